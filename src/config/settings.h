@@ -1,0 +1,46 @@
+#pragma once
+// The add-on's settings file guidepost.ini: the seven settings, the default
+// file, reading it at start-up and rewriting one key for the Setup dialog.
+
+#include <QString>
+
+namespace guidepost {
+
+struct Settings
+{
+    QString CALLSIGN = QStringLiteral("NOCALL");
+    QString GUIDEPOST_LAT = QStringLiteral("0000.00N");
+    QString GUIDEPOST_LON = QStringLiteral("00000.00W");
+    QString INFO_OBJECT_CALL = QStringLiteral("GUIDEPOST");
+    QString BROADCAST_ENABLED = QStringLiteral("TRUE");
+    QString INFO_OBJECT_TEXT = QStringLiteral("Msg ?INFO to $CALLSIGN for commands");
+    QString DEFAULT_PATH = QStringLiteral("WIDE1-1");
+};
+
+// Outcome of a file operation; error is a sentence for the operator.
+struct FileResult
+{
+    bool ok = true;
+    QString error;
+    explicit operator bool() const { return ok; }
+    static FileResult failure(const QString &why) { return {false, why}; }
+};
+
+QString settingsFilePath(const QString &applicationDir);
+
+// True when the program folder holds guidepost.ini in any letter case.
+bool settingsFilePresent(const QString &applicationDir);
+
+// Writes the five default lines, replacing any file of that name.
+FileResult writeDefaultSettings(const QString &applicationDir);
+
+// Defaults first, then the file's values. On a read failure the settings
+// keep their defaults and the result says why.
+FileResult loadParams(const QString &applicationDir, Settings &settings);
+
+// Rewrites the file with Key set to Value (commas stored as "|"), atomically.
+// On failure the file is left as it was.
+FileResult changeConfig(const QString &applicationDir, const QString &key, const QString &value,
+                        bool upCase);
+
+} // namespace guidepost

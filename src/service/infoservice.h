@@ -1,0 +1,73 @@
+#pragma once
+// The information service: takes received data lines and messages to the
+// station apart, answers queries, transmits info objects and the service
+// object through the host, and withdraws them again.
+
+#include "config/settings.h"
+#include "objects/objectstore.h"
+#include "shell/host.h"
+
+#include <QString>
+#include <array>
+
+namespace guidepost {
+
+struct WithdrawalEntry
+{
+    QString name;
+    qint16 minutesLeft = 0; // 5..1 waiting, 0 withdrawal sent, -1 withdrawn
+};
+
+class InfoService
+{
+public:
+    static constexpr int capacity = 2001;
+
+    InfoService(Settings &settings, ObjectStore &store, HostObjects &host);
+
+    // Received data (DataAvailable).
+    void mUIV_DataAvailable();
+    void parseAPRSData(const QString &aprsData);
+
+    // Messages to the station (NotifyRemoteCommand).
+    void mUIV_NotifyRemoteCommand(QString &strCallsign, QString &strEffectiveDigiPath,
+                                  QString &strReturnDigiPath, qint16 &intPort,
+                                  QString &strMessType, QString &strText, bool &blnDoneIt);
+    void handleMessage(const QString &strCallsign, const QString &strEffectiveDigiPath,
+                       const QString &strReturnDigiPath, qint16 intPort,
+                       const QString &strMessType, const QString &strText, bool &blnDoneIt);
+    void answerQuery(const QString &message, bool &blnDoneIt);
+    void buildCommandList();
+    static QString removeLast2Digits(const QString &stringToParse);
+
+    // Objects on the air and off again.
+    void sendServiceObject();
+    void sendInfoObject();
+    void withdrawAllObjects();
+    void timer2Tick();
+    void timer3Tick();
+    void timer4Tick();
+
+    // State, public as the main window's shared state is.
+    qint16 receivedPort = 1;
+    QString lastDataKey;
+    QString requestCallsign;
+    QString requestReturnDigiPath;
+    qint16 requestPort = 0;
+    QString requestMessType;
+    bool directRequest = false;
+    qint16 currentObjectIndex = 0;
+    std::array<QString, capacity> commandList;
+    qint16 commandCount = 0;
+    std::array<WithdrawalEntry, capacity> withdrawalList;
+    qint16 withdrawalCount = 0;
+    qint16 serviceObjectCountdown = 0;
+    bool announceBlocked = false;
+
+private:
+    Settings &settings_;
+    ObjectStore &store_;
+    HostObjects &host_;
+};
+
+} // namespace guidepost

@@ -1,0 +1,201 @@
+#include "shell/guidepostcore.h"
+
+#include "shell/prompter.h"
+#include "shell/shelllog.h"
+
+namespace guidepost {
+
+namespace {
+constexpr int timerInterval = 60000;
+}
+
+GuidepostCore::GuidepostCore(const QString &applicationDir, const QString &executablePath,
+                             QObject *parent)
+    : QObject(parent)
+    , applicationDir(applicationDir)
+    , executablePath(executablePath)
+    , service(settings, store, host)
+{
+    for (QTimer *t : {&Timer2, &Timer3, &Timer4}) {
+        t->setInterval(timerInterval);
+        t->setTimerType(Qt::CoarseTimer);
+    }
+    connect(&Timer2, &QTimer::timeout, this, [this] {
+        if (!ending_)
+            service.timer2Tick();
+    });
+    connect(&Timer3, &QTimer::timeout, this, [this] {
+        if (!ending_)
+            service.timer3Tick();
+    });
+    connect(&Timer4, &QTimer::timeout, this, [this] {
+        if (!ending_)
+            service.timer4Tick();
+    });
+}
+
+GuidepostCore::~GuidepostCore() = default;
+
+QString GuidepostCore::versionText()
+{
+    return QStringLiteral("UI-Guidepost V%1.%2.%3")
+        .arg(GUIDEPOST_VERSION_MAJOR)
+        .arg(GUIDEPOST_VERSION_MINOR)
+        .arg(GUIDEPOST_VERSION_PATCH);
+}
+
+bool GuidepostCore::startUp(HostFactory &factory, Prompter &prompter, QString *error)
+{
+    // The timers run from the moment the window is loaded.
+    Timer2.start();
+    Timer3.start();
+    Timer4.start();
+
+    if (!settingsFilePresent(applicationDir)) {
+        if (const FileResult r = writeDefaultSettings(applicationDir); !r) {
+            if (error)
+                *error = r.error;
+            return false;
+        }
+        if (const FileResult r = registerAddOn(hostLocator, executablePath); !r) {
+            // The add-on works without being registered; say so and go on.
+            qCWarning(lcShell).noquote() << r.error;
+            prompter.tell(r.error);
+        }
+    }
+
+    store.objectCount = 0;
+    service.withdrawalCount = 0;
+    service.serviceObjectCountdown = 0;
+
+    if (const FileResult r = loadParams(applicationDir, settings); !r) {
+        if (error)
+            *error = r.error;
+        return false;
+    }
+
+    QStringList warnings;
+    if (const FileResult r = store.loadObjects(applicationDir, &warnings); !r) {
+        // The store stays empty and the file is never overwritten this run.
+        qCWarning(lcShell).noquote() << r.error;
+        prompter.tell(r.error);
+    }
+    for (const QString &w : std::as_const(warnings)) {
+        qCWarning(lcShell).noquote() << w;
+        prompter.tell(w);
+    }
+    store.sortObjects();
+
+    createHostObjects(factory);
+    service.sendServiceObject();
+    return true;
+}
+
+void GuidepostCore::createHostObjects(HostFactory &factory)
+{
+    host.mUIV = factory.newAddOn();
+    connect(host.mUIV.get(), &UivAddOn::DataAvailable, this, [this] {
+        if (!ending_)
+            service.mUIV_DataAvailable();
+    });
+    connect(host.mUIV.get(), &UivAddOn::UIView32IsClosing, this, &GuidepostCore::hostClosing);
+    connect(host.mUIV.get(), &UivAddOn::NotifyRemoteCommand, this,
+            [this](QString &cs, QString &eff, QString &ret, qint16 &port, QString &type,
+                   QString &text, bool &done) {
+                if (!ending_)
+                    service.mUIV_NotifyRemoteCommand(cs, eff, ret, port, type, text, done);
+            },
+            Qt::DirectConnection);
+
+    host.mUivMap = host.mUIV->GetMap();
+    if (host.mUivMap)
+        connect(host.mUivMap, &UivMap::MapHasChanged, this, &GuidepostCore::mapHasChanged);
+
+    host.mUivPlot = factory.newAddOn();
+    host.mUivObject = factory.newObject();
+    host.mUivObject->setFlagB(true);
+}
+
+void GuidepostCore::beginEnd(bool withdraw)
+{
+    if (ending_)
+        return;
+    if (withdraw && host.ready())
+        service.withdrawAllObjects();
+    ending_ = true;
+    Timer2.stop();
+    Timer3.stop();
+    Timer4.stop();
+    Q_EMIT endRequested(0);
+}
+
+void GuidepostCore::closeWindow()
+{
+    beginEnd(true);
+}
+
+void GuidepostCore::hostClosing()
+{
+    beginEnd(true);
+}
+
+void GuidepostCore::exitNow()
+{
+    beginEnd(false);
+}
+
+void GuidepostCore::setCALLSIGN(const QString &inCallsign)
+{
+    settings.CALLSIGN = inCallsign;
+}
+
+void GuidepostCore::setDEFAULT_PATH(const QString &path)
+{
+    settings.DEFAULT_PATH = path;
+}
+
+void GuidepostCore::setBROADCAST_ENABLED(const QString &inBroadcastEnabled)
+{
+    settings.BROADCAST_ENABLED = inBroadcastEnabled;
+}
+
+void GuidepostCore::setGUIDEPOST_LAT(const QString &inGUIDEPOST_LAT)
+{
+    settings.GUIDEPOST_LAT = inGUIDEPOST_LAT;
+}
+
+void GuidepostCore::setGUIDEPOST_LON(const QString &inGUIDEPOST_LON)
+{
+    settings.GUIDEPOST_LON = inGUIDEPOST_LON;
+}
+
+void GuidepostCore::setGUIDEPOST_CALLSIGN(const QString &inGUIDEPOST_CALLSIGN)
+{
+    settings.INFO_OBJECT_CALL = inGUIDEPOST_CALLSIGN;
+    if (!ending_ && host.ready())
+        service.sendServiceObject();
+}
+
+void GuidepostCore::setGUIDEPOST_TEXT(const QString &objectText)
+{
+    settings.INFO_OBJECT_TEXT = objectText;
+    if (!ending_ && host.ready())
+        service.sendServiceObject();
+}
+
+FileResult GuidepostCore::changeConfig(const QString &key, const QString &value, bool upCase)
+{
+    return guidepost::changeConfig(applicationDir, key, value, upCase);
+}
+
+bool GuidepostCore::saveObjects(Prompter &prompter)
+{
+    const FileResult r = store.saveObjects(applicationDir);
+    if (!r) {
+        qCWarning(lcShell).noquote() << r.error;
+        prompter.tell(r.error);
+    }
+    return r.ok;
+}
+
+} // namespace guidepost

@@ -1,0 +1,88 @@
+#pragma once
+// The information point's shared state and life cycle, without windows:
+// settings, object store, information service, map calibration and the host
+// references. Built once in main; Form1 holds it and adds only what is visual,
+// guidepostd holds it alone.
+
+#include "config/settings.h"
+#include "map/mapstate.h"
+#include "objects/objectstore.h"
+#include "service/infoservice.h"
+#include "shell/discovery.h"
+#include "shell/host.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+namespace guidepost {
+
+class Prompter;
+
+class GuidepostCore : public QObject
+{
+    Q_OBJECT
+public:
+    // applicationDir: the program folder; executablePath: the real path of
+    // the running program, for the registration file.
+    GuidepostCore(const QString &applicationDir, const QString &executablePath,
+                  QObject *parent = nullptr);
+    ~GuidepostCore() override;
+
+    static QString versionText(); // "UI-Guidepost V2.4.1"
+
+    // Start-up steps after the program folder: settings file check (default
+    // file and registration), settings, object store, host objects, first
+    // service object. Returns false with error set when it cannot go on.
+    // Warnings that do not stop the start go to prompter.
+    bool startUp(HostFactory &factory, Prompter &prompter, QString *error);
+    void createHostObjects(HostFactory &factory);
+
+    // The three endings. closeWindow and hostClosing withdraw (once);
+    // exitNow does not. All three emit endRequested once.
+    void closeWindow();
+    void hostClosing();
+    void exitNow();
+    bool ending() const { return ending_; }
+
+    // Setters of the settings (the last two transmit the service object).
+    void setCALLSIGN(const QString &inCallsign);
+    void setDEFAULT_PATH(const QString &path);
+    void setBROADCAST_ENABLED(const QString &inBroadcastEnabled);
+    void setGUIDEPOST_LAT(const QString &inGUIDEPOST_LAT);
+    void setGUIDEPOST_LON(const QString &inGUIDEPOST_LON);
+    void setGUIDEPOST_CALLSIGN(const QString &inGUIDEPOST_CALLSIGN);
+    void setGUIDEPOST_TEXT(const QString &objectText);
+    FileResult changeConfig(const QString &key, const QString &value, bool upCase);
+
+    // Writes the store; on failure tells the operator and keeps the store.
+    bool saveObjects(Prompter &prompter);
+
+    // Shared state.
+    QString applicationDir;
+    QString executablePath;
+    Settings settings;
+    ObjectStore store;
+    HostObjects host;
+    InfoService service;
+    MapState map;
+    HostLocator hostLocator;
+
+    QTimer Timer2; // service object every 15 minutes
+    QTimer Timer3; // withdrawals
+    QTimer Timer4; // one announcement a minute
+
+Q_SIGNALS:
+    // The program should end now with this exit code.
+    void endRequested(int exitCode);
+    // The host's map changed (MapHasChanged); the windows refresh.
+    void mapHasChanged();
+    // The store was replaced or grew outside the windows' own doing.
+    void objectsChanged();
+
+private:
+    void beginEnd(bool withdraw);
+    bool ending_ = false;
+};
+
+} // namespace guidepost

@@ -1,0 +1,59 @@
+#include "shell/options.h"
+
+#include "shell/guidepostcore.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace guidepost {
+
+Options parseOptions(const QCoreApplication &app, const QString &description)
+{
+    Options o;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(description);
+    const QCommandLineOption helpOpt({QStringLiteral("h"), QStringLiteral("help")},
+                                     QStringLiteral("Show this help and exit."));
+    const QCommandLineOption versionOpt(QStringLiteral("version"),
+                                        QStringLiteral("Print the version and exit."));
+    const QCommandLineOption dirOpt(
+        QStringLiteral("dir"),
+        QStringLiteral("Program folder holding guidepost.ini and guidepost.obj "
+                       "(default: the executable's own folder)."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption hostDirOpt(
+        QStringLiteral("host-dir"),
+        QStringLiteral("Station (host) folder holding uiview32.ini, instead of the one "
+                       "recorded in the per-user settings."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption portOpt(
+        QStringLiteral("port"),
+        QStringLiteral("A station port for this run, repeatable, replacing the configured "
+                       "ones: stdio, loopback, kiss-tcp:HOST:PORT, aprs-is:HOST:PORT, "
+                       "kiss-serial:DEVICE:BAUD."),
+        QStringLiteral("SPEC"));
+    parser.addOptions({helpOpt, versionOpt, dirOpt, hostDirOpt, portOpt});
+
+    if (!parser.parse(app.arguments()))
+        o.error = parser.errorText();
+    o.showHelp = parser.isSet(helpOpt);
+    o.showVersion = parser.isSet(versionOpt);
+    o.helpText = parser.helpText();
+
+    o.executablePath = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    if (o.executablePath.isEmpty())
+        o.executablePath = QCoreApplication::applicationFilePath();
+    o.applicationDir = parser.isSet(dirOpt) ? parser.value(dirOpt)
+                                            : QCoreApplication::applicationDirPath();
+    o.applicationDir = QDir::cleanPath(QDir(o.applicationDir).absolutePath());
+    if (parser.isSet(hostDirOpt))
+        o.hostDir = QDir::cleanPath(QDir(parser.value(hostDirOpt)).absolutePath()) + u'/';
+    o.ports = parser.values(portOpt);
+    if (o.error.isEmpty() && !parser.positionalArguments().isEmpty())
+        o.error = QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first());
+    return o;
+}
+
+} // namespace guidepost

@@ -1,0 +1,4 @@
+#include "shell/shelllog.h"
+namespace guidepost {
+Q_LOGGING_CATEGORY(lcShell, "guidepost.shell")
+}
