@@ -1,15 +1,20 @@
 #include "shell/options.h"
 
-#include "shell/guidepostcore.h"
-
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 namespace guidepost {
 
-Options parseOptions(const QCoreApplication &app, const QString &description)
+QStringList argumentList(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+Options parseOptions(const QStringList &arguments, const QString &description)
 {
     Options o;
     QCommandLineParser parser;
@@ -36,17 +41,18 @@ Options parseOptions(const QCoreApplication &app, const QString &description)
         QStringLiteral("SPEC"));
     parser.addOptions({helpOpt, versionOpt, dirOpt, hostDirOpt, portOpt});
 
-    if (!parser.parse(app.arguments()))
+    if (!parser.parse(arguments))
         o.error = parser.errorText();
     o.showHelp = parser.isSet(helpOpt);
     o.showVersion = parser.isSet(versionOpt);
     o.helpText = parser.helpText();
 
-    o.executablePath = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
-    if (o.executablePath.isEmpty())
-        o.executablePath = QCoreApplication::applicationFilePath();
+    // The real path of the running program, whatever name started it.
+    o.executablePath = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (o.executablePath.isEmpty() && !arguments.isEmpty())
+        o.executablePath = QFileInfo(arguments.first()).absoluteFilePath();
     o.applicationDir = parser.isSet(dirOpt) ? parser.value(dirOpt)
-                                            : QCoreApplication::applicationDirPath();
+                                            : QFileInfo(o.executablePath).absolutePath();
     o.applicationDir = QDir::cleanPath(QDir(o.applicationDir).absolutePath());
     if (parser.isSet(hostDirOpt))
         o.hostDir = QDir::cleanPath(QDir(parser.value(hostDirOpt)).absolutePath()) + u'/';

@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-class QCoreApplication;
-
 namespace guidepost {
 
 struct Options
@@ -21,8 +19,10 @@ struct Options
     QString error; // a bad command line
 };
 
-// Parses the application's arguments. Never exits; the caller acts on
-// showVersion, showHelp and error.
-Options parseOptions(const QCoreApplication &app, const QString &description);
+// Parses the program's arguments (argv as text, the program first). Needs no
+// application object, so --version and --help work without a display.
+// Never exits; the caller acts on showVersion, showHelp and error.
+Options parseOptions(const QStringList &arguments, const QString &description);
+QStringList argumentList(int argc, char **argv);
 
 } // namespace guidepost

@@ -1,0 +1,66 @@
+// guidepost: the information point with its windows.
+
+#include "shell/dialogprompter.h"
+#include "shell/form1.h"
+#include "shell/guidepostcore.h"
+#include "shell/options.h"
+#include "shell/runtime.h"
+#include "shell/unixsignals.h"
+#include "shell/windowsetup.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+
+using namespace guidepost;
+
+int main(int argc, char **argv)
+{
+    const Options options = parseOptions(argumentList(argc, argv),
+                                         QStringLiteral("UI-Guidepost information point."));
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "guidepost: %s\n", qPrintable(options.error));
+        return 2;
+    }
+    if (options.showHelp) {
+        std::fputs(qPrintable(options.helpText), stdout);
+        return 0;
+    }
+    if (options.showVersion) {
+        std::printf("%s\n", qPrintable(GuidepostCore::versionText()));
+        return 0;
+    }
+
+    installLogFormat();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("UI-Guidepost"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    UnixSignals signalWatcher;
+    Runtime runtime(options);
+    DialogPrompter prompter;
+
+    QString error;
+    if (!runtime.start(prompter, &error)) {
+        std::fprintf(stderr, "guidepost: %s\n", qPrintable(error));
+        prompter.tell(error);
+        return 1;
+    }
+    GuidepostCore &core = runtime.core();
+    QObject::connect(&core, &GuidepostCore::endRequested, &app, &QCoreApplication::exit,
+                     Qt::QueuedConnection);
+
+    Form1 form(core, prompter);
+    prompter.setParent(&form);
+    setUpWindows(form, runtime);
+
+    // The session ending or SIGTERM closes the window, withdrawals included.
+    QObject::connect(&signalWatcher, &UnixSignals::terminationRequested, &form, &Form1::close);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
+                     [&form](QSessionManager &) { form.close(); });
+
+    form.showMaximized();
+    form.activateWindow();
+    return app.exec();
+}

@@ -1,0 +1,54 @@
+// guidepostd: the information point without windows, for unattended
+// stations. SIGTERM and SIGINT close it the way the host closing does.
+
+#include "shell/guidepostcore.h"
+#include "shell/logprompter.h"
+#include "shell/options.h"
+#include "shell/runtime.h"
+#include "shell/unixsignals.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace guidepost;
+
+int main(int argc, char **argv)
+{
+    const Options options = parseOptions(argumentList(argc, argv),
+                                         QStringLiteral("UI-Guidepost information point, without "
+                                                        "windows."));
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "guidepostd: %s\n", qPrintable(options.error));
+        return 2;
+    }
+    if (options.showHelp) {
+        std::fputs(qPrintable(options.helpText), stdout);
+        return 0;
+    }
+    if (options.showVersion) {
+        std::printf("%s\n", qPrintable(GuidepostCore::versionText()));
+        return 0;
+    }
+
+    installLogFormat();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("guidepostd"));
+
+    UnixSignals signalWatcher;
+    Runtime runtime(options);
+    LogPrompter prompter;
+
+    QString error;
+    if (!runtime.start(prompter, &error)) {
+        std::fprintf(stderr, "guidepostd: %s\n", qPrintable(error));
+        return 1;
+    }
+    GuidepostCore &core = runtime.core();
+    QObject::connect(&signalWatcher, &UnixSignals::terminationRequested, &core,
+                     &GuidepostCore::hostClosing);
+    QObject::connect(&core, &GuidepostCore::endRequested, &app, &QCoreApplication::exit,
+                     Qt::QueuedConnection);
+    return app.exec();
+}

@@ -1,0 +1,203 @@
+#include "shell/form1.h"
+
+#include "shell/guidepostcore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace guidepost {
+
+namespace {
+// Layout measures are twips on the original; 15 twips make a pixel.
+constexpr int twips(int t) { return t / 15; }
+}
+
+Form1::Form1(GuidepostCore &core, Prompter &prompter, QWidget *parent)
+    : QMainWindow(parent)
+    , core_(core)
+    , prompter_(prompter)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("UI-Guidepost"));
+
+    menuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    menuFile->setObjectName(QStringLiteral("menuFile"));
+    menuExit = menuFile->addAction(QStringLiteral("E&xit"));
+    menuExit->setObjectName(QStringLiteral("menuExit"));
+    connect(menuExit, &QAction::triggered, this, [this] { core_.exitNow(); });
+
+    auto *central = new QWidget(this);
+    auto *outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+    outer->addLayout(middle, 1);
+
+    Picture4 = new QWidget(central);
+    Picture4->setObjectName(QStringLiteral("Picture4"));
+    Picture4->setFixedWidth(twips(615));
+    auto *tools = new QVBoxLayout(Picture4);
+    tools->setContentsMargins(2, 4, 2, 4);
+    tools->setSpacing(4);
+    tools->addStretch(1);
+    middle->addWidget(Picture4);
+
+    map_ = new QWidget(central);
+    map_->setObjectName(QStringLiteral("mapArea"));
+    middle->addWidget(map_, 1);
+
+    Picture3 = new QWidget(central);
+    Picture3->setObjectName(QStringLiteral("Picture3"));
+    Picture3->setFixedWidth(twips(210));
+    middle->addWidget(Picture3);
+
+    Picture2 = new QWidget(central);
+    Picture2->setObjectName(QStringLiteral("Picture2"));
+    Picture2->setFixedHeight(twips(375));
+    auto *bottom = new QHBoxLayout(Picture2);
+    bottom->setContentsMargins(6, 0, 6, 0);
+    bottom->setSpacing(12);
+    status = new QLabel(Picture2);
+    status->setObjectName(QStringLiteral("status"));
+    bottom->addWidget(status);
+    for (int i = 1; i <= 5; ++i) {
+        auto *label = new QLabel(QStringLiteral("Label%1").arg(i), Picture2);
+        label->setObjectName(QStringLiteral("Label%1").arg(i));
+        bottom->addWidget(label);
+    }
+    bottom->addStretch(1);
+    portStatus = new QLabel(Picture2);
+    portStatus->setObjectName(QStringLiteral("portStatus"));
+    bottom->addWidget(portStatus);
+    outer->addWidget(Picture2);
+
+    applicationDirLabel = new QLabel(core_.applicationDir, central);
+    applicationDirLabel->setObjectName(QStringLiteral("applicationDir"));
+    applicationDirLabel->hide();
+
+    setCentralWidget(central);
+
+    auto *refresh = addToolButton(QStringLiteral("Command2"),
+                                  style()->standardIcon(QStyle::SP_BrowserReload),
+                                  QStringLiteral("Force MAP Refresh from UI-View32"));
+    connect(refresh, &QToolButton::clicked, this, &Form1::mapRefreshRequested);
+
+    status->setText(GuidepostCore::versionText());
+
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &Form1::onFocusWindowChanged);
+}
+
+Form1::~Form1() = default;
+
+void Form1::setMapWidget(QWidget *widget)
+{
+    auto *layout = static_cast<QHBoxLayout *>(map_->parentWidget()->layout()->itemAt(0)->layout());
+    layout->replaceWidget(map_, widget);
+    map_->deleteLater();
+    map_ = widget;
+}
+
+QMenu *Form1::objectsMenu()
+{
+    if (!menuObjects) {
+        menuObjects = new QMenu(QStringLiteral("&Objects"), this);
+        menuObjects->setObjectName(QStringLiteral("menuObjects"));
+        QAction *after = menuFile->menuAction();
+        const QList<QAction *> actions = menuBar()->actions();
+        const int i = actions.indexOf(after);
+        if (i >= 0 && i + 1 < actions.size())
+            menuBar()->insertMenu(actions.at(i + 1), menuObjects);
+        else
+            menuBar()->addMenu(menuObjects);
+    }
+    return menuObjects;
+}
+
+void Form1::addTopMenu(QMenu *menu)
+{
+    menuBar()->addMenu(menu);
+}
+
+QToolButton *Form1::addToolButton(const QString &objectName, const QIcon &icon,
+                                  const QString &toolTip)
+{
+    auto *button = new QToolButton(Picture4);
+    button->setObjectName(objectName);
+    button->setIcon(icon);
+    button->setIconSize(QSize(24, 24));
+    button->setToolTip(toolTip);
+    button->setAutoRaise(true);
+    auto *layout = static_cast<QVBoxLayout *>(Picture4->layout());
+    layout->insertWidget(layout->count() - 1, button, 0, Qt::AlignHCenter);
+    return button;
+}
+
+bool Form1::isOwnWindow(QWidget *w) const
+{
+    // The program's other windows; prompts and message boxes do not count.
+    static const QStringList names = {QStringLiteral("Form2"), QStringLiteral("Form4"),
+                                      QStringLiteral("Form6"), QStringLiteral("frmSplash")};
+    return w && w != this && w->isWindow() && names.contains(w->objectName());
+}
+
+void Form1::setPortState(int port, const QString &state)
+{
+    portStates_[port] = state;
+    QStringList parts;
+    for (auto it = portStates_.cbegin(); it != portStates_.cend(); ++it)
+        parts << QStringLiteral("Port %1: %2").arg(it.key()).arg(it.value());
+    portStatus->setText(parts.join(QStringLiteral("   ")));
+}
+
+void Form1::onFocusWindowChanged()
+{
+    // Remember whether the focus went to another window of ours (Setup,
+    // Objects, ...) rather than to some other program.
+    QWindow *w = QGuiApplication::focusWindow();
+    if (!w)
+        return;
+    if (w == windowHandle())
+        return;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() == w && isOwnWindow(top)) {
+            ownWindowWasActive_ = true;
+            return;
+        }
+    }
+}
+
+bool Form1::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate) {
+        if (!shownOnce_ || ownWindowWasActive_) {
+            shownOnce_ = true;
+            ownWindowWasActive_ = false;
+            QMetaObject::invokeMethod(this, &Form1::activated, Qt::QueuedConnection);
+        }
+    }
+    return QMainWindow::event(e);
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    if (!closingDone_) {
+        closingDone_ = true;
+        Q_EMIT closing();
+        core_.closeWindow();
+    }
+    event->accept();
+}
+
+} // namespace guidepost

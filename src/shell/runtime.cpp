@@ -1,0 +1,67 @@
+#include "shell/runtime.h"
+
+#include "shell/guidepostcore.h"
+#include "shell/shelllog.h"
+#include "station/station.h"
+
+#include <QDir>
+
+namespace guidepost {
+
+Runtime::Runtime(Options options, QObject *parent)
+    : QObject(parent)
+    , options_(std::move(options))
+    , station_(std::make_unique<Station>())
+    , core_(std::make_unique<GuidepostCore>(options_.applicationDir, options_.executablePath))
+{
+}
+
+Runtime::~Runtime()
+{
+    // The core's host objects belong to the station: drop them first.
+    core_.reset();
+    station_.reset();
+}
+
+bool Runtime::start(Prompter &prompter, QString *error)
+{
+    if (!QDir().mkpath(options_.applicationDir)) {
+        if (error)
+            *error = QStringLiteral("Cannot create the program folder %1").arg(options_.applicationDir);
+        return false;
+    }
+    core_->hostLocator.setOverride(options_.hostDir);
+    QString why;
+    const QString hostFolder = core_->hostLocator.ensureHostFolder(&why);
+    if (hostFolder.isEmpty()) {
+        if (error)
+            *error = why.isEmpty() ? QStringLiteral("No station folder could be found or made")
+                                   : why;
+        return false;
+    }
+    if (!station_->open(hostFolder, options_.ports, &why)) {
+        if (error)
+            *error = QStringLiteral("The station could not start: %1").arg(why);
+        return false;
+    }
+    qCInfo(lcShell).noquote() << "Program folder" << options_.applicationDir << "- station folder"
+                              << hostFolder;
+    return core_->startUp(*station_, prompter, error);
+}
+
+void installLogFormat()
+{
+    if (qEnvironmentVariableIsSet("QT_MESSAGE_PATTERN"))
+        return;
+    if (qEnvironmentVariableIsSet("JOURNAL_STREAM")) {
+        qSetMessagePattern(QStringLiteral(
+            "<%{if-debug}7%{endif}%{if-info}6%{endif}%{if-warning}4%{endif}"
+            "%{if-critical}3%{endif}%{if-fatal}2%{endif}>%{category}: %{message}"));
+    } else {
+        qSetMessagePattern(QStringLiteral(
+            "%{time yyyy-MM-ddTHH:mm:ss.zzz} %{if-warning}warning %{endif}"
+            "%{if-critical}error %{endif}%{category}: %{message}"));
+    }
+}
+
+} // namespace guidepost
