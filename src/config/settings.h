@@ -2,6 +2,7 @@
 // The add-on's settings file guidepost.ini: the seven settings, the default
 // file, reading it at start-up and rewriting one key for the Setup dialog.
 
+#include <QByteArray>
 #include <QString>
 
 namespace guidepost {
@@ -26,6 +27,17 @@ struct FileResult
     static FileResult failure(const QString &why) { return {false, why}; }
 };
 
+// The file name in dir that equals name when both are upper-cased (an exact
+// match first), or an empty text when the folder has no such ordinary file.
+QString findFileAnyCase(const QString &dir, const QString &name);
+
+// Replaces path with bytes whole: written to tmpPath (path + ".tmp" when
+// empty) and renamed over path, so a crash never leaves half a file.
+FileResult writeFileAtomically(const QString &path, const QByteArray &bytes,
+                               const QString &tmpPath = QString());
+
+// The settings file of the program folder: the guidepost.ini found in any
+// letter case, or the name a new one gets.
 QString settingsFilePath(const QString &applicationDir);
 
 // True when the program folder holds guidepost.ini in any letter case.

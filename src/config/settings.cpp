@@ -1,0 +1,214 @@
+#include "config/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace guidepost {
+
+namespace {
+
+const QString settingsName = QStringLiteral("guidepost.ini");
+const QString tempName = QStringLiteral("guidepost.tmp");
+
+// The file's lines as Latin-1 text, one byte one character; CR LF and LF
+// both end a line, and the line break after the last line adds none.
+QStringList splitLines(const QByteArray &bytes)
+{
+    QStringList lines;
+    if (bytes.isEmpty())
+        return lines;
+    const QList<QByteArray> raw = bytes.split('\n');
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        QByteArray line = raw.at(i);
+        if (i == raw.size() - 1 && line.isEmpty())
+            break;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        lines << QString::fromLatin1(line);
+    }
+    return lines;
+}
+
+QByteArray joinLines(const QStringList &lines)
+{
+    QByteArray out;
+    for (const QString &line : lines) {
+        out += line.toLatin1();
+        out += "\r\n";
+    }
+    return out;
+}
+
+// A key counts only where it opens the line, after leading blanks; value
+// receives what follows it.
+bool keyAtStart(const QString &line, const QString &key, QString *value = nullptr)
+{
+    qsizetype i = 0;
+    while (i < line.size() && (line.at(i) == QLatin1Char(' ') || line.at(i) == QLatin1Char('\t')))
+        ++i;
+    if (QStringView(line).mid(i).startsWith(key)) {
+        if (value)
+            *value = line.mid(i + key.size());
+        return true;
+    }
+    return false;
+}
+
+FileResult readWhole(const QString &path, QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return FileResult::failure(
+            QStringLiteral("Cannot read the settings file %1: %2").arg(path, f.errorString()));
+    bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return FileResult::failure(
+            QStringLiteral("Cannot read the settings file %1: %2").arg(path, f.errorString()));
+    return {};
+}
+
+} // namespace
+
+QString findFileAnyCase(const QString &dir, const QString &name)
+{
+    const QDir folder(dir);
+    const QString wanted = name.toUpper();
+    QString found;
+    const QStringList entries = folder.entryList(QDir::Files, QDir::Name);
+    for (const QString &entry : entries) {
+        if (entry == name)
+            return folder.filePath(entry);
+        if (found.isEmpty() && entry.toUpper() == wanted)
+            found = folder.filePath(entry);
+    }
+    return found;
+}
+
+FileResult writeFileAtomically(const QString &path, const QByteArray &bytes, const QString &tmpPath)
+{
+    const QString tmp = tmpPath.isEmpty() ? path + QStringLiteral(".tmp") : tmpPath;
+    QFile f(tmp);
+    auto fail = [&](const QString &why) {
+        f.close();
+        QFile::remove(tmp);
+        return FileResult::failure(QStringLiteral("Cannot write %1: %2").arg(path, why));
+    };
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(f.errorString());
+    // The replacement keeps the access rights of the file it replaces.
+    if (const QFileInfo old(path); old.exists())
+        f.setPermissions(old.permissions());
+    if (f.write(bytes) != bytes.size() || !f.flush())
+        return fail(f.errorString());
+    if (::fsync(f.handle()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    f.close();
+    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(tmp);
+        return FileResult::failure(QStringLiteral("Cannot write %1: %2").arg(path, why));
+    }
+    return {};
+}
+
+QString settingsFilePath(const QString &applicationDir)
+{
+    const QString found = findFileAnyCase(applicationDir, settingsName);
+    return found.isEmpty() ? QDir(applicationDir).filePath(settingsName) : found;
+}
+
+bool settingsFilePresent(const QString &applicationDir)
+{
+    return !findFileAnyCase(applicationDir, settingsName).isEmpty();
+}
+
+FileResult writeDefaultSettings(const QString &applicationDir)
+{
+    const QStringList lines = {
+        QStringLiteral("AS_MILES=TRUE"),
+        QStringLiteral("CALLSIGN=NOCALL"),
+        QStringLiteral("INFO_OBJECT_CALL=GUIDEPOST"),
+        QStringLiteral("BROADCAST_ENABLED=TRUE"),
+        QStringLiteral("INFO_OBJECT_TEXT=Msg ?INFO to $CALLSIGN for commands"),
+    };
+    return writeFileAtomically(settingsFilePath(applicationDir), joinLines(lines),
+                               QDir(applicationDir).filePath(tempName));
+}
+
+FileResult loadParams(const QString &applicationDir, Settings &settings)
+{
+    settings = Settings{};
+    const QString path = findFileAnyCase(applicationDir, settingsName);
+    if (path.isEmpty())
+        return FileResult::failure(
+            QStringLiteral("The settings file %1 is missing.")
+                .arg(QDir(applicationDir).filePath(settingsName)));
+    QByteArray bytes;
+    if (const FileResult r = readWhole(path, bytes); !r)
+        return r;
+
+    struct Key
+    {
+        QString text;
+        QString Settings::*field;
+    };
+    const Key keys[] = {
+        {QStringLiteral("CALLSIGN="), &Settings::CALLSIGN},
+        {QStringLiteral("DEFAULT_PATH="), &Settings::DEFAULT_PATH},
+        {QStringLiteral("GUIDEPOST_LAT="), &Settings::GUIDEPOST_LAT},
+        {QStringLiteral("GUIDEPOST_LON="), &Settings::GUIDEPOST_LON},
+        {QStringLiteral("INFO_OBJECT_CALL="), &Settings::INFO_OBJECT_CALL},
+        {QStringLiteral("BROADCAST_ENABLED="), &Settings::BROADCAST_ENABLED},
+        {QStringLiteral("INFO_OBJECT_TEXT="), &Settings::INFO_OBJECT_TEXT},
+    };
+    for (QString line : splitLines(bytes)) {
+        line.replace(QLatin1Char('|'), QLatin1Char(','));
+        for (const Key &key : keys) {
+            QString value;
+            if (keyAtStart(line, key.text, &value))
+                settings.*key.field = value;
+        }
+    }
+    settings.BROADCAST_ENABLED = settings.BROADCAST_ENABLED.toUpper();
+    return {};
+}
+
+FileResult changeConfig(const QString &applicationDir, const QString &key, const QString &value,
+                        bool upCase)
+{
+    if (key.isEmpty())
+        return FileResult::failure(QStringLiteral("No settings key was given."));
+    QString prepared = value;
+    prepared.replace(QLatin1Char(','), QLatin1Char('|'));
+    if (upCase)
+        prepared = prepared.toUpper();
+
+    // A missing file is begun afresh; one that exists but cannot be read is
+    // left alone rather than replaced by a file holding one key.
+    const QString path = settingsFilePath(applicationDir);
+    QByteArray bytes;
+    if (QFileInfo::exists(path)) {
+        if (const FileResult r = readWhole(path, bytes); !r)
+            return r;
+    }
+
+    QStringList lines = splitLines(bytes);
+    bool replaced = false;
+    for (QString &line : lines) {
+        if (keyAtStart(line, key)) {
+            line = key + prepared;
+            replaced = true;
+        }
+    }
+    if (!replaced)
+        lines << key + prepared;
+    return writeFileAtomically(path, joinLines(lines), QDir(applicationDir).filePath(tempName));
+}
+
+} // namespace guidepost

@@ -1,0 +1,196 @@
+#include "config/settings.h"
+#include "support/testdirs.h"
+#include "support/unreadable.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace guidepost;
+using guidepost::test::TestDirs;
+
+namespace {
+
+class SettingsFile : public ::testing::Test
+{
+protected:
+    QString ini() const { return dirs.appDir() + QStringLiteral("/guidepost.ini"); }
+    QByteArray file() const { return TestDirs::read(ini()); }
+    void setFile(const QByteArray &bytes) const { TestDirs::write(ini(), bytes); }
+    Settings load()
+    {
+        Settings s;
+        s.CALLSIGN = QStringLiteral("stale"); // loadParams starts from the defaults
+        const FileResult r = loadParams(dirs.appDir(), s);
+        EXPECT_TRUE(r) << r.error.toStdString();
+        return s;
+    }
+    void change(const char *key, const QString &value, bool upCase)
+    {
+        const FileResult r = changeConfig(dirs.appDir(), QString::fromLatin1(key), value, upCase);
+        ASSERT_TRUE(r) << r.error.toStdString();
+        EXPECT_FALSE(QFile::exists(dirs.appDir() + QStringLiteral("/guidepost.tmp")));
+    }
+
+    TestDirs dirs;
+};
+
+TEST_F(SettingsFile, DefaultFileHasFiveLinesAndGivesTheDefaults)
+{
+    EXPECT_FALSE(settingsFilePresent(dirs.appDir()));
+    ASSERT_TRUE(writeDefaultSettings(dirs.appDir()));
+    EXPECT_TRUE(settingsFilePresent(dirs.appDir()));
+    EXPECT_EQ(file(), QByteArray("AS_MILES=TRUE\r\n"
+                                 "CALLSIGN=NOCALL\r\n"
+                                 "INFO_OBJECT_CALL=GUIDEPOST\r\n"
+                                 "BROADCAST_ENABLED=TRUE\r\n"
+                                 "INFO_OBJECT_TEXT=Msg ?INFO to $CALLSIGN for commands\r\n"));
+    const Settings s = load();
+    EXPECT_EQ(s.CALLSIGN, "NOCALL");
+    EXPECT_EQ(s.INFO_OBJECT_CALL, "GUIDEPOST");
+    EXPECT_EQ(s.BROADCAST_ENABLED, "TRUE");
+    EXPECT_EQ(s.GUIDEPOST_LAT, "0000.00N");
+    EXPECT_EQ(s.GUIDEPOST_LON, "00000.00W");
+    EXPECT_EQ(s.DEFAULT_PATH, "WIDE1-1");
+    EXPECT_EQ(s.INFO_OBJECT_TEXT, "Msg ?INFO to $CALLSIGN for commands");
+}
+
+struct ReadCase
+{
+    const char *file;
+    QString Settings::*field;
+    const char *expected;
+};
+
+class ReadingLines : public SettingsFile, public ::testing::WithParamInterface<ReadCase>
+{};
+
+TEST_P(ReadingLines, GiveTheValue)
+{
+    const ReadCase c = GetParam();
+    setFile(QByteArray(c.file));
+    const Settings s = load();
+    EXPECT_EQ(s.*c.field, QString::fromLatin1(c.expected)) << c.file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadingLines,
+    ::testing::Values(
+        ReadCase{"BROADCAST_ENABLED=false\r\n", &Settings::BROADCAST_ENABLED, "FALSE"},
+        ReadCase{"callsign=MYCALL\r\n", &Settings::CALLSIGN, "NOCALL"},
+        ReadCase{" CALLSIGN=MYCALL\r\n", &Settings::CALLSIGN, "MYCALL"},
+        ReadCase{"MYCALLSIGN=X\r\n", &Settings::CALLSIGN, "NOCALL"},
+        ReadCase{"INFO_OBJECT_TEXT=Send CALLSIGN=X\r\n", &Settings::CALLSIGN, "NOCALL"},
+        ReadCase{"INFO_OBJECT_TEXT=Send CALLSIGN=X\r\n", &Settings::INFO_OBJECT_TEXT,
+                 "Send CALLSIGN=X"},
+        ReadCase{"INFO_OBJECT_TEXT=Hello| world\r\n", &Settings::INFO_OBJECT_TEXT, "Hello, world"},
+        // Values are taken as they stand: no trimming, no change of case.
+        ReadCase{"CALLSIGN= my call \r\n", &Settings::CALLSIGN, " my call "},
+        ReadCase{"CALLSIGN=A\r\nCALLSIGN=B\r\n", &Settings::CALLSIGN, "B"},
+        ReadCase{"DEFAULT_PATH=WIDE2-2\nGUIDEPOST_LAT=5241.00N\n", &Settings::DEFAULT_PATH,
+                 "WIDE2-2"},
+        ReadCase{"DEFAULT_PATH=WIDE2-2\nGUIDEPOST_LAT=5241.00N", &Settings::GUIDEPOST_LAT,
+                 "5241.00N"},
+        ReadCase{"GUIDEPOST_LON=00230.00W\r\n", &Settings::GUIDEPOST_LON, "00230.00W"},
+        ReadCase{"INFO_OBJECT_CALL=GP-1\r\n", &Settings::INFO_OBJECT_CALL, "GP-1"},
+        ReadCase{"AS_MILES=TRUE\r\n", &Settings::CALLSIGN, "NOCALL"},
+        ReadCase{"INFO_OBJECT_TEXT=Caf\xe9 \xb0\r\n", &Settings::INFO_OBJECT_TEXT,
+                 "Caf\xe9 \xb0"}));
+
+TEST_F(SettingsFile, RewriteAppendsAMissingKeyAndStoresCommasAsBars)
+{
+    ASSERT_TRUE(writeDefaultSettings(dirs.appDir()));
+    const QByteArray before = file();
+    change("DEFAULT_PATH=", QStringLiteral("wide2-2"), true);
+    EXPECT_EQ(file(), before + "DEFAULT_PATH=WIDE2-2\r\n");
+
+    change("INFO_OBJECT_TEXT=", QStringLiteral("Hello, world | there"), false);
+    EXPECT_TRUE(file().contains("\r\nINFO_OBJECT_TEXT=Hello| world | there\r\nDEFAULT_PATH="));
+    EXPECT_EQ(load().INFO_OBJECT_TEXT, "Hello, world , there");
+    EXPECT_EQ(load().DEFAULT_PATH, "WIDE2-2");
+}
+
+TEST_F(SettingsFile, RewriteTouchesOnlyLinesThatStartWithTheKey)
+{
+    setFile("A=1,2\n"
+            "INFO_OBJECT_TEXT=Send CALLSIGN=X\n"
+            "\n"
+            "  CALLSIGN=OLD\n"
+            "CALLSIGN=OLDER\n"
+            "X=\"quoted\" \xe9  \n");
+    change("CALLSIGN=", QStringLiteral("new"), true);
+    EXPECT_EQ(file(), QByteArray("A=1,2\r\n"
+                                 "INFO_OBJECT_TEXT=Send CALLSIGN=X\r\n"
+                                 "\r\n"
+                                 "CALLSIGN=NEW\r\n"
+                                 "CALLSIGN=NEW\r\n"
+                                 "X=\"quoted\" \xe9  \r\n"));
+    const Settings s = load();
+    EXPECT_EQ(s.CALLSIGN, "NEW");
+    EXPECT_EQ(s.INFO_OBJECT_TEXT, "Send CALLSIGN=X");
+}
+
+TEST_F(SettingsFile, FileIsFoundInAnyLetterCase)
+{
+    const QString upper = dirs.appDir() + QStringLiteral("/GUIDEPOST.INI");
+    TestDirs::write(upper, "CALLSIGN=UPPER\r\n");
+    EXPECT_TRUE(settingsFilePresent(dirs.appDir()));
+    EXPECT_EQ(settingsFilePath(dirs.appDir()), upper);
+    EXPECT_EQ(load().CALLSIGN, "UPPER");
+    change("CALLSIGN=", QStringLiteral("again"), false);
+    EXPECT_EQ(TestDirs::read(upper), "CALLSIGN=again\r\n");
+    EXPECT_FALSE(QFile::exists(ini()));
+}
+
+TEST_F(SettingsFile, MissingFileIsReportedAndKeepsTheDefaults)
+{
+    Settings s;
+    s.CALLSIGN = QStringLiteral("stale");
+    const FileResult r = loadParams(dirs.appDir(), s);
+    EXPECT_FALSE(r);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("guidepost.ini")));
+    EXPECT_EQ(s.CALLSIGN, "NOCALL");
+
+    // A rewrite without a file begins one rather than losing the value.
+    change("CALLSIGN=", QStringLiteral("MYCALL"), false);
+    EXPECT_EQ(file(), "CALLSIGN=MYCALL\r\n");
+}
+
+TEST_F(SettingsFile, UnreadableFileIsReportedAndNeverReplaced)
+{
+    setFile("CALLSIGN=MYCALL\r\n");
+    ASSERT_TRUE(guidepost::test::makeUnreadable(ini()));
+    Settings s;
+    EXPECT_FALSE(loadParams(dirs.appDir(), s));
+    EXPECT_EQ(s.CALLSIGN, "NOCALL");
+    EXPECT_FALSE(changeConfig(dirs.appDir(), QStringLiteral("CALLSIGN="), QStringLiteral("X"), false));
+    EXPECT_TRUE(QFileInfo(ini()).isSymLink() || QFileInfo(ini()).permissions() == 0);
+}
+
+TEST_F(SettingsFile, FailedRewriteLeavesTheFileAsItWas)
+{
+    setFile("CALLSIGN=MYCALL\r\n");
+    // The temporary cannot be created where a folder of its name stands.
+    ASSERT_TRUE(QDir(dirs.appDir()).mkdir(QStringLiteral("guidepost.tmp")));
+    const FileResult r =
+        changeConfig(dirs.appDir(), QStringLiteral("CALLSIGN="), QStringLiteral("X"), false);
+    EXPECT_FALSE(r);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(file(), "CALLSIGN=MYCALL\r\n");
+}
+
+TEST_F(SettingsFile, RewriteKeepsTheAccessRights)
+{
+    setFile("CALLSIGN=MYCALL\r\n");
+    const auto rights = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    ASSERT_TRUE(QFile::setPermissions(ini(), rights));
+    change("CALLSIGN=", QStringLiteral("X"), false);
+    EXPECT_EQ(QFileInfo(ini()).permissions() & 0x7077, rights); // the User bits depend on who asks
+}
+
+} // namespace
