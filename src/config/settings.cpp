@@ -90,7 +90,8 @@ QString findFileAnyCase(const QString &dir, const QString &name)
     return found;
 }
 
-FileResult writeFileAtomically(const QString &path, const QByteArray &bytes, const QString &tmpPath)
+FileResult writeFileAtomically(const QString &path, const QByteArray &bytes, const QString &tmpPath,
+                               QFileDevice::Permissions newFileRights)
 {
     const QString tmp = tmpPath.isEmpty() ? path + QStringLiteral(".tmp") : tmpPath;
     QFile f(tmp);
@@ -99,10 +100,16 @@ FileResult writeFileAtomically(const QString &path, const QByteArray &bytes, con
         QFile::remove(tmp);
         return FileResult::failure(QStringLiteral("Cannot write %1: %2").arg(path, why));
     };
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Made afresh, so that the rights asked for hold from the first byte.
+    QFile::remove(tmp);
+    const QFileInfo old(path);
+    const bool opened = old.exists() || !newFileRights
+        ? f.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        : f.open(QIODevice::WriteOnly | QIODevice::Truncate, newFileRights);
+    if (!opened)
         return fail(f.errorString());
     // The replacement keeps the access rights of the file it replaces.
-    if (const QFileInfo old(path); old.exists())
+    if (old.exists())
         f.setPermissions(old.permissions());
     if (f.write(bytes) != bytes.size() || !f.flush())
         return fail(f.errorString());

@@ -3,6 +3,7 @@
 // file, reading it at start-up and rewriting one key for the Setup dialog.
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
 namespace guidepost {
@@ -32,9 +33,11 @@ struct FileResult
 QString findFileAnyCase(const QString &dir, const QString &name);
 
 // Replaces path with bytes whole: written to tmpPath (path + ".tmp" when
-// empty) and renamed over path, so a crash never leaves half a file.
+// empty) and renamed over path, so a crash never leaves half a file. A new
+// file gets newFileRights when given; a replaced one keeps its own.
 FileResult writeFileAtomically(const QString &path, const QByteArray &bytes,
-                               const QString &tmpPath = QString());
+                               const QString &tmpPath = QString(),
+                               QFileDevice::Permissions newFileRights = {});
 
 // The settings file of the program folder: the guidepost.ini found in any
 // letter case, or the name a new one gets.
