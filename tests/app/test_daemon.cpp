@@ -1,0 +1,142 @@
+// Both programs run as a newcomer runs them: first start on empty folders,
+// the service object on the air, SIGTERM taking it off again.
+
+#include "support/testdirs.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace guidepost::test;
+
+namespace {
+
+const QString daemonPath = QStringLiteral(GP_BINARY_DIR "/src/app/guidepostd");
+const QString windowsPath = QStringLiteral(GP_BINARY_DIR "/src/app/guidepost");
+
+QProcessEnvironment environmentFor(const TestDirs &dirs)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dirs.configHome());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dirs.dataHome());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("JOURNAL_STREAM"));
+    return env;
+}
+
+// Runs guidepostd until its log shows what = on the air, then SIGTERM.
+struct DaemonRun
+{
+    int exitCode = -1;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    QString log;
+};
+
+DaemonRun runUntilServiceObjectThenTerminate(const TestDirs &dirs)
+{
+    DaemonRun run;
+    QProcess p;
+    p.setProcessEnvironment(environmentFor(dirs));
+    p.start(daemonPath, {QStringLiteral("--dir"), dirs.appDir()});
+    if (!p.waitForStarted(10000))
+        return run;
+    QByteArray err;
+    for (int i = 0; i < 100 && !err.contains(";GUIDEPOST*"); ++i) {
+        p.waitForReadyRead(100);
+        err += p.readAllStandardError();
+    }
+    ::kill(p.processId(), SIGTERM);
+    p.waitForFinished(10000);
+    err += p.readAllStandardError();
+    run.exitCode = p.exitCode();
+    run.status = p.exitStatus();
+    run.log = QString::fromLatin1(err);
+    return run;
+}
+
+} // namespace
+
+TEST(Daemon, FirstStartOnEmptyFoldersThenSigtermWithdraws)
+{
+    TestDirs dirs;
+    const DaemonRun run = runUntilServiceObjectThenTerminate(dirs);
+    ASSERT_EQ(run.status, QProcess::NormalExit) << run.log.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.log.toStdString();
+
+    EXPECT_EQ(TestDirs::read(dirs.appDir() + QStringLiteral("/guidepost.ini")),
+              QByteArray("AS_MILES=TRUE\r\nCALLSIGN=NOCALL\r\nINFO_OBJECT_CALL=GUIDEPOST\r\n"
+                         "BROADCAST_ENABLED=TRUE\r\n"
+                         "INFO_OBJECT_TEXT=Msg ?INFO to $CALLSIGN for commands\r\n"));
+
+    // The registration went into the station folder made for the first start.
+    QString registration;
+    QDirIterator it(dirs.dataHome(), {QStringLiteral("Guidepost.XTR")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    if (it.hasNext())
+        registration = it.next();
+    ASSERT_FALSE(registration.isEmpty());
+    const QByteArray reg = TestDirs::read(registration);
+    EXPECT_TRUE(reg.startsWith("UI-Guidepost\r\n\"/")) << reg.constData();
+    EXPECT_TRUE(reg.endsWith("guidepostd\"\r\nTrue\r\nTrue\r\n")) << reg.constData();
+
+    // One transmission of the service object, then its withdrawal.
+    EXPECT_EQ(run.log.count(QStringLiteral(";GUIDEPOST*")), 1) << run.log.toStdString();
+    EXPECT_TRUE(run.log.contains(QStringLiteral("Msg ?INFO to NOCALL for commands")));
+    const qsizetype on = run.log.indexOf(QStringLiteral(";GUIDEPOST*"));
+    const qsizetype off = run.log.indexOf(QStringLiteral(";GUIDEPOST_"));
+    EXPECT_GT(off, on) << run.log.toStdString();
+
+    // A second start writes neither file again.
+    const QString ini = dirs.appDir() + QStringLiteral("/guidepost.ini");
+    TestDirs::write(ini, "CALLSIGN=NOCALL\r\n");
+    TestDirs::write(registration, "kept");
+    const DaemonRun second = runUntilServiceObjectThenTerminate(dirs);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(TestDirs::read(ini), QByteArray("CALLSIGN=NOCALL\r\n"));
+    EXPECT_EQ(TestDirs::read(registration), QByteArray("kept"));
+}
+
+TEST(Daemon, VersionAndHelpNeedNoDisplay)
+{
+    for (const QString &program : {daemonPath, windowsPath}) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        p.setProcessEnvironment(env);
+        p.start(program, {QStringLiteral("--version")});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_EQ(p.readAllStandardOutput(), QByteArray("UI-Guidepost V2.4.1\n"));
+
+        p.start(program, {QStringLiteral("--help")});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        const QByteArray help = p.readAllStandardOutput();
+        EXPECT_TRUE(help.contains("--dir")) << help.constData();
+        EXPECT_TRUE(help.contains("--port"));
+
+        p.start(program, {QStringLiteral("--bogus")});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), 2);
+        EXPECT_TRUE(p.readAllStandardError().contains("bogus"));
+    }
+}
+
+TEST(Daemon, UnusableProgramFolderGivesOneLineAndNonZeroExit)
+{
+    TestDirs dirs;
+    const QString file = dirs.appDir() + QStringLiteral("/plain-file");
+    TestDirs::write(file, "x");
+    QProcess p;
+    p.setProcessEnvironment(environmentFor(dirs));
+    p.start(daemonPath, {QStringLiteral("--dir"), file});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_NE(p.exitCode(), 0);
+    const QByteArray err = p.readAllStandardError();
+    EXPECT_TRUE(err.contains("guidepostd: ")) << err.constData();
+}
