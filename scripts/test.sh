@@ -1,6 +1,15 @@
 #!/usr/bin/env bash
-# Builds Guidepost and runs every test; fails when one fails.
+# Builds Guidepost and runs every test, then builds it again with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test under
+# them; fails when one fails. GUIDEPOST_SKIP_SANITIZERS=1 runs the plain
+# build only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh build
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+
+if [ "${GUIDEPOST_SKIP_SANITIZERS:-0}" != "1" ]; then
+  cmake --preset asan
+  cmake --build --preset asan -j "$(nproc)"
+  ctest --preset asan -j "$(nproc)"
+fi
