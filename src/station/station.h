@@ -6,15 +6,21 @@
 
 #include "shell/host.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace guidepost {
 
 class StationMap;
 class LoopbackPort;
+class StationPort;
+struct Packet;
+struct StationSettings;
 
 class Station : public QObject, public HostFactory
 {
@@ -37,13 +43,39 @@ public:
     // The host closes: UIView32IsClosing is raised on the add-on objects.
     void closeHost();
 
+    QString callsign() const;
+    const StationSettings &settings() const;
+    QList<StationPort *> ports() const;
+
+    // The clock the station's timing runs on (UTC); tests set their own and
+    // call tick() instead of waiting.
+    void setClock(std::function<QDateTime()> clock);
+    // Sends what is due: message retries, kill repeats, copies held back
+    // because an identical one went out less than 30 s before.
+    void tick();
+    // Sends every copy held back at once (the station is about to close).
+    void flushHeldBack();
+    // Waits (bounded) until every port has passed on what was transmitted.
+    void flushPorts();
+
+    // What the station does with a packet heard on a port, and its
+    // transmissions; public for the windows and tests.
+    void handleReceived(int port, const Packet &packet);
+    // Transmits from the station's callsign on one port, or on every port
+    // when port is 0 or names no port.
+    void transmit(int port, const QString &path, const QByteArray &info);
+
 Q_SIGNALS:
     // One line per packet received or transmitted, for the Traffic window.
     void traffic(const QString &line);
     // A port's state changed ("connected", "reconnecting in 4 s", ...).
     void portStateChanged(int port, const QString &state);
+    // Every packet received or transmitted, with its port (transmitted true
+    // for ours).
+    void packetLogged(int port, bool transmitted, const Packet &packet);
 
 private:
+    friend class StationAddOn;
     struct Private;
     std::unique_ptr<Private> d;
 };

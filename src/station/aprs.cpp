@@ -1,0 +1,277 @@
+#include "station/aprs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace guidepost::aprs {
+
+namespace {
+
+bool isAlnum(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+bool isMessageNumber(const QString &n)
+{
+    if (n.isEmpty() || n.size() > 5)
+        return false;
+    for (QChar c : n)
+        if (!isAlnum(c))
+            return false;
+    return true;
+}
+
+// Text that goes inside a packet: no line ends, Latin-1 bytes.
+QByteArray packetText(const QString &text)
+{
+    QString t = text;
+    t.replace(u'\r', u' ').replace(u'\n', u' ');
+    return t.toLatin1();
+}
+
+std::optional<double> parseCoordinate(const QString &raw, int degreeDigits, QChar positive,
+                                      QChar negative, double limit)
+{
+    QString t = raw.trimmed().toUpper();
+    t.replace(u',', u'.');
+    if (t.size() != degreeDigits + 6 || t.at(degreeDigits + 2) != u'.')
+        return std::nullopt;
+    const QChar hemi = t.back();
+    if (hemi != positive && hemi != negative)
+        return std::nullopt;
+    for (int i = 0; i < t.size() - 1; ++i)
+        if (i != degreeDigits + 2 && !t.at(i).isDigit())
+            return std::nullopt;
+    const double deg = t.left(degreeDigits).toDouble();
+    const double min = t.mid(degreeDigits, 5).toDouble();
+    if (min >= 60.0)
+        return std::nullopt;
+    const double value = deg + min / 60.0;
+    if (value > limit)
+        return std::nullopt;
+    return hemi == negative ? -value : value;
+}
+
+QByteArray coordinateText(double degrees, int degreeDigits, char positive, char negative,
+                          double limit)
+{
+    if (std::isnan(degrees))
+        degrees = 0;
+    degrees = std::clamp(degrees, -limit, limit);
+    const char hemi = degrees < 0 ? negative : positive;
+    const long long h = std::llround(std::fabs(degrees) * 6000.0);
+    const long long d = h / 6000;
+    const long long rem = h % 6000;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%0*lld%02lld.%02lld%c", degreeDigits, d, rem / 100, rem % 100,
+                  hemi);
+    return QByteArray(buf);
+}
+
+} // namespace
+
+std::optional<Message> parseMessage(const QByteArray &rawInfo)
+{
+    const QByteArray info = rawInfo;
+    if (info.size() < 2 || info.at(0) != ':')
+        return std::nullopt;
+    const qsizetype second = info.indexOf(':', 1);
+    if (second < 2 || second > 10)
+        return std::nullopt;
+    Message m;
+    m.addressee = QString::fromLatin1(info.mid(1, second - 1)).trimmed();
+    if (m.addressee.isEmpty())
+        return std::nullopt;
+    QString body = QString::fromLatin1(info.mid(second + 1));
+    while (body.endsWith(u'\r') || body.endsWith(u'\n'))
+        body.chop(1);
+
+    if (body.startsWith(QLatin1String("ack")) || body.startsWith(QLatin1String("rej"))) {
+        QString id = body.mid(3).trimmed();
+        const qsizetype brace = id.indexOf(u'}');
+        if (brace >= 0)
+            id = id.left(brace);
+        if (isMessageNumber(id)) {
+            m.kind = body.startsWith(u'a') ? Message::Kind::Ack : Message::Kind::Rej;
+            m.number = id;
+            return m;
+        }
+    }
+
+    m.text = body;
+    const qsizetype brace = body.indexOf(u'{');
+    if (brace >= 0) {
+        QString tail = body.mid(brace + 1).trimmed();
+        QString acked;
+        bool replyAck = false;
+        const qsizetype close = tail.indexOf(u'}');
+        if (close >= 0) {
+            replyAck = true;
+            acked = tail.mid(close + 1).trimmed();
+            tail = tail.left(close);
+        }
+        if (isMessageNumber(tail)) {
+            m.text = body.left(brace);
+            m.number = tail;
+            m.replyAck = replyAck;
+            if (isMessageNumber(acked))
+                m.ackedNumber = acked;
+        }
+    }
+    return m;
+}
+
+QString padAddressee(const QString &addressee)
+{
+    return addressee.left(9).leftJustified(9, u' ');
+}
+
+QByteArray encodeMessage(const QString &addressee, const QString &text, const QString &number,
+                         bool replyAck, const QString &ackFor)
+{
+    QByteArray out = ':' + padAddressee(addressee).toLatin1() + ':' + packetText(text);
+    if (!number.isEmpty()) {
+        out += '{' + number.toLatin1();
+        if (replyAck)
+            out += '}' + ackFor.toLatin1();
+    }
+    return out;
+}
+
+QByteArray encodeAck(const QString &addressee, const QString &number)
+{
+    return ':' + padAddressee(addressee).toLatin1() + ":ack" + number.toLatin1();
+}
+
+QByteArray encodeRej(const QString &addressee, const QString &number)
+{
+    return ':' + padAddressee(addressee).toLatin1() + ":rej" + number.toLatin1();
+}
+
+bool isGroupAddressee(const QString &addressee)
+{
+    const QString a = addressee.trimmed().toUpper();
+    static const char *const prefixes[] = {"BLN", "NWS", "SKY", "CWA", "BOM"};
+    for (const char *p : prefixes)
+        if (a.startsWith(QLatin1String(p)))
+            return true;
+    static const char *const groups[] = {"ALL", "QST", "CQ", "BEACON", "ID"};
+    for (const char *g : groups)
+        if (a == QLatin1String(g))
+            return true;
+    return false;
+}
+
+QStringList splitText(const QString &text, int maxLen)
+{
+    QStringList out;
+    QString rest = text;
+    while (rest.size() > maxLen) {
+        qsizetype cut = rest.lastIndexOf(u' ', maxLen);
+        if (cut <= 0) {
+            out << rest.left(maxLen);
+            rest = rest.mid(maxLen);
+        } else {
+            out << rest.left(cut);
+            rest = rest.mid(cut + 1);
+        }
+        while (rest.startsWith(u' ') && rest.size() > maxLen)
+            rest.remove(0, 1);
+    }
+    if (!rest.isEmpty() || out.isEmpty())
+        out << rest;
+    return out;
+}
+
+QByteArray latitudeText(double degrees)
+{
+    return coordinateText(degrees, 2, 'N', 'S', 90.0);
+}
+
+QByteArray longitudeText(double degrees)
+{
+    return coordinateText(degrees, 3, 'E', 'W', 180.0);
+}
+
+std::optional<double> parseLatitude(const QString &text)
+{
+    return parseCoordinate(text, 2, u'N', u'S', 90.0);
+}
+
+std::optional<double> parseLongitude(const QString &text)
+{
+    return parseCoordinate(text, 3, u'E', u'W', 180.0);
+}
+
+QByteArray zuluTimestamp(const QDateTime &when)
+{
+    const QDateTime utc = when.toUTC();
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d%02d%02dz", utc.date().day(), utc.time().hour(),
+                  utc.time().minute());
+    return QByteArray(buf, 7);
+}
+
+QByteArray encodeObject(const Object &o, const QDateTime &utc)
+{
+    QByteArray out = ';' + packetText(o.name.left(9).leftJustified(9, u' '));
+    out += o.alive ? '*' : '_';
+    out += zuluTimestamp(utc);
+    out += latitudeText(o.latitude);
+    out += o.symbolTable.toLatin1();
+    out += longitudeText(o.longitude);
+    out += o.symbol.toLatin1();
+    out += packetText(o.comment.left(maxObjectComment));
+    return out;
+}
+
+QByteArray encodePosition(double latitude, double longitude, QChar table, QChar symbol,
+                          const QString &comment)
+{
+    return '!' + latitudeText(latitude) + table.toLatin1() + longitudeText(longitude)
+           + symbol.toLatin1() + packetText(comment.left(maxObjectComment));
+}
+
+bool isValidCallsign(const QString &callsign)
+{
+    const qsizetype dash = callsign.indexOf(u'-');
+    const QString base = dash < 0 ? callsign : callsign.left(dash);
+    if (base.size() < 3 || base.size() > 6)
+        return false;
+    bool digit = false, letter = false;
+    for (QChar c : base) {
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (c >= u'A' && c <= u'Z')
+            letter = true;
+        else
+            return false;
+    }
+    if (!digit || !letter || base == QLatin1String("NOCALL") || base == QLatin1String("N0CALL"))
+        return false;
+    if (dash >= 0) {
+        const QString ssid = callsign.mid(dash + 1);
+        if (ssid.isEmpty() || ssid.size() > 2 || (ssid.size() == 2 && ssid.at(0) == u'0'))
+            return false;
+        bool ok = false;
+        const int n = ssid.toInt(&ok);
+        if (!ok || n < 0 || n > 15 || !ssid.at(0).isDigit() || !ssid.back().isDigit())
+            return false;
+    }
+    return true;
+}
+
+bool sameCallsign(const QString &a, const QString &b)
+{
+    auto norm = [](const QString &c) {
+        QString u = c.trimmed().toUpper();
+        if (u.endsWith(QLatin1String("-0")))
+            u.chop(2);
+        return u;
+    };
+    return norm(a) == norm(b);
+}
+
+} // namespace guidepost::aprs

@@ -1,0 +1,36 @@
+#pragma once
+// One APRS packet as the station moves it, and its TNC2 text form
+// (SRC>DEST,PATH:INFO). Pure functions over bytes.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace guidepost {
+
+struct Packet
+{
+    QString source;
+    QString destination;
+    QStringList path; // digipeaters in order; a trailing "*" marks "has been repeated"
+    QByteArray info;  // the information field, bytes as heard
+
+    bool operator==(const Packet &) const = default;
+};
+
+// "SRC>DEST,PATH" without the information field.
+QString tnc2Header(const Packet &p);
+
+// The whole TNC2 line, without line end.
+QByteArray toTnc2(const Packet &p);
+
+// Reads one TNC2 line (trailing CR/LF allowed). Returns nothing for a line
+// without ">" before ":", an empty source or destination, or an empty path
+// element.
+std::optional<Packet> parseTnc2(const QByteArray &line);
+
+// The information field ends at the first CR or LF (APRS forbids them inside).
+QByteArray cleanInfo(const QByteArray &info);
+
+} // namespace guidepost

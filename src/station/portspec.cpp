@@ -1,0 +1,114 @@
+#include "station/portspec.h"
+
+#include "station/loopbackport.h"
+#include "station/stationsettings.h"
+#include "station/stdioport.h"
+
+namespace guidepost {
+
+namespace {
+
+// "HOST:PORT", "[v6]:PORT" or "HOST" (with the default port).
+bool splitHostPort(const QString &text, quint16 defaultPort, QString &host, quint16 &port)
+{
+    QString rest = text;
+    if (rest.startsWith(u'[')) {
+        const qsizetype close = rest.indexOf(u']');
+        if (close < 0)
+            return false;
+        host = rest.mid(1, close - 1);
+        rest = rest.mid(close + 1);
+        if (rest.isEmpty()) {
+            port = defaultPort;
+            return !host.isEmpty();
+        }
+        if (!rest.startsWith(u':'))
+            return false;
+        rest = rest.mid(1);
+    } else {
+        const qsizetype colon = rest.lastIndexOf(u':');
+        if (colon < 0) {
+            host = rest;
+            port = defaultPort;
+            return !host.isEmpty();
+        }
+        host = rest.left(colon);
+        rest = rest.mid(colon + 1);
+    }
+    bool ok = false;
+    const uint p = rest.toUInt(&ok);
+    if (!ok || p == 0 || p > 65535 || host.isEmpty())
+        return false;
+    port = quint16(p);
+    return true;
+}
+
+} // namespace
+
+std::optional<PortSpec> parsePortSpec(const QString &raw, QString *error)
+{
+    const QString text = raw.trimmed();
+    auto fail = [&](const QString &why) -> std::optional<PortSpec> {
+        if (error)
+            *error = QStringLiteral("Bad port \"%1\": %2").arg(raw, why);
+        return std::nullopt;
+    };
+    PortSpec s;
+    if (text == QLatin1String("stdio")) {
+        s.kind = PortSpec::Kind::Stdio;
+        return s;
+    }
+    if (text == QLatin1String("loopback")) {
+        s.kind = PortSpec::Kind::Loopback;
+        return s;
+    }
+    if (text.startsWith(QLatin1String("kiss-tcp:"))) {
+        s.kind = PortSpec::Kind::KissTcp;
+        if (!splitHostPort(text.mid(9), 8001, s.host, s.port))
+            return fail(QStringLiteral("expected kiss-tcp:HOST:PORT"));
+        return s;
+    }
+    if (text.startsWith(QLatin1String("aprs-is:"))) {
+        s.kind = PortSpec::Kind::AprsIs;
+        if (!splitHostPort(text.mid(8), 14580, s.host, s.port))
+            return fail(QStringLiteral("expected aprs-is:HOST:PORT"));
+        return s;
+    }
+    if (text.startsWith(QLatin1String("kiss-serial:"))) {
+        s.kind = PortSpec::Kind::KissSerial;
+        const QString rest = text.mid(12);
+        const qsizetype colon = rest.lastIndexOf(u':');
+        bool ok = false;
+        s.host = colon < 0 ? rest : rest.left(colon);
+        s.baud = colon < 0 ? 9600 : rest.mid(colon + 1).toInt(&ok);
+        if (colon >= 0 && (!ok || s.baud <= 0))
+            return fail(QStringLiteral("expected kiss-serial:DEVICE:BAUD"));
+        if (s.host.isEmpty())
+            return fail(QStringLiteral("expected kiss-serial:DEVICE:BAUD"));
+        return s;
+    }
+    return fail(QStringLiteral("known kinds are stdio, loopback, kiss-tcp:HOST:PORT, "
+                               "aprs-is:HOST:PORT and kiss-serial:DEVICE:BAUD"));
+}
+
+StationPort *createPort(const QString &spec, int number, const StationSettings &settings,
+                        QObject *parent, QString *error)
+{
+    Q_UNUSED(settings);
+    const auto s = parsePortSpec(spec, error);
+    if (!s)
+        return nullptr;
+    switch (s->kind) {
+    case PortSpec::Kind::Stdio:
+        return new StdioPort(number, 0, 1, parent);
+    case PortSpec::Kind::Loopback:
+        return new LoopbackPort(number, parent);
+    default:
+        break;
+    }
+    if (error)
+        *error = QStringLiteral("Port \"%1\" is not available in this build").arg(spec);
+    return nullptr;
+}
+
+} // namespace guidepost

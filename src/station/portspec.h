@@ -1,0 +1,31 @@
+#pragma once
+// Port specifications ("stdio", "loopback", "kiss-tcp:HOST:PORT",
+// "aprs-is:HOST:PORT", "kiss-serial:DEVICE:BAUD") and making ports of them.
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+namespace guidepost {
+
+class StationPort;
+struct StationSettings;
+
+struct PortSpec
+{
+    enum class Kind { Stdio, Loopback, KissTcp, AprsIs, KissSerial };
+    Kind kind = Kind::Loopback;
+    QString host;   // host name or address, or the serial device
+    quint16 port = 0; // TCP port, or for serial the baud rate in baud
+    qint32 baud = 0;
+};
+
+// Nothing, with error set, for a text that is no port.
+std::optional<PortSpec> parsePortSpec(const QString &text, QString *error);
+
+// The port for spec, number `number`, a child of parent; nullptr with error
+// set when the spec is wrong or the kind is not available here.
+StationPort *createPort(const QString &spec, int number, const StationSettings &settings,
+                        QObject *parent, QString *error);
+
+} // namespace guidepost

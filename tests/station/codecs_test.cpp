@@ -1,0 +1,164 @@
+// The station's codecs: TNC2 text, APRS messages, objects, positions and
+// callsigns.
+
+#include "station/aprs.h"
+#include "station/packet.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+using namespace guidepost;
+
+TEST(Tnc2, ReadsAndWritesPackets)
+{
+    const auto p = parseTnc2("DL1ABC-7>APRS,WIDE1-1,DB0XYZ*::DL0GP    :?SHOP{42\r\n");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->source, "DL1ABC-7");
+    EXPECT_EQ(p->destination, "APRS");
+    EXPECT_EQ(p->path, QStringList({"WIDE1-1", "DB0XYZ*"}));
+    EXPECT_EQ(p->info, QByteArray(":DL0GP    :?SHOP{42"));
+    EXPECT_EQ(toTnc2(*p), QByteArray("DL1ABC-7>APRS,WIDE1-1,DB0XYZ*::DL0GP    :?SHOP{42"));
+
+    const auto noPath = parseTnc2("A1B>APRS:>status: with colon");
+    ASSERT_TRUE(noPath);
+    EXPECT_TRUE(noPath->path.isEmpty());
+    EXPECT_EQ(noPath->info, QByteArray(">status: with colon"));
+
+    for (const char *bad : {"", "no header", "A1B:info", ">APRS:x", "A1B>:x", "A1B>APRS,,X:x",
+                            "A 1B>APRS:x"})
+        EXPECT_FALSE(parseTnc2(bad)) << bad;
+}
+
+TEST(AprsMessage, ReadsTheForms)
+{
+    struct Case
+    {
+        const char *info;
+        aprs::Message::Kind kind;
+        const char *addressee, *text, *number, *acked;
+        bool replyAck;
+    };
+    using K = aprs::Message::Kind;
+    const Case cases[] = {
+        {":DL0GP    :?SHOP{42", K::Text, "DL0GP", "?SHOP", "42", "", false},
+        {":DL0GP    :hello", K::Text, "DL0GP", "hello", "", "", false},
+        {":DL0GP    :?A:B{3", K::Text, "DL0GP", "?A:B", "3", "", false},
+        {":DL0GP    :hi{AB}7", K::Text, "DL0GP", "hi", "AB", "7", true},
+        {":DL0GP    :hi{AB}", K::Text, "DL0GP", "hi", "AB", "", true},
+        {":DL0GP    :ack42", K::Ack, "DL0GP", "", "42", "", false},
+        {":DL0GP    :ack4}", K::Ack, "DL0GP", "", "4", "", false},
+        {":DL0GP    :rej7", K::Rej, "DL0GP", "", "7", "", false},
+        {":DL0GP    :ack", K::Text, "DL0GP", "ack", "", "", false},
+        {":BLN1     :bulletin", K::Text, "BLN1", "bulletin", "", "", false},
+        {":DL0GP    :brace {not a number here", K::Text, "DL0GP", "brace {not a number here",
+         "", "", false},
+    };
+    for (const Case &c : cases) {
+        const auto m = aprs::parseMessage(c.info);
+        ASSERT_TRUE(m) << c.info;
+        EXPECT_EQ(m->kind, c.kind) << c.info;
+        EXPECT_EQ(m->addressee, c.addressee) << c.info;
+        EXPECT_EQ(m->text, c.text) << c.info;
+        EXPECT_EQ(m->number, c.number) << c.info;
+        EXPECT_EQ(m->ackedNumber, c.acked) << c.info;
+        EXPECT_EQ(m->replyAck, c.replyAck) << c.info;
+    }
+    for (const char *bad : {"", ":", "!5241.00N/00230.00W-", ":TOOLONGADDRESSEE:x", "::x"})
+        EXPECT_FALSE(aprs::parseMessage(bad)) << bad;
+}
+
+TEST(AprsMessage, WritesMessagesAcksAndReplyAcks)
+{
+    EXPECT_EQ(aprs::encodeMessage("DL1ABC-7", "Open 9-18", "5"),
+              QByteArray(":DL1ABC-7 :Open 9-18{5"));
+    EXPECT_EQ(aprs::encodeMessage("DL1ABC-7", "Route", ""), QByteArray(":DL1ABC-7 :Route"));
+    EXPECT_EQ(aprs::encodeMessage("DL1ABC", "x", "5", true, "AB"), QByteArray(":DL1ABC   :x{5}AB"));
+    EXPECT_EQ(aprs::encodeMessage("DL1ABC", "x", "5", true, ""), QByteArray(":DL1ABC   :x{5}"));
+    EXPECT_EQ(aprs::encodeAck("DL1ABC-7", "42"), QByteArray(":DL1ABC-7 :ack42"));
+    EXPECT_EQ(aprs::encodeRej("DL1ABC-7", "42"), QByteArray(":DL1ABC-7 :rej42"));
+    // A line end inside the text would end the packet early.
+    EXPECT_EQ(aprs::encodeMessage("A1B", "a\r\nb", ""), QByteArray(":A1B      :a  b"));
+}
+
+TEST(AprsMessage, SplitsLongTextsAtWords)
+{
+    const QString words = QStringLiteral(
+        "The bank opens at nine and closes at six, on Saturdays it closes at one in the "
+        "afternoon");
+    const QStringList parts = aprs::splitText(words);
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_LE(parts[0].size(), 67);
+    EXPECT_FALSE(parts[0].endsWith(u' '));
+    EXPECT_EQ(parts.join(u' '), words);
+
+    const QString oneWord(150, u'x');
+    const QStringList cut = aprs::splitText(oneWord);
+    ASSERT_EQ(cut.size(), 3);
+    EXPECT_EQ(cut[0].size(), 67);
+    EXPECT_EQ(cut.join(QString()), oneWord);
+
+    EXPECT_EQ(aprs::splitText(QString(67, u'y')).size(), 1);
+    EXPECT_EQ(aprs::splitText(QString()), QStringList({QString()}));
+}
+
+TEST(AprsPosition, WritesAndReadsPositionTexts)
+{
+    struct Case
+    {
+        double lat, lon;
+        const char *latText, *lonText;
+    };
+    const Case cases[] = {
+        {52.683333, -2.5, "5241.00N", "00230.00W"},
+        {-33.8688, 151.2093, "3352.13S", "15112.56E"},
+        {0, 0, "0000.00N", "00000.00E"},
+        {89.9999999, 179.9999999, "9000.00N", "18000.00E"}, // rounding carries into degrees
+        {95, -200, "9000.00N", "18000.00W"},                // clamped to the globe
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(aprs::latitudeText(c.lat), QByteArray(c.latText)) << c.lat;
+        EXPECT_EQ(aprs::longitudeText(c.lon), QByteArray(c.lonText)) << c.lon;
+    }
+    EXPECT_NEAR(*aprs::parseLatitude("5241.00N"), 52.683333, 1e-6);
+    EXPECT_NEAR(*aprs::parseLongitude("00230,00W"), -2.5, 1e-9);
+    for (const char *bad : {"", "5241.00", "5261.00N", "9100.00N", "52a1.00N", "5241.00E"})
+        EXPECT_FALSE(aprs::parseLatitude(bad)) << bad;
+}
+
+TEST(AprsObject, WritesTheStandardForm)
+{
+    const QDateTime t(QDate(2024, 3, 9), QTime(7, 5, 59), Qt::UTC);
+    aprs::Object o;
+    o.name = QStringLiteral("SHOP");
+    o.latitude = 52.683333;
+    o.longitude = -2.5;
+    o.comment = QStringLiteral("Open 9-18");
+    EXPECT_EQ(aprs::encodeObject(o, t), QByteArray(";SHOP     *090705z5241.00N\\00230.00W?Open 9-18"));
+    o.alive = false;
+    o.name = QStringLiteral("ANAMEOFTWELVE");
+    o.comment = QString(50, u'c');
+    const QByteArray killed = aprs::encodeObject(o, t);
+    EXPECT_TRUE(killed.startsWith(";ANAMEOFTW_090705z"));
+    EXPECT_EQ(killed.size(), 1 + 9 + 1 + 7 + 8 + 1 + 9 + 1 + 43);
+    EXPECT_EQ(aprs::zuluTimestamp(QDateTime(QDate(2024, 12, 31), QTime(23, 59), Qt::UTC)),
+              QByteArray("312359z"));
+}
+
+TEST(AprsCallsign, OnlyRealCallsignsMayTransmit)
+{
+    for (const char *good : {"DL1ABC", "DL1ABC-7", "G4ABC-15", "K1A", "2E0ABC", "DL1ABC-0"})
+        EXPECT_TRUE(aprs::isValidCallsign(good)) << good;
+    for (const char *bad : {"NOCALL", "N0CALL", "N0CALL-5", "", "DL1ABC-16", "DL1ABC-", "dl1abc",
+                            "ABCDEF", "123456", "DL1ABCDE", "DL1ABC-07", "DL 1AB", "DL1ABC-X"})
+        EXPECT_FALSE(aprs::isValidCallsign(bad)) << bad;
+    EXPECT_TRUE(aprs::sameCallsign("dl0gp", "DL0GP-0"));
+    EXPECT_FALSE(aprs::sameCallsign("DL0GP", "DL0GP-1"));
+}
+
+TEST(AprsMessage, GroupsAndBulletinsAreRecognised)
+{
+    for (const char *g : {"BLN1", "BLNA", "BLN3WX", "NWS-TOR", "ALL", "QST", "CQ"})
+        EXPECT_TRUE(aprs::isGroupAddressee(g)) << g;
+    for (const char *c : {"DL0GP", "BL1NK", "ALLEN1"})
+        EXPECT_FALSE(aprs::isGroupAddressee(c)) << c;
+}

@@ -1,0 +1,279 @@
+// The station's APRS behaviour on its loopback port: received data lines,
+// acks and handing over, message retries, objects, standard queries.
+
+#include "stationfixture.h"
+
+#include "station/stationsettings.h"
+
+#include <QFile>
+
+using namespace guidepost;
+using namespace guidepost::test;
+
+namespace {
+const char *shopQuery = "DL1ABC-7>APRS,WIDE1-1::DL0GP    :?SHOP{42";
+}
+
+class StationTest : public StationFixture
+{
+};
+
+TEST_F(StationTest, QueryIsAckedAnsweredAndHandedOverOnce)
+{
+    openStation();
+    hear(shopQuery);
+    ASSERT_EQ(notified.size(), 1);
+    EXPECT_EQ(notified[0].callsign, "DL1ABC-7");
+    EXPECT_EQ(notified[0].effectivePath, "WIDE1-1");
+    EXPECT_EQ(notified[0].port, 1);
+    EXPECT_EQ(notified[0].type, "A");
+    EXPECT_EQ(notified[0].text, "?SHOP");
+    const QStringList first = takeSent();
+    ASSERT_EQ(first.size(), 3) << first.join('\n').toStdString();
+    EXPECT_EQ(first[0], "DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :ack42");
+    EXPECT_EQ(first[1], "DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :Open 9-18{1");
+    EXPECT_EQ(first[2], "DL0GP>APZGDP,WIDE1-1,WIDE2-1:;SHOP     *070500z5230.00N\\00215.00W?Open 9-18");
+
+    // The sender repeats: acked again (no sooner than 30 s after the first
+    // ack), never handed over a second time.
+    advance(10);
+    hear(shopQuery);
+    EXPECT_EQ(notified.size(), 1);
+    EXPECT_TRUE(takeSent().isEmpty());
+    advance(19);
+    EXPECT_TRUE(takeSent().isEmpty());
+    advance(1);
+    EXPECT_EQ(takeSent(), QStringList({"DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :ack42",
+                                       "DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :Open 9-18{1"}));
+}
+
+TEST_F(StationTest, ReceivedDataLineCarriesHeaderInfoAndPort)
+{
+    openStation("[STATION]\r\nCALLSIGN=DL0GP\r\n", {"loopback", "loopback"});
+    const auto p = parseTnc2("DL1ABC>APRS,DB0XYZ*,WIDE2-1:!5241.00N/00230.00W-Port=7 here\r");
+    ASSERT_TRUE(p);
+    // The second loopback port is port 2.
+    station.ports().at(1)->received(*p);
+    ASSERT_EQ(dataLines.size(), 1);
+    EXPECT_EQ(dataLines[0], "*DL1ABC>APRS,DB0XYZ*,WIDE2-1 <UI Port=2>:\r\n"
+                            "!5241.00N/00230.00W-Port=7 here\r\n");
+    EXPECT_TRUE(notified.isEmpty());
+}
+
+TEST_F(StationTest, RetriesDecayAndStopOnAck)
+{
+    openStation();
+    QString to = QStringLiteral("DL1ABC-7"), path, type = QStringLiteral("A");
+    qint16 port = 1;
+    addOn->SendMessage(to, path, port, type, QStringLiteral("hello"));
+    EXPECT_EQ(takeSent(), QStringList({"DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :hello{1"}));
+    // Copies at 30, 60, 120 and 240 s intervals, then nothing more.
+    QList<int> at;
+    for (int s = 1; s <= 1200; ++s) {
+        advance(1);
+        if (!takeSent().isEmpty())
+            at << s;
+    }
+    EXPECT_EQ(at, QList<int>({30, 90, 210, 450}));
+
+    addOn->SendMessage(to, path, port, type, QStringLiteral("again"));
+    EXPECT_EQ(takeSent().size(), 1);
+    hear("DL1ABC-7>APRS::DL0GP    :ack2");
+    advance(600);
+    EXPECT_TRUE(takeSent().isEmpty());
+}
+
+TEST_F(StationTest, OutstandingMessagesPerAddresseeAreBounded)
+{
+    openStation();
+    QString to = QStringLiteral("DL1ABC-7"), path, type = QStringLiteral("A");
+    qint16 port = 1;
+    for (int i = 1; i <= 5; ++i)
+        addOn->SendMessage(to, path, port, type, QStringLiteral("line %1").arg(i));
+    const QStringList first = takeSent();
+    ASSERT_EQ(first.size(), 3);
+    EXPECT_TRUE(first[2].endsWith(":line 3{3"));
+    // Another addressee is not held up.
+    QString other = QStringLiteral("G4XYZ");
+    addOn->SendMessage(other, path, port, type, QStringLiteral("hi"));
+    EXPECT_EQ(takeSent().size(), 1);
+    // A reply-ack in a message from the peer frees a slot as an ack does.
+    hear("DL1ABC-7>APRS::DL0GP    :thanks{77}2");
+    QStringList next = takeSent();
+    ASSERT_EQ(next.size(), 2) << next.join('\n').toStdString();
+    EXPECT_TRUE(next[0].endsWith(":ack77"));
+    // The peer speaks reply-ack: our next message carries its number.
+    EXPECT_TRUE(next[1].endsWith(":line 4{5}77")) << next[1].toStdString();
+}
+
+TEST_F(StationTest, LongTextsAreSplitAtWords)
+{
+    openStation();
+    QString to = QStringLiteral("G4XYZ"), path = QStringLiteral("WIDE2-2"), type = "A";
+    qint16 port = 1;
+    addOn->SendMessage(to, path, port, type,
+                       QStringLiteral("The bank opens at nine and closes at six, on Saturdays "
+                                      "it closes at one"));
+    const QStringList s = takeSent();
+    ASSERT_EQ(s.size(), 2);
+    EXPECT_EQ(s[0], "DL0GP>APZGDP,WIDE2-2::G4XYZ    :The bank opens at nine and closes at six, "
+                    "on Saturdays it closes{1");
+    EXPECT_EQ(s[1], "DL0GP>APZGDP,WIDE2-2::G4XYZ    :at one{2");
+}
+
+TEST_F(StationTest, UnnumberedMessagesAreAnsweredNotAcked)
+{
+    openStation();
+    hear("DL1ABC-7>APRS::DL0GP    :?shop");
+    ASSERT_EQ(notified.size(), 1);
+    const QStringList s = takeSent();
+    ASSERT_EQ(s.size(), 2);
+    EXPECT_FALSE(s[0].contains(":ack"));
+    // Messages for other stations and bulletins are only data.
+    hear("DL1ABC-7>APRS::DL0XX    :?SHOP{5");
+    hear("DL1ABC-7>APRS::BLN1     :?SHOP{6");
+    EXPECT_EQ(notified.size(), 1);
+    EXPECT_TRUE(takeSent().isEmpty());
+    EXPECT_EQ(dataLines.size(), 3);
+}
+
+TEST_F(StationTest, ReturnPathRetracesNamedDigipeaters)
+{
+    openStation();
+    hear("DL1ABC-7>APRS,DB0AAA,DB0BBB*,WIDE2-1::DL0GP    :?SHOP{1");
+    ASSERT_EQ(notified.size(), 1);
+    EXPECT_EQ(notified[0].returnPath, "DB0BBB,DB0AAA");
+    EXPECT_EQ(takeSent().first(), "DL0GP>APZGDP,DB0BBB,DB0AAA::DL1ABC-7 :ack1");
+    hear("DL1ABC-7>APRS,WIDE1*,WIDE2-1::DL0GP    :?SHOP{2");
+    EXPECT_EQ(notified[1].returnPath, "");
+}
+
+TEST_F(StationTest, KillsRepeatAndANewPlotCancelsThem)
+{
+    openStation();
+    hear(shopQuery);
+    takeSent();
+    QString name = QStringLiteral("SHOP");
+    plotter->KillObject(name, 0);
+    EXPECT_EQ(takeSent(), QStringList({"DL0GP>APZGDP,WIDE1-1,WIDE2-1:;SHOP     _070500z5230.00N\\00215.00W?Open 9-18"}));
+    int repeats = 0;
+    for (int s = 0; s < 600; ++s) {
+        advance(1);
+        for (const QString &p : takeSent())
+            repeats += p.contains(";SHOP     _");
+    }
+    EXPECT_EQ(repeats, 2);
+
+    plotter->KillObject(name, 0);
+    takeSent();
+    advance(5);
+    plotter->PlotObject(*record); // SHOP again
+    takeSent();
+    for (int s = 0; s < 600; ++s) {
+        advance(1);
+        for (const QString &p : takeSent())
+            EXPECT_FALSE(p.contains(";SHOP     _")) << p.toStdString();
+    }
+}
+
+TEST_F(StationTest, StandardQueriesWhenTheAddOnLeavesThem)
+{
+    openStation("[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n"
+                "[BEACON]\r\nSYMBOL=/-\r\nSTATUS=Info point\r\n");
+    struct Case
+    {
+        const char *text;
+        QStringList replies;
+    };
+    const QString me = QStringLiteral("DL0GP>APZGDP,WIDE1-1,WIDE2-1:");
+    const Case cases[] = {
+        {"?APRSP", {me + "!5241.00N/00230.00W-Info point"}},
+        {"?APRSS", {me + ">Info point"}},
+        {"?APRST", {me + ":DL1ABC-7 :DL1ABC-7>APRS,DB0XYZ*"}},
+        {"?PING?", {me + ":DL1ABC-7 :DL1ABC-7>APRS,DB0XYZ*"}},
+        {"?APRSO", {me + ";SHOP     *070500z5230.00N\\00215.00W?Open 9-18"}},
+        {"?APRS?", {me + "!5241.00N/00230.00W-Info point"}},
+        {"?NOTHING", {}},
+    };
+    hear("DL1ABC-7>APRS,DB0XYZ*::DL0GP    :?SHOP");
+    takeSent();
+    for (const Case &c : cases) {
+        advance(31); // past the hold-back of identical copies
+        const QByteArray line = QByteArray("DL1ABC-7>APRS,DB0XYZ*::DL0GP    :") + c.text;
+        hear(line.constData());
+        EXPECT_EQ(takeSent(), c.replies) << c.text;
+    }
+    // The general query, heard as a packet; heard again through a
+    // digipeater it is not answered twice.
+    advance(31);
+    hear("G4XYZ>APRS:?APRS?");
+    hear("G4XYZ>APRS,DB0XYZ*:?APRS?");
+    EXPECT_EQ(takeSent(), QStringList({me + "!5241.00N/00230.00W-Info point"}));
+}
+
+TEST_F(StationTest, AddOnThatAnswersKeepsTheStationQuiet)
+{
+    openStation();
+    QObject::connect(addOn.get(), &UivAddOn::NotifyRemoteCommand,
+                     [](QString &, QString &, QString &, qint16 &, QString &, QString &,
+                        bool &done) { done = true; });
+    hear("DL1ABC-7>APRS::DL0GP    :?APRSS");
+    EXPECT_TRUE(takeSent().isEmpty());
+}
+
+TEST_F(StationTest, ClosingTheHostReachesTheAddOn)
+{
+    openStation();
+    int closing = 0;
+    QObject::connect(addOn.get(), &UivAddOn::UIView32IsClosing, [&] { ++closing; });
+    station.closeHost();
+    EXPECT_EQ(closing, 1);
+}
+
+TEST(StationSettingsTest, CreatedForTheOwnerOnlyAndRead)
+{
+    TestDirs dirs;
+    const QString path = stationSettingsPath(dirs.hostDir());
+    QString error;
+    ASSERT_TRUE(createStationSettings(path, &error)) << error.toStdString();
+    const auto perms = QFile::permissions(path);
+    EXPECT_TRUE(perms & QFileDevice::ReadOwner);
+    EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                          | QFileDevice::WriteOther));
+    StationSettings s;
+    ASSERT_TRUE(loadStationSettings(path, s, &error));
+    EXPECT_EQ(s.callsign, "NOCALL");
+    EXPECT_EQ(s.ports, QStringList({"loopback"}));
+    EXPECT_EQ(s.path, "WIDE1-1,WIDE2-1");
+
+    TestDirs::write(path, "[STATION]\r\n  CALLSIGN=dl0gp\r\nMYCALLSIGN=X\r\n"
+                          "[PORTS]\r\nPORT2=aprs-is:127.0.0.1:14580\r\nPORT1=kiss-tcp:127.0.0.1\r\n"
+                          "PATH=WIDE2-2\r\n[APRS-IS]\r\nPASSCODE=12345\r\nFILTER=r/52/-2/50\r\n"
+                          "[MAP]\r\nFILE=maps/world.png\r\n[OTHER]\r\nCALLSIGN=WRONG\r\n");
+    StationSettings t;
+    ASSERT_TRUE(loadStationSettings(path, t, &error));
+    EXPECT_EQ(t.callsign, "DL0GP");
+    EXPECT_EQ(t.ports, QStringList({"kiss-tcp:127.0.0.1", "aprs-is:127.0.0.1:14580"}));
+    EXPECT_EQ(t.path, "WIDE2-2");
+    EXPECT_EQ(t.aprsIsPasscode, "12345");
+    EXPECT_EQ(t.aprsIsFilter, "r/52/-2/50");
+    EXPECT_EQ(t.mapFile, dirs.hostDir() + "maps/world.png");
+
+    // An existing file is never replaced.
+    ASSERT_TRUE(createStationSettings(path, &error));
+    EXPECT_TRUE(TestDirs::read(path).contains("12345"));
+}
+
+TEST(StationOpen, BadPortsAreRefused)
+{
+    TestDirs dirs;
+    for (const char *bad : {"carrier-pigeon", "kiss-tcp:", "aprs-is:host:99999"}) {
+        Station station;
+        QString error;
+        EXPECT_FALSE(station.open(dirs.hostDir(), {bad}, &error)) << bad;
+        EXPECT_FALSE(error.isEmpty());
+    }
+    Station twice;
+    QString error;
+    EXPECT_FALSE(twice.open(dirs.hostDir(), {"stdio", "stdio"}, &error));
+}
