@@ -64,7 +64,7 @@ QByteArray coordinateText(double degrees, int degreeDigits, char positive, char 
     const long long h = std::llround(std::fabs(degrees) * 6000.0);
     const long long d = h / 6000;
     const long long rem = h % 6000;
-    char buf[16];
+    char buf[48];
     std::snprintf(buf, sizeof buf, "%0*lld%02lld.%02lld%c", degreeDigits, d, rem / 100, rem % 100,
                   hemi);
     return QByteArray(buf);

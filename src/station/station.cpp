@@ -629,14 +629,14 @@ void Station::Private::handleMessageToUs(int port, const Packet &packet, const a
         stopRetries(sender, m.number, "rejected");
         return;
     }
-    if (!m.ackedNumber.isEmpty())
-        stopRetries(sender, m.ackedNumber, "acknowledged in a reply");
     if (m.replyAck)
         replyAckPeers.insert(sender.toUpper(), m.number);
 
     const bool group = aprs::isGroupAddressee(m.addressee);
     if (m.numbered() && !group)
         q->transmit(port, back, aprs::encodeAck(sender, m.number));
+    if (!m.ackedNumber.isEmpty())
+        stopRetries(sender, m.ackedNumber, "acknowledged in a reply");
 
     const QString key = sender.toUpper() + u'|' + m.number + u'|' + m.text;
     if (const auto seen = handedOver.constFind(key);

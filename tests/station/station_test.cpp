@@ -32,7 +32,7 @@ TEST_F(StationTest, QueryIsAckedAnsweredAndHandedOverOnce)
     ASSERT_EQ(first.size(), 3) << first.join('\n').toStdString();
     EXPECT_EQ(first[0], "DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :ack42");
     EXPECT_EQ(first[1], "DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :Open 9-18{1");
-    EXPECT_EQ(first[2], "DL0GP>APZGDP,WIDE1-1,WIDE2-1:;SHOP     *070500z5230.00N\\00215.00W?Open 9-18");
+    EXPECT_EQ(first[2], "DL0GP>APZGDP,WIDE1-1,WIDE2-1:;SHOP     *090705z5230.00N\\00215.00W?Open 9-18");
 
     // The sender repeats: acked again (no sooner than 30 s after the first
     // ack), never handed over a second time.
@@ -117,8 +117,8 @@ TEST_F(StationTest, LongTextsAreSplitAtWords)
     const QStringList s = takeSent();
     ASSERT_EQ(s.size(), 2);
     EXPECT_EQ(s[0], "DL0GP>APZGDP,WIDE2-2::G4XYZ    :The bank opens at nine and closes at six, "
-                    "on Saturdays it closes{1");
-    EXPECT_EQ(s[1], "DL0GP>APZGDP,WIDE2-2::G4XYZ    :at one{2");
+                    "on Saturdays it closes at{1");
+    EXPECT_EQ(s[1], "DL0GP>APZGDP,WIDE2-2::G4XYZ    :one{2");
 }
 
 TEST_F(StationTest, UnnumberedMessagesAreAnsweredNotAcked)
@@ -155,7 +155,7 @@ TEST_F(StationTest, KillsRepeatAndANewPlotCancelsThem)
     takeSent();
     QString name = QStringLiteral("SHOP");
     plotter->KillObject(name, 0);
-    EXPECT_EQ(takeSent(), QStringList({"DL0GP>APZGDP,WIDE1-1,WIDE2-1:;SHOP     _070500z5230.00N\\00215.00W?Open 9-18"}));
+    EXPECT_EQ(takeSent(), QStringList({"DL0GP>APZGDP,WIDE1-1,WIDE2-1:;SHOP     _090705z5230.00N\\00215.00W?Open 9-18"}));
     int repeats = 0;
     for (int s = 0; s < 600; ++s) {
         advance(1);
@@ -189,19 +189,24 @@ TEST_F(StationTest, StandardQueriesWhenTheAddOnLeavesThem)
     const Case cases[] = {
         {"?APRSP", {me + "!5241.00N/00230.00W-Info point"}},
         {"?APRSS", {me + ">Info point"}},
-        {"?APRST", {me + ":DL1ABC-7 :DL1ABC-7>APRS,DB0XYZ*"}},
-        {"?PING?", {me + ":DL1ABC-7 :DL1ABC-7>APRS,DB0XYZ*"}},
-        {"?APRSO", {me + ";SHOP     *070500z5230.00N\\00215.00W?Open 9-18"}},
+        // The route heard goes back by the digipeater it came through.
+        {"?APRST", {"DL0GP>APZGDP,DB0XYZ::DL1ABC-7 :DL1ABC-7>APRS,DB0XYZ*"}},
+        {"?PING?", {"DL0GP>APZGDP,DB0XYZ::DL1ABC-7 :DL1ABC-7>APRS,DB0XYZ*"}},
+        {"?APRSO", {me + ";SHOP     *%1z5230.00N\\00215.00W?Open 9-18"}},
         {"?APRS?", {me + "!5241.00N/00230.00W-Info point"}},
         {"?NOTHING", {}},
     };
     hear("DL1ABC-7>APRS,DB0XYZ*::DL0GP    :?SHOP");
+    hear("DL1ABC-7>APRS::DL0GP    :ack1");
     takeSent();
     for (const Case &c : cases) {
         advance(31); // past the hold-back of identical copies
         const QByteArray line = QByteArray("DL1ABC-7>APRS,DB0XYZ*::DL0GP    :") + c.text;
         hear(line.constData());
-        EXPECT_EQ(takeSent(), c.replies) << c.text;
+        QStringList expected = c.replies;
+        for (QString &e : expected)
+            e = e.arg(now.toString("ddHHmm"));
+        EXPECT_EQ(takeSent(), expected) << c.text;
     }
     // The general query, heard as a packet; heard again through a
     // digipeater it is not answered twice.
