@@ -1,5 +1,9 @@
 #include "shell/windowsetup.h"
 
+#include "about/frmsplash.h"
+#include "config/form6.h"
+#include "objects/form2.h"
+#include "overlay/form4.h"
 #include "shell/form1.h"
 #include "shell/runtime.h"
 
@@ -7,8 +11,11 @@ namespace guidepost {
 
 void setUpWindows(Form1 &form, Runtime &runtime)
 {
-    Q_UNUSED(form);
     Q_UNUSED(runtime);
+    setUpObjectsEditor(form);
+    setUpOverlayMenus(form);
+    setUpSetupDialog(form);
+    setUpAboutBox(form);
 }
 
 } // namespace guidepost

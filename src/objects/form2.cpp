@@ -1,0 +1,243 @@
+#include "objects/form2.h"
+
+#include "shell/form1.h"
+#include "shell/guidepostcore.h"
+#include "shell/prompter.h"
+
+#include <QAction>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace guidepost {
+
+namespace {
+
+void centreOnScreen(QWidget *w)
+{
+    QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = w->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    w->move(frame.topLeft());
+}
+
+// The tool strip's picture button: a pencil over a list.
+QIcon editObjectsIcon()
+{
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(60, 60, 60), 1.5));
+    for (int y : {6, 11, 16})
+        p.drawLine(3, y, 13, y);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(230, 160, 30));
+    const QPointF pencil[] = {{20, 4}, {23, 7}, {12, 18}, {9, 15}};
+    p.drawPolygon(pencil, 4);
+    p.setBrush(QColor(60, 60, 60));
+    const QPointF tip[] = {{9, 15}, {12, 18}, {7, 20}};
+    p.drawPolygon(tip, 3);
+    return QIcon(pm);
+}
+
+} // namespace
+
+Form2::Form2(GuidepostCore &core, Prompter &prompter, QWidget *parent)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                  | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                  | Qt::MSWindowsFixedSizeDialogHint)
+    , core_(core)
+    , prompter_(prompter)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Objects"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSize(9);
+    List1->setFont(fixed);
+    List1->setSelectionMode(QAbstractItemView::SingleSelection);
+    List1->setUniformItemSizes(true);
+    const QFontMetrics fm(fixed);
+    List1->setFixedSize(fm.horizontalAdvance(QLatin1Char('M')) * 68 + 24, fm.height() * 20 + 8);
+
+    auto makeButton = [this](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    Command1 = makeButton("Command1", QStringLiteral("Delete"));
+    Command3 = makeButton("Command3", QStringLiteral("Undo"));
+    Command2 = makeButton("Command2", QStringLiteral("Close"));
+    Command4 = makeButton("Command4", QStringLiteral("Edit Text"));
+    Command5 = makeButton("Command5", QStringLiteral("Edit Name"));
+
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {Command1, Command3, Command2, Command4, Command5})
+        buttons->addWidget(b);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(List1);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    for (QPushButton *b : {Command1, Command3, Command4, Command5})
+        b->setEnabled(false);
+
+    connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
+    connect(Command3, &QPushButton::clicked, this, &Form2::Command3_Click);
+    connect(Command2, &QPushButton::clicked, this, &QDialog::close);
+    connect(Command4, &QPushButton::clicked, this, &Form2::Command4_Click);
+    connect(Command5, &QPushButton::clicked, this, &Form2::Command5_Click);
+
+    // Opening: the list is hidden while it is filled, and no line is selected.
+    List1->setVisible(false);
+    editor_.open(core_.store);
+    List1->addItems(editor_.lines());
+    List1->setCurrentRow(-1);
+    List1->setVisible(true);
+    connect(List1, &QListWidget::itemSelectionChanged, this, &Form2::List1_Click);
+
+    adjustSize();
+    centreOnScreen(this);
+}
+
+Form2::~Form2() = default;
+
+void Form2::List1_Click()
+{
+    const int row = List1->currentRow();
+    const bool selected = row >= 0 && !List1->selectedItems().isEmpty();
+    const bool marked = selected && editor_.isMarked(row);
+    Command3->setEnabled(marked);
+    Command1->setEnabled(selected && !marked);
+    Command4->setEnabled(selected && !marked);
+    Command5->setEnabled(selected && !marked);
+}
+
+void Form2::selectLine(int row)
+{
+    QSignalBlocker block(List1);
+    List1->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    block.unblock();
+    List1_Click();
+}
+
+void Form2::replaceLine(int row)
+{
+    if (QListWidgetItem *item = List1->item(row))
+        item->setText(editor_.line(row));
+    selectLine(row);
+}
+
+void Form2::Command1_Click()
+{
+    const int row = List1->currentRow();
+    if (row < 0 || editor_.isMarked(row))
+        return;
+    editor_.deleteLine(row);
+    replaceLine(row);
+}
+
+void Form2::Command3_Click()
+{
+    const int row = List1->currentRow();
+    if (row < 0 || !editor_.isMarked(row))
+        return;
+    editor_.undoLine(row);
+    replaceLine(row);
+}
+
+void Form2::Command4_Click()
+{
+    const int row = List1->currentRow();
+    if (row < 0)
+        return;
+    if (editor_.editText(row, prompter_))
+        replaceLine(row);
+}
+
+void Form2::Command5_Click()
+{
+    const int row = List1->currentRow();
+    if (row < 0)
+        return;
+    if (editor_.editName(row, prompter_, core_.store))
+        replaceLine(row);
+}
+
+void Form2::done(int result)
+{
+    closing();
+    QDialog::done(result);
+}
+
+void Form2::closeEvent(QCloseEvent *event)
+{
+    closing();
+    QDialog::closeEvent(event);
+}
+
+void Form2::closing()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    List1->setVisible(false);
+    editor_.writeBack(core_.store);
+    core_.saveObjects(prompter_);
+    Q_EMIT objectsWrittenBack();
+}
+
+void setUpObjectsEditor(Form1 &form)
+{
+    auto editorWindow = std::make_shared<QPointer<Form2>>();
+    auto open = [&form, editorWindow] {
+        Form2 *w = *editorWindow;
+        if (!w) {
+            w = new Form2(form.core(), form.prompter(), &form);
+            *editorWindow = w;
+            QObject::connect(w, &Form2::objectsWrittenBack, &form.core(),
+                             &GuidepostCore::objectsChanged);
+        }
+        w->show();
+        w->raise();
+        w->activateWindow();
+    };
+
+    QMenu *objects = form.objectsMenu();
+    QAction *maintain = new QAction(QStringLiteral("&Maintain"), objects);
+    maintain->setObjectName(QStringLiteral("menuObjectMaintain"));
+    objects->addAction(maintain);
+    QAction *separator = objects->addSeparator();
+    separator->setObjectName(QStringLiteral("menuSeperator1"));
+    QObject::connect(maintain, &QAction::triggered, &form, open);
+
+    QToolButton *button = form.addToolButton(QStringLiteral("Command1"), editObjectsIcon(),
+                                             QStringLiteral("Edit Objects"));
+    QObject::connect(button, &QToolButton::clicked, &form, open);
+
+    // Closing the main window runs the editor's closing steps first, so
+    // its changes are saved before the withdrawals go out.
+    QObject::connect(&form, &Form1::closing, &form, [editorWindow] {
+        if (Form2 *w = *editorWindow)
+            w->close();
+    });
+}
+
+} // namespace guidepost

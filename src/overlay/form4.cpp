@@ -1,0 +1,154 @@
+#include "overlay/form4.h"
+
+#include "overlay/overlay.h"
+#include "shell/form1.h"
+#include "shell/guidepostcore.h"
+#include "shell/prompter.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace guidepost {
+
+namespace {
+
+void centreOnScreen(QWidget *w)
+{
+    QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = w->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    w->move(frame.topLeft());
+}
+
+constexpr int twips(int t) { return t / 15; }
+
+} // namespace
+
+Form4::Form4(GuidepostCore &core, Prompter &prompter, QWidget *parent)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                  | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                  | Qt::MSWindowsFixedSizeDialogHint)
+    , core_(core)
+    , prompter_(prompter)
+{
+    setObjectName(QStringLiteral("Form4"));
+    setWindowTitle(QStringLiteral("Open Overlay"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+
+    auto *strip = new QFrame(this);
+    strip->setObjectName(QStringLiteral("Picture1"));
+    strip->setFrameShape(QFrame::StyledPanel);
+    auto *stripLayout = new QVBoxLayout(strip);
+    stripLayout->setContentsMargins(4, 2, 4, 2);
+    Label1 = new QLabel(strip);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setTextFormat(Qt::PlainText);
+    stripLayout->addWidget(Label1);
+
+    // Two columns of names, sorted, scrolled sideways as the original list.
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setFlow(QListView::TopToBottom);
+    List1->setWrapping(true);
+    List1->setResizeMode(QListView::Adjust);
+    List1->setSelectionMode(QAbstractItemView::SingleSelection);
+    List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    List1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int listWidth = twips(6000);
+    List1->setFixedSize(listWidth, twips(3600));
+    List1->setGridSize(QSize(listWidth / 2 - 4, List1->fontMetrics().height() + 2));
+    List1->setUniformItemSizes(true);
+    List1->setTextElideMode(Qt::ElideRight);
+    strip->setFixedWidth(listWidth);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(strip);
+    layout->addWidget(List1);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    overlayPath = getOverlayPath(core_.hostLocator);
+    listOverlayFiles(overlayPath);
+
+    connect(List1, &QListWidget::currentRowChanged, this, &Form4::List1_Click);
+    connect(List1, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *item) { importFile(item->text()); });
+
+    adjustSize();
+    centreOnScreen(this);
+}
+
+void Form4::listOverlayFiles(const QString &folder)
+{
+    // Ordinary files only: no folders, no hidden files. A missing folder
+    // lists nothing.
+    const QStringList names =
+        QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    List1->addItems(names);
+}
+
+void Form4::List1_Click()
+{
+    const QListWidgetItem *item = List1->currentItem();
+    if (!item)
+        return;
+    QString first;
+    if (readFirstLine(overlayPath + item->text(), first))
+        Label1->setText(first);
+}
+
+void Form4::importFile(const QString &name)
+{
+    const ImportResult r = importOverlayFile(core_.store, overlayPath + name);
+    prompter_.tell(r.message);
+    Q_EMIT objectsImported();
+    core_.saveObjects(prompter_);
+    close();
+}
+
+void setUpOverlayMenus(Form1 &form)
+{
+    QMenu *objects = form.objectsMenu();
+
+    QMenu *exportMenu = objects->addMenu(QStringLiteral("&Export"));
+    exportMenu->menuAction()->setObjectName(QStringLiteral("menuObjectsExport"));
+    exportMenu->setObjectName(QStringLiteral("menuObjectsExport"));
+    QAction *exportOverlay = exportMenu->addAction(QStringLiteral("&UI-View Overlay"));
+    exportOverlay->setObjectName(QStringLiteral("menuObjectsExportOverlay"));
+    QObject::connect(exportOverlay, &QAction::triggered, &form, [&form] {
+        exportOverlayFile(form.core().store, form.core().hostLocator, form.prompter());
+    });
+
+    QMenu *importMenu = objects->addMenu(QStringLiteral("&Import"));
+    importMenu->menuAction()->setObjectName(QStringLiteral("menuObjectsImport"));
+    importMenu->setObjectName(QStringLiteral("menuObjectsImport"));
+    QAction *importOverlay = importMenu->addAction(QStringLiteral("&UI-View Overlay"));
+    importOverlay->setObjectName(QStringLiteral("menuObjectsImportOverlay"));
+
+    auto openWindow = std::make_shared<QPointer<Form4>>();
+    QObject::connect(importOverlay, &QAction::triggered, &form, [&form, openWindow] {
+        Form4 *w = *openWindow;
+        if (!w) {
+            w = new Form4(form.core(), form.prompter(), &form);
+            *openWindow = w;
+            QObject::connect(w, &Form4::objectsImported, &form.core(),
+                             &GuidepostCore::objectsChanged);
+        }
+        w->show();
+        w->raise();
+        w->activateWindow();
+    });
+}
+
+} // namespace guidepost

@@ -1,0 +1,224 @@
+#include "overlay/overlay.h"
+
+#include "map/positions.h"
+#include "shell/discovery.h"
+#include "shell/prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace guidepost {
+
+Q_LOGGING_CATEGORY(lcOverlay, "guidepost.overlay")
+
+namespace {
+
+QString trimSpaces(const QString &s)
+{
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && s.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && s.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return s.mid(begin, end - begin);
+}
+
+const QByteArray crlf("\r\n");
+
+// Lines of a text file: LF or CR LF ends a line; a last line without an
+// end counts, an end at the very end of the file opens no further line.
+QStringList splitLines(const QByteArray &bytes)
+{
+    QStringList lines = QString::fromLatin1(bytes).split(QLatin1Char('\n'));
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (QString &l : lines) {
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    }
+    return lines;
+}
+
+QString countLine(int imported)
+{
+    return QString::number(imported) + QStringLiteral(" New Objects Imported");
+}
+
+} // namespace
+
+QString getOverlayPath(const HostLocator &locator)
+{
+    const QString hostFolder = locator.findUIView32();
+    if (hostFolder.isEmpty()) {
+        QString home = QDir::homePath();
+        if (!home.endsWith(QLatin1Char('/')))
+            home += QLatin1Char('/');
+        return home;
+    }
+    return hostFolder + QStringLiteral("Overlays/");
+}
+
+QByteArray overlayFileBytes(const ObjectStore &store)
+{
+    QByteArray out = QByteArrayLiteral("*UI-Guidepost Generated Overlay File") + crlf;
+    for (qint16 i = 0; i < store.objectCount; ++i) {
+        const InfoObject &o = store.objects[std::size_t(i)];
+        if (o.latText.isEmpty())
+            continue;
+        const QString name = trimSpaces(o.name);
+        out += (name + QLatin1Char('!') + trimSpaces(o.latText) + QLatin1Char('/')
+                + trimSpaces(o.lonText) + QStringLiteral("-UI-Guidepost Created"))
+                   .toLatin1()
+            + crlf;
+        out += (name + QLatin1Char('>')).toLatin1() + crlf;
+    }
+    return out;
+}
+
+QString overlayFileNameProblem(const QString &name)
+{
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+        || name == QLatin1String(".") || name == QLatin1String("..")
+        || name.contains(QChar(0))) {
+        return QStringLiteral("The overlay file name must be a plain file name without a folder: "
+                              "\"%1\" is not accepted. The file is always written into the "
+                              "overlay folder.")
+            .arg(name);
+    }
+    return {};
+}
+
+QString exportOverlayFile(const ObjectStore &store, const HostLocator &locator,
+                          Prompter &prompter)
+{
+    const QString answer =
+        trimSpaces(prompter.ask(QStringLiteral("Overlay Export FileName"),
+                                QStringLiteral("Specify Overlay FileName"),
+                                QStringLiteral("expGuidepost.pos")));
+    if (answer.isEmpty())
+        return {};
+    if (const QString problem = overlayFileNameProblem(answer); !problem.isEmpty()) {
+        prompter.tell(problem);
+        return {};
+    }
+
+    const QString path = getOverlayPath(locator) + answer;
+    QSaveFile file(path);
+    QString error;
+    if (!file.open(QIODevice::WriteOnly))
+        error = file.errorString();
+    else if (file.write(overlayFileBytes(store)) < 0 || !file.commit())
+        error = file.errorString();
+    if (!error.isEmpty()) {
+        qCWarning(lcOverlay).noquote() << "overlay not written:" << path << error;
+        prompter.tell(QStringLiteral("Overlay File Could Not Be Created At\n%1\n%2")
+                          .arg(path, error));
+        return {};
+    }
+    prompter.tell(QStringLiteral("Overlay File Has Been Created At\n") + path);
+    return path;
+}
+
+ImportResult importOverlayFile(ObjectStore &store, const QString &filename)
+{
+    ImportResult r;
+    const QString shownName = QFileInfo(filename).fileName();
+    auto stop = [&r](int line, const QString &why) {
+        r.complete = false;
+        r.stoppedAtLine = line;
+        r.reason = why;
+    };
+
+    QFile file(filename);
+    QStringList lines;
+    if (!file.open(QIODevice::ReadOnly)) {
+        stop(0, QStringLiteral("the file could not be opened (%1)").arg(file.errorString()));
+    } else {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            stop(0, QStringLiteral("the file could not be read (%1)").arg(file.errorString()));
+        else
+            lines = splitLines(bytes);
+        file.close();
+    }
+
+    for (int i = 0; r.complete && i < lines.size(); ++i) {
+        const QString &L = lines.at(i);
+        const int lineNumber = i + 1;
+        if (L.isEmpty() || L.startsWith(QLatin1Char('*')))
+            continue;
+        // The next line is the object's name line, whatever it holds.
+        if (i + 1 >= lines.size()) {
+            stop(lineNumber, QStringLiteral("the object line has no name line after it"));
+            break;
+        }
+        ++i;
+        const qsizetype bang = L.indexOf(QLatin1Char('!'));
+        if (bang < 0) {
+            stop(lineNumber, QStringLiteral("the line holds no \"!\""));
+            break;
+        }
+        if (store.isFull()) {
+            stop(lineNumber, QStringLiteral("the object store is full (%1 objects)")
+                                 .arg(ObjectStore::capacity));
+            break;
+        }
+        const QString name = L.left(bang);
+        bool inUse = false;
+        for (qint16 k = 0; k < store.objectCount && !inUse; ++k)
+            inUse = store.objects[std::size_t(k)].name == name;
+        if (inUse)
+            continue;
+
+        const QString P = L.mid(bang + 1);
+        InfoObject &o = store.objects[std::size_t(store.objectCount)];
+        o.name = name;
+        o.latText = P.left(8);
+        o.lonText = P.mid(9, 9);
+        o.text = P.mid(19);
+        o.decimalLat = convertAPRStoDecimal(o.latText, true);
+        o.decimalLon = convertAPRStoDecimal(o.lonText, false);
+        ++store.objectCount;
+        ++r.imported;
+    }
+
+    QString message;
+    if (r.imported > 10) {
+        message = QStringLiteral("Importing alot of beacons can result in a large amount of "
+                                 "messages returned from ?INFO\n");
+    }
+    if (!r.complete) {
+        const QString where = r.stoppedAtLine > 0
+                                  ? QStringLiteral("at line %1").arg(r.stoppedAtLine)
+                                  : QStringLiteral("before its first line");
+        message += QStringLiteral("The import of %1 stopped %2: %3.\n")
+                       .arg(shownName, where, r.reason);
+        qCWarning(lcOverlay).noquote()
+            << "import of" << filename << "stopped" << where << r.reason;
+    }
+    r.message = message + countLine(r.imported);
+    return r;
+}
+
+bool readFirstLine(const QString &filename, QString &line)
+{
+    QFile file(filename);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (file.atEnd())
+        return false;
+    QByteArray bytes = file.readLine();
+    if (bytes.isEmpty() && file.error() != QFileDevice::NoError)
+        return false;
+    if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    if (bytes.endsWith('\r'))
+        bytes.chop(1);
+    line = QString::fromLatin1(bytes);
+    return true;
+}
+
+} // namespace guidepost
