@@ -2,6 +2,7 @@
 
 #include "about/frmsplash.h"
 #include "config/form6.h"
+#include "map/mapview.h"
 #include "objects/form2.h"
 #include "overlay/form4.h"
 #include "shell/form1.h"
@@ -12,6 +13,7 @@ namespace guidepost {
 void setUpWindows(Form1 &form, Runtime &runtime)
 {
     Q_UNUSED(runtime);
+    setUpMapView(form);
     setUpObjectsEditor(form);
     setUpOverlayMenus(form);
     setUpSetupDialog(form);

@@ -5,10 +5,40 @@
 
 #include "shell/host.h"
 
+#include <QLoggingCategory>
+#include <QSize>
 #include <QString>
 #include <QVariant>
+#include <memory>
 
 namespace guidepost {
+
+Q_DECLARE_LOGGING_CATEGORY(lcStationMap)
+
+// Reads map images for the station. The core links no image code: the
+// windows program installs a backend built on Qt's image readers; without
+// one (guidepostd) the map has no size and nothing to hand over.
+class MapImageBackend
+{
+public:
+    virtual ~MapImageBackend() = default;
+    // The image's size in pixels, read without decoding where the format
+    // allows; an invalid size when the file cannot be read as an image.
+    virtual QSize imageSize(const QString &path) = 0;
+    // The decoded image in a QVariant, or a null QVariant with error set.
+    virtual QVariant loadImage(const QString &path, QString *error) = 0;
+};
+
+// The backend every StationMap uses; nullptr removes it.
+void installMapImageBackend(std::shared_ptr<MapImageBackend> backend);
+std::shared_ptr<MapImageBackend> mapImageBackend();
+
+// The embedded world map (NASA Visible Earth, plate carree) with its
+// calibration file, copied into hostFolder's "Maps/" folder when not there
+// yet (an empty hostFolder means the user's data folder). Returns the image's
+// path, or an empty text with error set when it cannot be written or this
+// build has no embedded map. Files already there are left alone.
+QString defaultMapFile(const QString &hostFolder = QString(), QString *error = nullptr);
 
 class StationMap : public UivMap
 {
@@ -32,9 +62,16 @@ public:
     QVariant handedOverImage() override;
     void releaseHandover() override;
 
+    // Why the last copy failed, for the station's log and windows.
+    QString lastError() const;
+
 private:
+    void watch();
+    void fileTouched();
+    QSize size();
+
     struct Private;
-    Private *d;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace guidepost

@@ -1,0 +1,167 @@
+#include "map/calibration.h"
+
+#include "map/maplog.h"
+#include "map/positions.h"
+#include "shell/host.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace guidepost {
+
+namespace {
+
+// File names are compared without regard to letter case, as on the system
+// the calibration files come from: the exact name first, then the folder's
+// entries in upper case.
+QString findAnyCase(const QString &path)
+{
+    if (QFileInfo(path).isFile())
+        return path;
+    const QFileInfo info(path);
+    const QString wanted = info.fileName().toUpper();
+    const QDir dir = info.dir();
+    const QStringList entries = dir.entryList(QDir::Files);
+    for (const QString &e : entries) {
+        if (e.toUpper() == wanted)
+            return dir.filePath(e);
+    }
+    return {};
+}
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// Reads up to count values: each ends at a comma or a line end, blanks before
+// it are skipped, and a value in double quotes runs to the next quote and may
+// hold commas. Stops early at the end of the text.
+QStringList readValues(const QString &text, int count)
+{
+    QStringList values;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    auto atDelimiter = [&](qsizetype k) {
+        return text.at(k) == QLatin1Char(',') || text.at(k) == QLatin1Char('\n');
+    };
+    while (values.size() < count) {
+        while (i < n && isBlank(text.at(i)))
+            ++i;
+        if (i >= n)
+            break;
+        QString value;
+        if (text.at(i) == QLatin1Char('"')) {
+            const qsizetype close = text.indexOf(QLatin1Char('"'), i + 1);
+            const qsizetype end = close < 0 ? n : close;
+            value = text.mid(i + 1, end - i - 1);
+            i = close < 0 ? n : close + 1;
+            // Whatever stands between the closing quote and the delimiter is dropped.
+            while (i < n && !atDelimiter(i))
+                ++i;
+        } else {
+            const qsizetype start = i;
+            while (i < n && !atDelimiter(i))
+                ++i;
+            value = text.mid(start, i - start);
+            while (!value.isEmpty()
+                   && (isBlank(value.back()) || value.back() == QLatin1Char('\r')))
+                value.chop(1);
+        }
+        if (i < n)
+            ++i; // the delimiter
+        values << value;
+    }
+    return values;
+}
+
+void assignCorner(MapState &map, int corner, const QString &value)
+{
+    const QString v = value.toUpper();
+    const bool isLat = v.contains(QLatin1Char('S')) || v.contains(QLatin1Char('N'));
+    map.cornerTexts[std::size_t(corner * 2 + (isLat ? 0 : 1))] = v;
+}
+
+} // namespace
+
+QString mapInfoFileName(const QString &mapFileName)
+{
+    const qsizetype slash = mapFileName.lastIndexOf(QLatin1Char('/'));
+    const QString folder = mapFileName.left(slash + 1);
+    const QString name = mapFileName.mid(slash + 1);
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    return folder + name.left(dot + 1) + QStringLiteral("inf");
+}
+
+bool loadMapInfo(MapState &map, const QString &mapFileName)
+{
+    const QString wanted = mapInfoFileName(mapFileName);
+    const QString path = findAnyCase(wanted);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcMap).noquote() << "No calibration file" << wanted;
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    const bool readOk = file.error() == QFileDevice::NoError;
+    file.close();
+
+    // Only the first five values are wanted; the rest of the file is not read.
+    const QStringList values = readValues(QString::fromLatin1(bytes), 5);
+    for (int k = 0; k < values.size() && k < 4; ++k)
+        assignCorner(map, k / 2, values.at(k));
+    if (values.size() >= 5)
+        map.mapTitle = values.at(4);
+    if (!readOk || values.size() < 5) {
+        qCWarning(lcMap).noquote() << "Calibration file" << path << "holds" << values.size()
+                                   << "of its five values";
+        return false;
+    }
+
+    map.topLat = convertLatORLontoDecimal(map.cornerTexts[0]);
+    map.leftLon = convertLatORLontoDecimal(map.cornerTexts[1]);
+    map.bottomLat = convertLatORLontoDecimal(map.cornerTexts[2]);
+    map.rightLon = convertLatORLontoDecimal(map.cornerTexts[3]);
+    return true;
+}
+
+void computeMapScale(MapState &map)
+{
+    const float lonSpan = map.leftLon - map.rightLon;
+    map.lonPerUnit = lonSpan != 0.0f ? lonSpan / map.mapExtentX : map.leftLon / map.mapExtentX;
+    const float latSpan = map.topLat - map.bottomLat;
+    map.latPerUnit = latSpan != 0.0f ? latSpan / map.mapExtentY : map.topLat / map.mapExtentY;
+    if (map.lonPerUnit == 0.0f)
+        map.lonPerUnit = 1.0f;
+    if (map.latPerUnit == 0.0f)
+        map.latPerUnit = 1.0f;
+}
+
+MapGrab takeMapFromHost(UivMap &host)
+{
+    MapGrab g;
+    g.extentWidth = host.mapWidth32();
+    g.extentHeight = host.mapHeight32();
+
+    qint32 left = 0, top = 0, width = host.mapWidth32(), height = host.mapHeight32();
+    QString text;
+    qint32 a = 0, b = 0, c = 0;
+    g.copied = host.CopyMapToClipboard(left, top, width, height, text, a, b, c);
+    if (!g.copied)
+        return g;
+    g.image = host.handedOverImage();
+    host.releaseHandover();
+    return g;
+}
+
+bool calibrateMap(MapState &map, UivMap &host, qint32 extentWidth, qint32 extentHeight)
+{
+    const bool loaded = loadMapInfo(map, host.MapFileName());
+    map.mapExtentX = float(extentWidth);
+    map.mapExtentY = float(extentHeight);
+    computeMapScale(map);
+    return loaded;
+}
+
+} // namespace guidepost

@@ -1,0 +1,4 @@
+#include "map/maplog.h"
+namespace guidepost {
+Q_LOGGING_CATEGORY(lcMap, "guidepost.map")
+}
