@@ -1,5 +1,7 @@
 #include "station/portspec.h"
 
+#include "station/aprsisport.h"
+#include "station/kissport.h"
 #include "station/loopbackport.h"
 #include "station/stationsettings.h"
 #include "station/stdioport.h"
@@ -94,7 +96,6 @@ std::optional<PortSpec> parsePortSpec(const QString &raw, QString *error)
 StationPort *createPort(const QString &spec, int number, const StationSettings &settings,
                         QObject *parent, QString *error)
 {
-    Q_UNUSED(settings);
     const auto s = parsePortSpec(spec, error);
     if (!s)
         return nullptr;
@@ -103,11 +104,22 @@ StationPort *createPort(const QString &spec, int number, const StationSettings &
         return new StdioPort(number, 0, 1, parent);
     case PortSpec::Kind::Loopback:
         return new LoopbackPort(number, parent);
-    default:
+    case PortSpec::Kind::KissTcp:
+        return new KissTcpPort(number, s->host, s->port, parent);
+    case PortSpec::Kind::AprsIs:
+        return new AprsIsPort(number, s->host, s->port, settings.callsign,
+                              settings.aprsIsPasscode, settings.aprsIsFilter, parent);
+    case PortSpec::Kind::KissSerial:
+#ifdef GUIDEPOST_HAVE_SERIALPORT
+        return new KissSerialPort(number, s->host, s->baud, parent);
+#else
         break;
+#endif
     }
     if (error)
-        *error = QStringLiteral("Port \"%1\" is not available in this build").arg(spec);
+        *error = QStringLiteral("Port \"%1\": serial ports need Qt Serial Port "
+                                "(Debian package qt6-serialport-dev) at build time")
+                     .arg(spec);
     return nullptr;
 }
 

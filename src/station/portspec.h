@@ -16,8 +16,8 @@ struct PortSpec
     enum class Kind { Stdio, Loopback, KissTcp, AprsIs, KissSerial };
     Kind kind = Kind::Loopback;
     QString host;   // host name or address, or the serial device
-    quint16 port = 0; // TCP port, or for serial the baud rate in baud
-    qint32 baud = 0;
+    quint16 port = 0; // TCP port
+    qint32 baud = 0;  // serial line speed
 };
 
 // Nothing, with error set, for a text that is no port.

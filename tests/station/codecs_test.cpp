@@ -162,3 +162,77 @@ TEST(AprsMessage, GroupsAndBulletinsAreRecognised)
     for (const char *c : {"DL0GP", "BL1NK", "ALLEN1"})
         EXPECT_FALSE(aprs::isGroupAddressee(c)) << c;
 }
+
+// ---------------------------------------------------------------- AX.25, KISS
+
+#include "station/ax25.h"
+#include "station/kiss.h"
+
+TEST(Ax25, EncodesAddressFieldsAndFrames)
+{
+    const auto p = parseTnc2("DL1ABC-7>APRS,WIDE1-1:test");
+    ASSERT_TRUE(p);
+    const auto frame = ax25::encodeUiFrame(*p);
+    ASSERT_TRUE(frame);
+    const QByteArray expected = QByteArray::fromHex("82a0a4a64040e0"    // APRS, C bit
+                                                    "8898628284866e"    // DL1ABC-7
+                                                    "ae92888a624063"    // WIDE1-1, last
+                                                    "03f0")
+                                + "test";
+    EXPECT_EQ(frame->toHex(), expected.toHex());
+    const auto back = ax25::decodeUiFrame(*frame);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, *p);
+}
+
+TEST(Ax25, RepeatedDigipeatersCarryTheStar)
+{
+    const auto p = parseTnc2("DL1ABC>APRS,DB0AAA,DB0BBB*,WIDE2-1:x");
+    const auto frame = ax25::encodeUiFrame(*p);
+    ASSERT_TRUE(frame);
+    // H bits on both digipeaters before the unused alias.
+    EXPECT_TRUE(uchar(frame->at(20)) & 0x80);
+    EXPECT_TRUE(uchar(frame->at(27)) & 0x80);
+    EXPECT_FALSE(uchar(frame->at(34)) & 0x80);
+    EXPECT_EQ(toTnc2(*ax25::decodeUiFrame(*frame)), QByteArray("DL1ABC>APRS,DB0AAA,DB0BBB*,WIDE2-1:x"));
+}
+
+TEST(Ax25, RefusesWhatAx25CannotCarry)
+{
+    for (const char *bad : {"DL1ABCDE>APRS:x", "DL1ABC-16>APRS:x", "DL1ABC>APRS,WI.DE:x",
+                            "DL1ABC>APRS,A,B,C,D,E,F,G,H,I:x"})
+        EXPECT_FALSE(ax25::encodeUiFrame(*parseTnc2(bad))) << bad;
+    const QByteArray good = *ax25::encodeUiFrame(*parseTnc2("DL1ABC>APRS:x"));
+    EXPECT_FALSE(ax25::decodeUiFrame(good.left(10)));              // cut inside the addresses
+    QByteArray iFrame = good;
+    iFrame[14] = 0x00;                                             // not UI
+    EXPECT_FALSE(ax25::decodeUiFrame(iFrame));
+    QByteArray otherPid = good;
+    otherPid[15] = char(0xCF);
+    EXPECT_FALSE(ax25::decodeUiFrame(otherPid));
+}
+
+TEST(Kiss, EscapesAndCarriesThePortNibble)
+{
+    const QByteArray data = QByteArray::fromHex("01c002db03");
+    const QByteArray wire = kiss::encode(data, 2);
+    EXPECT_EQ(wire.toHex(), QByteArray("c02001dbdc02dbdd03c0"));
+
+    // Fed a byte at a time, with a frame around it that is broken.
+    kiss::Decoder dec;
+    QList<kiss::Frame> got;
+    const QByteArray stream = QByteArray::fromHex("c0c0") + QByteArray::fromHex("c000dbffc0") + wire
+                              + kiss::encode("abc");
+    for (char c : stream)
+        got += dec.feed(QByteArray(1, c));
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(got[0].channel, 2);
+    EXPECT_EQ(got[0].command, 0);
+    EXPECT_EQ(got[0].data, data);
+    EXPECT_EQ(got[1].data, QByteArray("abc"));
+    EXPECT_EQ(dec.dropped(), 1);
+
+    kiss::Decoder big;
+    EXPECT_TRUE(big.feed(kiss::encode(QByteArray(kiss::maxFrame + 10, 'x'))).isEmpty());
+    EXPECT_EQ(big.dropped(), 1);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The APRS-IS client port: logs in with the station's callsign, passcode
+// and filter, reads the server's packets, sends ours with the TCPIP* path
+// (the server adds the q-construct), and keeps the link alive.
+
+#include "station/port.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace guidepost {
+
+class AprsIsPort : public ReconnectingPort
+{
+    Q_OBJECT
+public:
+    // The passcode is a secret: it goes into the login line and nowhere else.
+    AprsIsPort(int number, const QString &host, quint16 port, const QString &callsign,
+               const QString &passcode, const QString &filter, QObject *parent = nullptr);
+
+    QString spec() const override;
+    bool reachesNetwork() const override { return true; }
+    Packet adapt(const Packet &packet) const override;
+    bool transmit(const Packet &packet) override;
+    void flush() override;
+
+    bool verified() const { return verified_; }
+    // A link silent for this long is taken as lost (servers send a comment
+    // every 20 s or so).
+    void setSilenceLimit(int ms) { silence_.setInterval(ms); }
+    void setKeepaliveInterval(int ms) { keepalive_.setInterval(ms); }
+
+    static QByteArray loginLine(const QString &callsign, const QString &passcode,
+                                const QString &filter);
+
+protected:
+    void connectNow() override;
+
+private:
+    void readLines();
+    void lost(const QString &why);
+
+    QString host_;
+    quint16 port_;
+    QString callsign_, passcode_, filter_;
+    QTcpSocket socket_;
+    QTimer keepalive_;
+    QTimer silence_;
+    QByteArray pending_;
+    bool loggedIn_ = false;
+    bool verified_ = false;
+};
+
+} // namespace guidepost

@@ -1,0 +1,76 @@
+#pragma once
+// KISS ports: AX.25 UI frames to and from a TNC over TCP (Dire Wolf, port
+// 8001 by default) or a serial line (hardware TNCs).
+
+#include "station/kiss.h"
+#include "station/port.h"
+
+#include <QIODevice>
+#include <QTcpSocket>
+
+#ifdef GUIDEPOST_HAVE_SERIALPORT
+#include <QSerialPort>
+#endif
+
+namespace guidepost {
+
+// What both KISS transports share: frames in, frames out, on TNC port 0.
+class KissPortBase : public ReconnectingPort
+{
+    Q_OBJECT
+public:
+    KissPortBase(int number, QObject *parent);
+    bool reachesNetwork() const override { return true; }
+    bool transmit(const Packet &packet) override;
+
+protected:
+    virtual QIODevice *device() = 0;
+    virtual bool linkUp() const = 0;
+    void bytesIn(const QByteArray &bytes);
+    void resetDecoder() { decoder_ = kiss::Decoder(); }
+
+private:
+    kiss::Decoder decoder_;
+};
+
+class KissTcpPort : public KissPortBase
+{
+    Q_OBJECT
+public:
+    KissTcpPort(int number, const QString &host, quint16 port, QObject *parent = nullptr);
+    QString spec() const override;
+    void flush() override;
+
+protected:
+    void connectNow() override;
+    QIODevice *device() override { return &socket_; }
+    bool linkUp() const override { return socket_.state() == QAbstractSocket::ConnectedState; }
+
+private:
+    QString host_;
+    quint16 port_;
+    QTcpSocket socket_;
+};
+
+#ifdef GUIDEPOST_HAVE_SERIALPORT
+class KissSerialPort : public KissPortBase
+{
+    Q_OBJECT
+public:
+    KissSerialPort(int number, const QString &device, qint32 baud, QObject *parent = nullptr);
+    QString spec() const override;
+    void flush() override;
+
+protected:
+    void connectNow() override;
+    QIODevice *device() override { return &serial_; }
+    bool linkUp() const override { return serial_.isOpen(); }
+
+private:
+    QString device_;
+    qint32 baud_;
+    QSerialPort serial_;
+};
+#endif
+
+} // namespace guidepost

@@ -1,0 +1,179 @@
+// The network ports against peers of the test's own on loopback: a KISS TNC
+// and an APRS-IS server, reconnecting, and never transmitting as NOCALL.
+
+#include "station/aprsisport.h"
+#include "station/ax25.h"
+#include "station/kiss.h"
+#include "station/port.h"
+#include "station/station.h"
+#include "stationfixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using namespace guidepost;
+using namespace guidepost::test;
+
+namespace {
+
+bool waitFor(const std::function<bool()> &done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Collects every log line, to show that a secret never appears.
+QStringList *logSink = nullptr;
+void collect(QtMsgType, const QMessageLogContext &, const QString &msg)
+{
+    if (logSink)
+        *logSink << msg;
+}
+
+struct Peer
+{
+    QTcpServer server;
+    QTcpSocket *client = nullptr;
+    QByteArray in;
+    int connections = 0;
+
+    Peer()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            client = server.nextPendingConnection();
+            ++connections;
+            in.clear();
+            QObject::connect(client, &QTcpSocket::readyRead, [this, c = client] {
+                if (c == client)
+                    in += client->readAll();
+            });
+        });
+    }
+    quint16 port() const { return server.serverPort(); }
+};
+
+QList<Packet> kissPackets(const QByteArray &bytes)
+{
+    kiss::Decoder d;
+    QList<Packet> out;
+    for (const kiss::Frame &f : d.feed(bytes))
+        if (const auto p = ax25::decodeUiFrame(f.data))
+            out << *p;
+    return out;
+}
+
+QByteArray kissOf(const char *tnc2)
+{
+    return kiss::encode(*ax25::encodeUiFrame(*parseTnc2(tnc2)));
+}
+
+} // namespace
+
+class PortsTest : public StationFixture
+{
+};
+
+TEST_F(PortsTest, KissTcpQueryAnsweredAndReconnected)
+{
+    Peer tnc;
+    openStation(defaultIni(), {QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(tnc.port())});
+    ASSERT_TRUE(waitFor([&] { return tnc.client != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return station.ports().at(0)->state().startsWith("connected"); }));
+
+    tnc.client->write(kissOf("DL1ABC-7>APRS,WIDE1-1*::DL0GP    :?APRSS{9"));
+    ASSERT_TRUE(waitFor([&] { return kissPackets(tnc.in).size() >= 2; }));
+    const QList<Packet> out = kissPackets(tnc.in);
+    EXPECT_EQ(toTnc2(out[0]), QByteArray("DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :ack9"));
+    EXPECT_EQ(out[1].info, QByteArray(">UI-Guidepost information point"));
+
+    // The TNC goes away and comes back: the port reconnects by itself.
+    QList<QString> states;
+    QObject::connect(&station, &Station::portStateChanged,
+                     [&](int, const QString &s) { states << s; });
+    tnc.client->disconnectFromHost();
+    ASSERT_TRUE(waitFor([&] { return tnc.connections == 2; }));
+    EXPECT_TRUE(std::any_of(states.begin(), states.end(),
+                            [](const QString &s) { return s.contains("reconnecting in 1 s"); }));
+}
+
+TEST_F(PortsTest, NothingGoesOutAsNocall)
+{
+    Peer tnc, is;
+    QStringList logs;
+    logSink = &logs;
+    const auto old = qInstallMessageHandler(collect);
+    openStation("[STATION]\r\nCALLSIGN=NOCALL\r\n[APRS-IS]\r\nPASSCODE=12345\r\n",
+                {QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(tnc.port()),
+                 QStringLiteral("aprs-is:127.0.0.1:%1").arg(is.port()), "loopback"});
+    ASSERT_TRUE(waitFor([&] { return tnc.client != nullptr; }));
+    tnc.client->write(kissOf("DL1ABC-7>APRS::NOCALL   :?APRSS{9"));
+    QString name = QStringLiteral("SHOP");
+    plotter->KillObject(name, 0);
+    waitFor([] { return false; }, 300);
+    qInstallMessageHandler(old);
+    logSink = nullptr;
+
+    EXPECT_TRUE(tnc.in.isEmpty());
+    EXPECT_EQ(is.connections, 0); // not even a login line
+    EXPECT_TRUE(station.ports().at(0)->state().contains("not a valid callsign"));
+    EXPECT_TRUE(station.ports().at(1)->state().contains("not a valid callsign"));
+    EXPECT_FALSE(takeSent().isEmpty()); // the loopback port is no network
+    for (const QString &l : logs)
+        EXPECT_FALSE(l.contains("12345")) << l.toStdString();
+}
+
+TEST_F(PortsTest, AprsIsLoginTrafficAndUnverifiedLogin)
+{
+    Peer is;
+    QStringList logs;
+    logSink = &logs;
+    const auto old = qInstallMessageHandler(collect);
+    openStation("[STATION]\r\nCALLSIGN=DL0GP\r\n[APRS-IS]\r\nPASSCODE=12345\r\nFILTER=r/52/-2/50\r\n",
+                {QStringLiteral("aprs-is:127.0.0.1:%1").arg(is.port())});
+    ASSERT_TRUE(waitFor([&] { return is.in.endsWith("\r\n"); }));
+    EXPECT_EQ(is.in, QByteArray("user DL0GP pass 12345 vers UI-Guidepost 2.4.1 filter r/52/-2/50\r\n"));
+    is.in.clear();
+    is.client->write("# aprsc 2.1\r\n# logresp DL0GP verified, server T2TEST\r\n");
+    ASSERT_TRUE(waitFor([&] { return station.ports().at(0)->state().startsWith("logged in"); }));
+    is.client->write("DL1ABC-7>APRS,TCPIP*,qAC,T2TEST::DL0GP    :?APRSS{9\r\n");
+    ASSERT_TRUE(waitFor([&] { return is.in.count('\n') >= 2; }));
+    EXPECT_EQ(is.in, QByteArray("DL0GP>APZGDP,TCPIP*::DL1ABC-7 :ack9\r\n"
+                                "DL0GP>APZGDP,TCPIP*:>UI-Guidepost information point\r\n"));
+    ASSERT_FALSE(dataLines.isEmpty());
+    EXPECT_TRUE(dataLines.last().startsWith("*DL1ABC-7>APRS,TCPIP*,qAC,T2TEST <UI Port=1>:\r\n"));
+
+    // After a loss the login is repeated; unverified, nothing is sent.
+    is.client->disconnectFromHost();
+    ASSERT_TRUE(waitFor([&] { return is.connections == 2 && is.in.endsWith("\r\n"); }));
+    is.in.clear();
+    is.client->write("# logresp DL0GP unverified, server T2TEST\r\n");
+    ASSERT_TRUE(waitFor([&] { return station.ports().at(0)->state().contains("unverified"); }));
+    is.client->write("DL1ABC-7>APRS,TCPIP*,qAC,T2TEST::DL0GP    :?APRSS{10\r\n");
+    waitFor([] { return false; }, 200);
+    EXPECT_TRUE(is.in.isEmpty());
+
+    qInstallMessageHandler(old);
+    logSink = nullptr;
+    for (const QString &l : logs)
+        EXPECT_FALSE(l.contains("12345")) << l.toStdString();
+}
+
+TEST_F(PortsTest, SilentAprsIsServerIsLeft)
+{
+    Peer is;
+    openStation(defaultIni(), {QStringLiteral("aprs-is:127.0.0.1:%1").arg(is.port())});
+    auto *port = qobject_cast<AprsIsPort *>(station.ports().at(0));
+    ASSERT_TRUE(port);
+    port->setSilenceLimit(200);
+    ASSERT_TRUE(waitFor([&] { return is.connections == 1; }));
+    ASSERT_TRUE(waitFor([&] { return is.connections == 2; }));
+}
