@@ -176,6 +176,9 @@ void Form6::fillFromSettings()
     setBROADCAST_ENABLED(s.BROADCAST_ENABLED);
     setGUIDEPOST_TEXT(s.INFO_OBJECT_TEXT);
     setDEFAULT_PATH(s.DEFAULT_PATH);
+    // The dialog opens with its own hint; a field's hint comes when the
+    // operator enters it.
+    Command1->setFocus();
     Label2->setText(QStringLiteral("UI-Guidepost Set-up"));
 }
 

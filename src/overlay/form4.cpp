@@ -81,7 +81,9 @@ Form4::Form4(GuidepostCore &core, Prompter &prompter, QWidget *parent)
     overlayPath = getOverlayPath(core_.hostLocator);
     listOverlayFiles(overlayPath);
 
-    connect(List1, &QListWidget::currentRowChanged, this, &Form4::List1_Click);
+    // Selection, not the current row: focusing the list makes a row current
+    // without the operator choosing it.
+    connect(List1, &QListWidget::itemSelectionChanged, this, &Form4::List1_Click);
     connect(List1, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { importFile(item->text()); });
 
@@ -100,9 +102,10 @@ void Form4::listOverlayFiles(const QString &folder)
 
 void Form4::List1_Click()
 {
-    const QListWidgetItem *item = List1->currentItem();
-    if (!item)
+    const QList<QListWidgetItem *> selected = List1->selectedItems();
+    if (selected.isEmpty())
         return;
+    const QListWidgetItem *item = selected.first();
     QString first;
     if (readFirstLine(overlayPath + item->text(), first))
         Label1->setText(first);

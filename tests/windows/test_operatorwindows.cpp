@@ -16,7 +16,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFocusEvent>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -104,11 +104,12 @@ protected:
     }
     static void clickRow(QListWidget *list, int row, bool twice = false)
     {
+        QCoreApplication::processEvents(); // the list lays its items out late
         const QRect rect = list->visualItemRect(list->item(row));
+        // A double click comes after the click that selects the line.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
         if (twice)
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-        else
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     }
     static void leave(QWidget *field)
     {
@@ -190,7 +191,8 @@ TEST_F(Windows, EditorSessionDeleteUndoEditAndClose)
     auto *name = child<QPushButton>(editor, "Command5");
     EXPECT_EQ(QStringList({del->text(), undo->text(), close->text(), text->text(), name->text()}),
               QStringList({"Delete", "Undo", "Close", "Edit Text", "Edit Name"}));
-    EXPECT_TRUE(QFontInfo(list->font()).fixedPitch());
+    const QFontMetrics fm(list->font());
+    EXPECT_EQ(fm.horizontalAdvance(QLatin1Char('i')), fm.horizontalAdvance(QLatin1Char('M')));
 
     EXPECT_EQ(rows(list), QStringList({"BANK       Cash", "SHOP       The Local Shop",
                                        "ZOO        Animals"}));
@@ -284,6 +286,7 @@ TEST_F(Windows, SetupOkOnTheDefaultFile)
     EXPECT_EQ(fields, QStringList({"NOCALL", "0000.00N", "00000.00W", "GUIDEPOST",
                                    "Msg ?INFO to $CALLSIGN for commands", "WIDE1-1"}));
     EXPECT_TRUE(child<QCheckBox>(setup, "Check1")->isChecked());
+    QCoreApplication::processEvents();
     EXPECT_EQ(child<QLabel>(setup, "Label2")->text(), "UI-Guidepost Set-up");
     EXPECT_EQ(child<QLineEdit>(setup, "Text2")->toolTip(), "Example 5241.00N");
     EXPECT_EQ(child<QPushButton>(setup, "Command3")->toolTip(),
@@ -458,6 +461,8 @@ TEST_F(Windows, ExportThenReimportAddsNothing)
     auto *list = child<QListWidget>(open, "List1");
     auto *label = child<QLabel>(open, "Label1");
     EXPECT_EQ(rows(list), QStringList({"another.pos", "expGuidepost.pos"}));
+    QCoreApplication::processEvents();
+    list->setFocus();
     EXPECT_EQ(label->text(), "");
 
     clickRow(list, 1);
