@@ -1,5 +1,6 @@
 #include "objects/form2.h"
 
+#include "map/mapview.h"
 #include "shell/form1.h"
 #include "shell/guidepostcore.h"
 #include "shell/prompter.h"
@@ -212,8 +213,13 @@ void setUpObjectsEditor(Form1 &form)
         if (!w) {
             w = new Form2(form.core(), form.prompter(), &form);
             *editorWindow = w;
-            QObject::connect(w, &Form2::objectsWrittenBack, &form.core(),
-                             &GuidepostCore::objectsChanged);
+            // The map is taken afresh and the objects drawn on it.
+            QObject::connect(w, &Form2::objectsWrittenBack, &form, [&form] {
+                if (auto *map = qobject_cast<MapView *>(form.mapWidget()))
+                    map->grabUIView32Image();
+                else
+                    Q_EMIT form.core().objectsChanged();
+            });
         }
         w->show();
         w->raise();

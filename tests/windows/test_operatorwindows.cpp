@@ -3,6 +3,7 @@
 
 #include "about/frmsplash.h"
 #include "config/form6.h"
+#include "map/mapview.h"
 #include "objects/form2.h"
 #include "overlay/form4.h"
 #include "shell/form1.h"
@@ -56,6 +57,7 @@ protected:
         prompter.messages.clear();
         host.clear();
         form = std::make_unique<Form1>(*core, prompter);
+        setUpMapView(*form);
         setUpObjectsEditor(*form);
         setUpOverlayMenus(*form);
         setUpSetupDialog(*form);
@@ -178,7 +180,6 @@ TEST_F(Windows, MenusAndToolButtonOpenTheWindows)
 TEST_F(Windows, EditorSessionDeleteUndoEditAndClose)
 {
     start(threeObjects);
-    QSignalSpy changed(core.get(), &GuidepostCore::objectsChanged);
     trigger("menuObjectMaintain");
     Form2 *editor = window<Form2>("Form2");
     ASSERT_TRUE(editor);
@@ -225,12 +226,14 @@ TEST_F(Windows, EditorSessionDeleteUndoEditAndClose)
     // Nothing reaches the store before the window closes.
     EXPECT_EQ(storeNames(), QStringList({"BANK", "SHOP", "ZOO"}));
 
+    QCoreApplication::processEvents();
+    const int mapCopies = host.map.copies;
     close->click();
+    EXPECT_EQ(host.map.copies, mapCopies + 1); // the map is taken afresh
     EXPECT_EQ(storeNames(), QStringList({"BANK", "CAFE"}));
     EXPECT_EQ(TestDirs::read(objPath()),
               "\"BANK\",\"Cash\",\"5241.30N\",\"00229.50W\"\r\n"
               "\"CAFE\",\"Coffee, \"\"fresh\"\"\",\"5240.99N\",\"00230.12W\"\r\n");
-    EXPECT_EQ(changed.size(), 1);
     EXPECT_FALSE(window<Form2>("Form2"));
 }
 
