@@ -1,0 +1,53 @@
+#include "station/trafficwindow.h"
+
+#include "station/port.h"
+#include "station/station.h"
+
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace guidepost {
+
+TrafficWindow::TrafficWindow(Station &station, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , station_(station)
+    , ports_(new QLabel(this))
+    , log_(new QPlainTextEdit(this))
+{
+    setObjectName(QStringLiteral("TrafficWindow"));
+    setWindowTitle(QStringLiteral("Traffic"));
+    ports_->setObjectName(QStringLiteral("portStates"));
+    ports_->setTextFormat(Qt::PlainText);
+    ports_->setWordWrap(true);
+    log_->setObjectName(QStringLiteral("trafficLog"));
+    log_->setReadOnly(true);
+    log_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    log_->setMaximumBlockCount(5000); // a day on a busy channel stays within memory
+    log_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(ports_);
+    layout->addWidget(log_, 1);
+    resize(760, 420);
+
+    connect(&station, &Station::traffic, this, &TrafficWindow::appendLine);
+    connect(&station, &Station::portStateChanged, this, &TrafficWindow::showPortState);
+    showPortState(0, QString());
+}
+
+void TrafficWindow::appendLine(const QString &line)
+{
+    log_->appendPlainText(line);
+}
+
+void TrafficWindow::showPortState(int, const QString &)
+{
+    QStringList lines;
+    for (StationPort *p : station_.ports())
+        lines << QStringLiteral("Port %1 %2: %3").arg(p->number()).arg(p->spec(), p->state());
+    ports_->setText(lines.join(u'\n'));
+}
+
+} // namespace guidepost
