@@ -148,18 +148,8 @@ FileResult writeDefaultSettings(const QString &applicationDir)
                                QDir(applicationDir).filePath(tempName));
 }
 
-FileResult loadParams(const QString &applicationDir, Settings &settings)
+void parseParams(const QByteArray &bytes, Settings &settings)
 {
-    settings = Settings{};
-    const QString path = findFileAnyCase(applicationDir, settingsName);
-    if (path.isEmpty())
-        return FileResult::failure(
-            QStringLiteral("The settings file %1 is missing.")
-                .arg(QDir(applicationDir).filePath(settingsName)));
-    QByteArray bytes;
-    if (const FileResult r = readWhole(path, bytes); !r)
-        return r;
-
     struct Key
     {
         QString text;
@@ -183,27 +173,31 @@ FileResult loadParams(const QString &applicationDir, Settings &settings)
         }
     }
     settings.BROADCAST_ENABLED = settings.BROADCAST_ENABLED.toUpper();
+}
+
+FileResult loadParams(const QString &applicationDir, Settings &settings)
+{
+    settings = Settings{};
+    const QString path = findFileAnyCase(applicationDir, settingsName);
+    if (path.isEmpty())
+        return FileResult::failure(
+            QStringLiteral("The settings file %1 is missing.")
+                .arg(QDir(applicationDir).filePath(settingsName)));
+    QByteArray bytes;
+    if (const FileResult r = readWhole(path, bytes); !r)
+        return r;
+
+    parseParams(bytes, settings);
     return {};
 }
 
-FileResult changeConfig(const QString &applicationDir, const QString &key, const QString &value,
-                        bool upCase)
+QByteArray rewriteConfig(const QByteArray &bytes, const QString &key, const QString &value,
+                         bool upCase)
 {
-    if (key.isEmpty())
-        return FileResult::failure(QStringLiteral("No settings key was given."));
     QString prepared = value;
     prepared.replace(QLatin1Char(','), QLatin1Char('|'));
     if (upCase)
         prepared = prepared.toUpper();
-
-    // A missing file is begun afresh; one that exists but cannot be read is
-    // left alone rather than replaced by a file holding one key.
-    const QString path = settingsFilePath(applicationDir);
-    QByteArray bytes;
-    if (QFileInfo::exists(path)) {
-        if (const FileResult r = readWhole(path, bytes); !r)
-            return r;
-    }
 
     QStringList lines = splitLines(bytes);
     bool replaced = false;
@@ -215,7 +209,25 @@ FileResult changeConfig(const QString &applicationDir, const QString &key, const
     }
     if (!replaced)
         lines << key + prepared;
-    return writeFileAtomically(path, joinLines(lines), QDir(applicationDir).filePath(tempName));
+    return joinLines(lines);
+}
+
+FileResult changeConfig(const QString &applicationDir, const QString &key, const QString &value,
+                        bool upCase)
+{
+    if (key.isEmpty())
+        return FileResult::failure(QStringLiteral("No settings key was given."));
+    // A missing file is begun afresh; one that exists but cannot be read is
+    // left alone rather than replaced by a file holding one key.
+    const QString path = settingsFilePath(applicationDir);
+    QByteArray bytes;
+    if (QFileInfo::exists(path)) {
+        if (const FileResult r = readWhole(path, bytes); !r)
+            return r;
+    }
+
+    return writeFileAtomically(path, rewriteConfig(bytes, key, value, upCase),
+                               QDir(applicationDir).filePath(tempName));
 }
 
 } // namespace guidepost

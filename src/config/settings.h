@@ -53,9 +53,16 @@ FileResult writeDefaultSettings(const QString &applicationDir);
 // keep their defaults and the result says why.
 FileResult loadParams(const QString &applicationDir, Settings &settings);
 
+// The reading of loadParams over the file's bytes, on top of what settings holds.
+void parseParams(const QByteArray &bytes, Settings &settings);
+
 // Rewrites the file with Key set to Value (commas stored as "|"), atomically.
 // On failure the file is left as it was.
 FileResult changeConfig(const QString &applicationDir, const QString &key, const QString &value,
                         bool upCase);
+
+// The file's bytes as changeConfig leaves them.
+QByteArray rewriteConfig(const QByteArray &bytes, const QString &key, const QString &value,
+                         bool upCase);
 
 } // namespace guidepost

@@ -144,7 +144,13 @@ FileResult ObjectStore::loadObjects(const QString &applicationDir, QStringList *
     }
     saveBlocked_ = false;
     loadedFrom_ = path;
+    readObjects(bytes, path, warnings);
+    return {};
+}
 
+void ObjectStore::readObjects(const QByteArray &bytes, const QString &path, QStringList *warnings)
+{
+    objectCount = 0;
     FieldReader reader(QString::fromLatin1(bytes));
     QStringList leftOut;
     QString fields[4];
@@ -192,7 +198,6 @@ FileResult ObjectStore::loadObjects(const QString &applicationDir, QStringList *
                          .arg(capacity)
                          .arg(names);
     }
-    return {};
 }
 
 void ObjectStore::sortObjects()
@@ -207,6 +212,18 @@ void ObjectStore::sortObjects()
     }
 }
 
+QByteArray ObjectStore::objectFileBytes() const
+{
+    QByteArray out;
+    const int count = qBound(0, int(objectCount), capacity);
+    for (int i = 0; i < count; ++i) {
+        const InfoObject &o = objects[i];
+        out += quoted(o.name) + ',' + quoted(o.text) + ',' + quoted(o.latText) + ','
+            + quoted(o.lonText) + "\r\n";
+    }
+    return out;
+}
+
 FileResult ObjectStore::saveObjects(const QString &applicationDir)
 {
     const QString path = objectFilePath(applicationDir);
@@ -215,14 +232,7 @@ FileResult ObjectStore::saveObjects(const QString &applicationDir)
             QStringLiteral("The object file %1 could not be read at start-up, so it is not "
                            "overwritten now. The changes are kept until the program ends.")
                 .arg(path));
-    QByteArray out;
-    const int count = qBound(0, int(objectCount), capacity);
-    for (int i = 0; i < count; ++i) {
-        const InfoObject &o = objects[i];
-        out += quoted(o.name) + ',' + quoted(o.text) + ',' + quoted(o.latText) + ','
-            + quoted(o.lonText) + "\r\n";
-    }
-    const FileResult r = writeFileAtomically(path, out);
+    const FileResult r = writeFileAtomically(path, objectFileBytes());
     if (r)
         loadedFrom_ = path;
     return r;

@@ -34,9 +34,14 @@ public:
     // entry). A file that exists but cannot be read fails, and the store then
     // refuses to save over it for the rest of the run.
     FileResult loadObjects(const QString &applicationDir, QStringList *warnings = nullptr);
+    // The reading of loadObjects over the file's bytes; path names the file
+    // in the warnings.
+    void readObjects(const QByteArray &bytes, const QString &path, QStringList *warnings = nullptr);
     void sortObjects();
     // Writes the whole store atomically.
     FileResult saveObjects(const QString &applicationDir);
+    // The object file's bytes for the store as it stands.
+    QByteArray objectFileBytes() const;
 
     qint16 getBcount() const { return objectCount; }
     void setBcount(qint16 count) { objectCount = count; }

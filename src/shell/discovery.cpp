@@ -153,7 +153,12 @@ FileResult loadUIView32Params(const QString &filename, QString &callsign, QStrin
     if (!file.isOpen() || file.error() != QFileDevice::NoError)
         return FileResult::failure(QStringLiteral("Cannot read the station settings %1: %2")
                                        .arg(filename, file.errorString()));
+    parseUIView32Params(bytes, callsign, lat, lon);
+    return {};
+}
 
+void parseUIView32Params(const QByteArray &bytes, QString &callsign, QString &lat, QString &lon)
+{
     struct Key
     {
         QString text;
@@ -185,7 +190,6 @@ FileResult loadUIView32Params(const QString &filename, QString &callsign, QStrin
                 *key.value = rest.mid(key.text.size()).toString();
         }
     }
-    return {};
 }
 
 } // namespace guidepost

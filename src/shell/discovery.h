@@ -40,4 +40,7 @@ FileResult registerAddOn(const HostLocator &locator, const QString &executablePa
 FileResult loadUIView32Params(const QString &filename, QString &callsign, QString &lat,
                               QString &lon);
 
+// The reading of loadUIView32Params over the file's bytes.
+void parseUIView32Params(const QByteArray &bytes, QString &callsign, QString &lat, QString &lon);
+
 } // namespace guidepost
