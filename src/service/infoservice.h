@@ -7,8 +7,12 @@
 #include "objects/objectstore.h"
 #include "shell/host.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
+#include <QStringView>
 #include <array>
+#include <functional>
 
 namespace guidepost {
 
@@ -64,7 +68,18 @@ public:
     qint16 serviceObjectCountdown = 0;
     bool announceBlocked = false;
 
+    // The clock and the regional formats of "?TIME"/"?DATE"; tests replace them.
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    QLocale locale = QLocale::system();
+
 private:
+    // Host operations; a failure is logged and reported as false.
+    bool sendMessage(const QString &text);
+    bool plotObject(const QString &name, float latitude, float longitude, const QString &comment);
+    bool killObject(const QString &name);
+    // Makes room by dropping withdrawn entries; false when all are pending.
+    bool withdrawalRoom();
+
     Settings &settings_;
     ObjectStore &store_;
     HostObjects &host_;

@@ -1,0 +1,64 @@
+#include "service/infoservice.h"
+
+#include "service/servicelog.h"
+
+namespace guidepost {
+
+InfoService::InfoService(Settings &settings, ObjectStore &store, HostObjects &host)
+    : settings_(settings)
+    , store_(store)
+    , host_(host)
+{
+}
+
+bool InfoService::sendMessage(const QString &text)
+{
+    if (!host_.mUIV) {
+        qCWarning(lcService).noquote() << "No host: message to" << requestCallsign << "not sent";
+        return false;
+    }
+    if (host_.mUIV->SendMessage(requestCallsign, requestReturnDigiPath, requestPort,
+                                requestMessType, text))
+        return true;
+    qCWarning(lcService).noquote()
+        << QStringLiteral("The host did not send the message to %1: %2").arg(requestCallsign, text);
+    return false;
+}
+
+bool InfoService::plotObject(const QString &name, float latitude, float longitude,
+                             const QString &comment)
+{
+    if (!host_.mUivPlot || !host_.mUivObject) {
+        qCWarning(lcService).noquote() << "No host: object" << name << "not transmitted";
+        return false;
+    }
+    UivObject &o = *host_.mUivObject;
+    o.setObjectName(name);
+    o.setLatitude(latitude);
+    o.setLongitude(longitude);
+    o.setComment(comment);
+    o.setSymbol(QStringLiteral("?"));
+    o.setSymbolTable(QStringLiteral("\\"));
+    o.setNumberA(-32768);
+    o.setNumberB(-32768);
+    o.setFlagA(true);
+    if (host_.mUivPlot->PlotObject(o))
+        return true;
+    qCWarning(lcService).noquote() << QStringLiteral("The host did not transmit the object %1").arg(name);
+    return false;
+}
+
+bool InfoService::killObject(const QString &name)
+{
+    if (!host_.mUivPlot) {
+        qCWarning(lcService).noquote() << "No host: object" << name << "not withdrawn";
+        return false;
+    }
+    QString n = name; // the host takes it by reference; the list keeps its own
+    if (host_.mUivPlot->KillObject(n, 0))
+        return true;
+    qCWarning(lcService).noquote() << QStringLiteral("The host did not withdraw the object %1").arg(name);
+    return false;
+}
+
+} // namespace guidepost

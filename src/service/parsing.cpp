@@ -1,0 +1,121 @@
+// Received data lines: the duplicate filter, the two message forms and the
+// hand-over of overheard messages.
+
+#include "service/infoservice.h"
+#include "service/text.h"
+
+namespace guidepost {
+
+using service::trimSpaces;
+
+namespace {
+
+// A line is cut at an LF together with the character before it (the CR).
+inline QStringView beforeLf(QStringView s, qsizetype lf)
+{
+    return s.first(lf - 1);
+}
+
+} // namespace
+
+void InfoService::mUIV_DataAvailable()
+{
+    if (!host_.mUIV)
+        return;
+    const QString data = host_.mUIV->GetData();
+    parseAPRSData(data);
+}
+
+void InfoService::parseAPRSData(const QString &aprsData)
+{
+    const QStringView line(aprsData);
+    if (line.isEmpty())
+        return;
+
+    // 1. The port: one digit after the first "Port=".
+    const qsizetype portAt = line.indexOf(QLatin1StringView("Port="));
+    if (portAt >= 0) {
+        const qsizetype digitAt = portAt + 5;
+        if (digitAt >= line.size())
+            return;
+        const QChar digit = line[digitAt];
+        if (digit < u'0' || digit > u'9')
+            return;
+        receivedPort = qint16(digit.unicode() - u'0');
+    } else {
+        receivedPort = 1;
+    }
+
+    // 2. and 3. The rest and the duplicate filter. A first word of nine or
+    // more characters (a time stamp) is left out of the key.
+    const QStringView rest = line.sliced(1);
+    const qsizetype space = rest.indexOf(u' ');
+    const QStringView key = space >= 9 ? rest.sliced(space + 1) : rest;
+    if (key == lastDataKey)
+        return;
+    lastDataKey.resize(0); // keeps the capacity for the next line
+    lastDataKey.append(key);
+
+    // 4. Header and information field.
+    const qsizetype lf = rest.indexOf(u'\n');
+    if (lf < 1)
+        return;
+    const QStringView header = beforeLf(rest, lf);
+    QStringView info = rest.sliced(lf + 1);
+    const qsizetype nextLf = info.indexOf(u'\n');
+    if (nextLf == 0)
+        return;
+    if (nextLf > 0)
+        info = beforeLf(info, nextLf);
+
+    // 5. The source, without anything before a space (a time stamp).
+    const qsizetype gt = header.indexOf(u'>');
+    if (gt < 0)
+        return;
+    QStringView source = header.first(gt);
+    if (const qsizetype sp = source.indexOf(u' '); sp >= 0)
+        source = source.sliced(sp + 1);
+
+    // 6. and 7. The message forms.
+    QStringView addressee;
+    QString text;
+    QString messType;
+    if (info.startsWith(u'~') && info.size() > 5) {
+        const qsizetype lt = header.indexOf(u'<');
+        if (lt < gt)
+            return;
+        addressee = trimSpaces(header.sliced(gt + 1, lt - gt - 1));
+        // Every further "~" stands for "{", so the text ends at either.
+        QStringView body = info.sliced(1);
+        for (qsizetype i = 0; i < body.size(); ++i) {
+            if (body[i] == u'~' || body[i] == u'{') {
+                body = body.first(i);
+                break;
+            }
+        }
+        text = body.toString();
+        messType = QStringLiteral("U");
+    } else if (info.startsWith(u':')) {
+        const qsizetype second = info.indexOf(u':', 1);
+        if (second < 0)
+            return;
+        addressee = trimSpaces(info.sliced(1, second - 1));
+        QStringView body = info.sliced(second + 1);
+        if (const qsizetype number = body.indexOf(u'{'); number >= 0)
+            body = body.first(number);
+        text = body.toString();
+        messType = QStringLiteral("A");
+    } else {
+        return;
+    }
+
+    // 8. Only messages to other stations are handled here.
+    if (addressee == trimSpaces(settings_.CALLSIGN))
+        return;
+    directRequest = false;
+    bool done = false;
+    handleMessage(source.toString(), settings_.DEFAULT_PATH, settings_.DEFAULT_PATH, receivedPort,
+                  messType, text, done);
+}
+
+} // namespace guidepost

@@ -1,0 +1,120 @@
+// Objects on the air and off again: the service object, info objects with
+// their withdrawal list, announcements, and the three timer ticks.
+
+#include "service/infoservice.h"
+#include "service/servicelog.h"
+#include "service/text.h"
+
+#include "map/positions.h"
+
+namespace guidepost {
+
+using service::trimSpaces;
+
+namespace {
+constexpr qint16 serviceObjectMinutes = 15;
+constexpr qint16 withdrawalMinutes = 5;
+} // namespace
+
+void InfoService::sendServiceObject()
+{
+    QString comment = settings_.INFO_OBJECT_TEXT;
+    comment.replace(QLatin1StringView("$CALLSIGN"), trimSpaces(settings_.CALLSIGN).toString());
+    plotObject(settings_.INFO_OBJECT_CALL,
+               float(convertAPRStoDecimal(settings_.GUIDEPOST_LAT, true)),
+               float(convertAPRStoDecimal(settings_.GUIDEPOST_LON, false)), comment);
+    serviceObjectCountdown = serviceObjectMinutes;
+}
+
+void InfoService::sendInfoObject()
+{
+    if (currentObjectIndex < 0 || currentObjectIndex >= ObjectStore::capacity)
+        return;
+    const InfoObject &entry = store_.objects[std::size_t(currentObjectIndex)];
+
+    if (!directRequest) {
+        if (announceBlocked)
+            return;
+        announceBlocked = true;
+        if (settings_.BROADCAST_ENABLED != QLatin1StringView("TRUE"))
+            return;
+        sendMessage(QStringLiteral("Msg ?") + removeLast2Digits(entry.name)
+                    + QStringLiteral(" For Info"));
+        return;
+    }
+
+    sendMessage(entry.text);
+    // An object goes on the air only together with its withdrawal.
+    if (!withdrawalRoom()) {
+        qCWarning(lcService).noquote()
+            << QStringLiteral("%1 withdrawals pending: the object %2 is not transmitted")
+                   .arg(withdrawalCount)
+                   .arg(entry.name);
+        return;
+    }
+    plotObject(entry.name, float(entry.decimalLat), float(entry.decimalLon), entry.text);
+    WithdrawalEntry &w = withdrawalList[std::size_t(withdrawalCount)];
+    w.name = entry.name;
+    w.minutesLeft = withdrawalMinutes;
+    ++withdrawalCount;
+}
+
+bool InfoService::withdrawalRoom()
+{
+    if (withdrawalCount < 0)
+        withdrawalCount = 0;
+    if (withdrawalCount < capacity)
+        return true;
+    int kept = 0;
+    for (int i = 0; i < withdrawalCount; ++i) {
+        if (withdrawalList[std::size_t(i)].minutesLeft == -1)
+            continue;
+        if (kept != i)
+            withdrawalList[std::size_t(kept)] = std::move(withdrawalList[std::size_t(i)]);
+        ++kept;
+    }
+    withdrawalCount = qint16(kept);
+    return withdrawalCount < capacity;
+}
+
+void InfoService::withdrawAllObjects()
+{
+    const int count = std::clamp(int(withdrawalCount), 0, capacity);
+    for (int i = 0; i < count; ++i) {
+        const WithdrawalEntry &w = withdrawalList[std::size_t(i)];
+        if (w.minutesLeft != -1)
+            killObject(w.name);
+    }
+    killObject(settings_.INFO_OBJECT_CALL);
+}
+
+void InfoService::timer2Tick()
+{
+    --serviceObjectCountdown;
+    if (serviceObjectCountdown < 1)
+        sendServiceObject();
+}
+
+void InfoService::timer3Tick()
+{
+    bool active = false;
+    const int count = std::clamp(int(withdrawalCount), 0, capacity);
+    for (int i = 0; i < count; ++i) {
+        WithdrawalEntry &w = withdrawalList[std::size_t(i)];
+        if (w.minutesLeft == -1)
+            continue;
+        active = true;
+        --w.minutesLeft;
+        if (w.minutesLeft == 0)
+            killObject(w.name);
+    }
+    if (!active)
+        withdrawalCount = 0;
+}
+
+void InfoService::timer4Tick()
+{
+    announceBlocked = false;
+}
+
+} // namespace guidepost
