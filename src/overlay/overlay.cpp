@@ -122,48 +122,80 @@ QString exportOverlayFile(const ObjectStore &store, const HostLocator &locator,
     return path;
 }
 
+namespace {
+
+void stopImport(ImportResult &r, int line, const QString &why)
+{
+    r.complete = false;
+    r.stoppedAtLine = line;
+    r.reason = why;
+}
+
+void finishMessage(ImportResult &r, const QString &shownName)
+{
+    QString message;
+    if (r.imported > 10) {
+        message = QStringLiteral("Importing alot of beacons can result in a large amount of "
+                                 "messages returned from ?INFO\n");
+    }
+    if (!r.complete) {
+        const QString where = r.stoppedAtLine > 0
+                                  ? QStringLiteral("at line %1").arg(r.stoppedAtLine)
+                                  : QStringLiteral("before its first line");
+        message += QStringLiteral("The import of %1 stopped %2: %3.\n")
+                       .arg(shownName, where, r.reason);
+        qCWarning(lcOverlay).noquote()
+            << "import of" << shownName << "stopped" << where << r.reason;
+    }
+    r.message = message + countLine(r.imported);
+}
+
+} // namespace
+
 ImportResult importOverlayFile(ObjectStore &store, const QString &filename)
 {
-    ImportResult r;
     const QString shownName = QFileInfo(filename).fileName();
-    auto stop = [&r](int line, const QString &why) {
-        r.complete = false;
-        r.stoppedAtLine = line;
-        r.reason = why;
-    };
-
     QFile file(filename);
-    QStringList lines;
     if (!file.open(QIODevice::ReadOnly)) {
-        stop(0, QStringLiteral("the file could not be opened (%1)").arg(file.errorString()));
-    } else {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            stop(0, QStringLiteral("the file could not be read (%1)").arg(file.errorString()));
-        else
-            lines = splitLines(bytes);
-        file.close();
+        ImportResult r;
+        stopImport(r, 0, QStringLiteral("the file could not be opened (%1)").arg(file.errorString()));
+        finishMessage(r, shownName);
+        return r;
     }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        ImportResult r;
+        stopImport(r, 0, QStringLiteral("the file could not be read (%1)").arg(file.errorString()));
+        finishMessage(r, shownName);
+        return r;
+    }
+    return importOverlayBytes(store, bytes, shownName);
+}
 
-    for (int i = 0; r.complete && i < lines.size(); ++i) {
+ImportResult importOverlayBytes(ObjectStore &store, const QByteArray &bytes,
+                                const QString &shownName)
+{
+    ImportResult r;
+    const QStringList lines = splitLines(bytes);
+    for (int i = 0; i < lines.size(); ++i) {
         const QString &L = lines.at(i);
         const int lineNumber = i + 1;
         if (L.isEmpty() || L.startsWith(QLatin1Char('*')))
             continue;
         // The next line is the object's name line, whatever it holds.
         if (i + 1 >= lines.size()) {
-            stop(lineNumber, QStringLiteral("the object line has no name line after it"));
+            stopImport(r, lineNumber, QStringLiteral("the object line has no name line after it"));
             break;
         }
         ++i;
         const qsizetype bang = L.indexOf(QLatin1Char('!'));
         if (bang < 0) {
-            stop(lineNumber, QStringLiteral("the line holds no \"!\""));
+            stopImport(r, lineNumber, QStringLiteral("the line holds no \"!\""));
             break;
         }
         if (store.isFull()) {
-            stop(lineNumber, QStringLiteral("the object store is full (%1 objects)")
-                                 .arg(ObjectStore::capacity));
+            stopImport(r, lineNumber, QStringLiteral("the object store is full (%1 objects)")
+                                          .arg(ObjectStore::capacity));
             break;
         }
         const QString name = L.left(bang);
@@ -184,22 +216,7 @@ ImportResult importOverlayFile(ObjectStore &store, const QString &filename)
         ++store.objectCount;
         ++r.imported;
     }
-
-    QString message;
-    if (r.imported > 10) {
-        message = QStringLiteral("Importing alot of beacons can result in a large amount of "
-                                 "messages returned from ?INFO\n");
-    }
-    if (!r.complete) {
-        const QString where = r.stoppedAtLine > 0
-                                  ? QStringLiteral("at line %1").arg(r.stoppedAtLine)
-                                  : QStringLiteral("before its first line");
-        message += QStringLiteral("The import of %1 stopped %2: %3.\n")
-                       .arg(shownName, where, r.reason);
-        qCWarning(lcOverlay).noquote()
-            << "import of" << filename << "stopped" << where << r.reason;
-    }
-    r.message = message + countLine(r.imported);
+    finishMessage(r, shownName);
     return r;
 }
 

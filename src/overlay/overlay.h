@@ -45,6 +45,9 @@ struct ImportResult
 // Appends the objects of the overlay file whose names are not in the store;
 // names and texts are kept as the file has them. Does not tell or save.
 ImportResult importOverlayFile(ObjectStore &store, const QString &filename);
+// The same over the file's bytes; shownName names the file in the message.
+ImportResult importOverlayBytes(ObjectStore &store, const QByteArray &bytes,
+                                const QString &shownName);
 
 // The first line of a file, for the Open Overlay preview; false when the
 // file cannot be read or has no line.
