@@ -82,6 +82,8 @@ void MapPicture::clearDrawing()
     const QPointF r = toPixels(QPointF(ringRadius, ringRadius));
     radiusX_ = r.x();
     radiusY_ = r.y();
+    metrics_ = fontMetrics();
+    cleared_ = true;
     update();
 }
 
@@ -90,20 +92,26 @@ void MapPicture::drawRing(QPoint centreUnits, const QString &label)
     Mark m;
     m.centre = toPixels(QPointF(centreUnits));
     m.label = label;
-    const QFontMetrics fm = fontMetrics();
+    const QFontMetrics &fm = metrics_;
     // The label's top left corner is at the ring's centre.
     m.textOrigin = QPointF(m.centre.x(), m.centre.y() + fm.ascent());
     const double grow = ringPen / 2.0 + 1.0;
     const QRectF ring(m.centre.x() - radiusX_ - grow, m.centre.y() - radiusY_ - grow,
                       2 * (radiusX_ + grow), 2 * (radiusY_ + grow));
-    const QRectF text(m.centre.x(), m.centre.y(), fm.horizontalAdvance(label) + 2, fm.height());
+    // A bound, not the exact width: it only decides what a repaint skips,
+    // and measuring every label would cost more than drawing them.
+    const QRectF text(m.centre.x(), m.centre.y(), fm.maxWidth() * label.size() + 2, fm.height());
     m.bounds = ring.united(text).toAlignedRect();
-    update(m.bounds);
+    // After a clear the whole picture is repainted anyway; marking each ring
+    // as well would cost more than all the drawing.
+    if (!cleared_)
+        update(m.bounds);
     marks_.push_back(std::move(m));
 }
 
 void MapPicture::paintEvent(QPaintEvent *event)
 {
+    cleared_ = false;
     QPainter p(this);
     const QRect exposed = event->rect();
     if (image_.isNull())

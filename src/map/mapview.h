@@ -3,6 +3,7 @@
 // info objects drawn over it, the scroll bars, the pointer read-out and
 // placing an object by a click.
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPointF>
 #include <QWidget>
@@ -61,6 +62,8 @@ private:
     std::vector<Mark> marks_;
     double radiusX_ = 20.0;
     double radiusY_ = 20.0;
+    QFontMetrics metrics_{font()};
+    bool cleared_ = false; // a full repaint is pending
 };
 
 class MapView : public QWidget
