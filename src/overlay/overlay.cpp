@@ -105,7 +105,13 @@ QString exportOverlayFile(const ObjectStore &store, const HostLocator &locator,
         return {};
     }
 
-    const QString path = getOverlayPath(locator) + answer;
+    const QString folder = getOverlayPath(locator);
+    const QString path = folder + answer;
+    // A new station folder has no Overlays folder yet; the station's own
+    // folder must exist, though: nothing is made where no station is.
+    const QString hostFolder = locator.findUIView32();
+    if (!hostFolder.isEmpty() && QDir(hostFolder).exists() && !QDir(folder).exists())
+        QDir(hostFolder).mkdir(QStringLiteral("Overlays"));
     QSaveFile file(path);
     QString error;
     if (!file.open(QIODevice::WriteOnly))

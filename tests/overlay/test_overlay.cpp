@@ -152,18 +152,38 @@ INSTANTIATE_TEST_SUITE_P(Overlay, ExportNames,
                          ::testing::Values("../evil.pos", "sub/x.pos", "..", ".",
                                            "..\\evil.pos", "/tmp/evil.pos"));
 
-TEST_F(Overlay, ExportThatCannotCreateTheFileSaysSoAndLeavesNothing)
+TEST_F(Overlay, ExportMakesAMissingOverlaysFolderOfTheStation)
 {
-    QDir(overlays()).removeRecursively(); // the host has no Overlays folder
+    QDir(overlays()).removeRecursively();
     add("SHOP");
     ScriptedPrompter prompter({QStringLiteral("expGuidepost.pos")});
+    EXPECT_EQ(exportOverlayFile(*store, locator, prompter), overlays() + "expGuidepost.pos");
+    EXPECT_EQ(TestDirs::read(overlays() + "expGuidepost.pos"), shopOverlay);
+}
+
+TEST_F(Overlay, ExportThatCannotCreateTheFileSaysSoAndLeavesNothing)
+{
+    add("SHOP");
+    ScriptedPrompter prompter({QStringLiteral("expGuidepost.pos")});
+    // A folder stands where the file should go.
+    QDir().mkdir(overlays() + "expGuidepost.pos");
     EXPECT_TRUE(exportOverlayFile(*store, locator, prompter).isEmpty());
-    ASSERT_EQ(prompter.messages.size(), 1);
+    // The recorded station folder is gone: nothing is made there.
+    HostLocator gone;
+    gone.setOverride(dirs.hostDir() + "gone/");
+    prompter.answers = {QStringLiteral("expGuidepost.pos")};
+    EXPECT_TRUE(exportOverlayFile(*store, gone, prompter).isEmpty());
+
+    ASSERT_EQ(prompter.messages.size(), 2);
     EXPECT_TRUE(prompter.messages[0].startsWith(
         "Overlay File Could Not Be Created At\n" + overlays() + "expGuidepost.pos\n"))
         << prompter.messages[0].toStdString();
-    EXPECT_FALSE(QFile::exists(overlays()));
-    EXPECT_TRUE(QDir(dirs.hostDir()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(prompter.messages[1].startsWith("Overlay File Could Not Be Created At\n"
+                                                + dirs.hostDir() + "gone/Overlays/expGuidepost.pos\n"))
+        << prompter.messages[1].toStdString();
+    EXPECT_FALSE(QFile::exists(dirs.hostDir() + "gone"));
+    EXPECT_EQ(QDir(overlays()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"expGuidepost.pos"});
 }
 
 TEST_F(Overlay, ReimportOfAnExportAddsNothingAndIntoAnEmptyStoreAddsShop)
