@@ -104,7 +104,8 @@ Form1::~Form1() = default;
 void Form1::setMapWidget(QWidget *widget)
 {
     auto *layout = static_cast<QHBoxLayout *>(map_->parentWidget()->layout()->itemAt(0)->layout());
-    layout->replaceWidget(map_, widget);
+    // The layout hands the old widget's item back to us.
+    delete layout->replaceWidget(map_, widget);
     map_->deleteLater();
     map_ = widget;
 }
