@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   direwolf xplanet-images
+  clang libclang-rt-14-dev
 )
 
 missing=()

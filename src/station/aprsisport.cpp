@@ -86,23 +86,32 @@ void AprsIsPort::lost(const QString &why)
     connectionLost(why);
 }
 
+QList<QByteArray> AprsIsPort::takeLines(QByteArray &pending)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype nl = pending.indexOf('\n', start);
+        if (nl < 0)
+            break;
+        QByteArray line = pending.mid(start, nl - start);
+        start = nl + 1;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            lines << line;
+    }
+    pending.remove(0, start);
+    if (pending.size() > maxLine)
+        pending.clear();
+    return lines;
+}
+
 void AprsIsPort::readLines()
 {
     pending_ += socket_.readAll();
     silence_.start();
-    for (;;) {
-        const qsizetype nl = pending_.indexOf('\n');
-        if (nl < 0) {
-            if (pending_.size() > maxLine)
-                pending_.clear();
-            return;
-        }
-        QByteArray line = pending_.left(nl);
-        pending_.remove(0, nl + 1);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
+    for (const QByteArray &line : takeLines(pending_)) {
         if (line.startsWith('#')) {
             if (line.startsWith("# logresp")) {
                 const QList<QByteArray> words = line.simplified().split(' ');

@@ -32,6 +32,10 @@ public:
 
     static QByteArray loginLine(const QString &callsign, const QString &passcode,
                                 const QString &filter);
+    // Takes the complete lines off the front of what the server sent (CR LF
+    // or LF, empty lines passed over); an unfinished line longer than 4 KiB
+    // is dropped.
+    static QList<QByteArray> takeLines(QByteArray &pending);
 
 protected:
     void connectNow() override;

@@ -7,8 +7,9 @@ QByteArray encode(const QByteArray &frame, int channel, int command)
     QByteArray out;
     out.reserve(frame.size() + 8);
     out += FEND;
-    out += char(((channel & 0x0F) << 4) | (command & 0x0F));
-    for (char c : frame) {
+    // The type byte is escaped like the data: port 12 makes it a FEND.
+    const char type = char(((channel & 0x0F) << 4) | (command & 0x0F));
+    for (char c : QByteArray(1, type) + frame) {
         if (c == FEND) {
             out += FESC;
             out += TFEND;
