@@ -1,0 +1,136 @@
+// The information service behind our own station on its loopback port:
+// what actually goes on the air for a query, an overheard request and the
+// shutdown.
+
+#include "service/infoservice.h"
+#include "station/loopbackport.h"
+#include "station/packet.h"
+#include "station/station.h"
+#include "support/testdirs.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+using namespace guidepost;
+using namespace guidepost::test;
+
+namespace {
+
+struct OnAir
+{
+    TestDirs dirs;
+    Station station;
+    QDateTime now = QDateTime(QDate(2024, 3, 9), QTime(7, 5, 0), Qt::UTC);
+    Settings settings;
+    ObjectStore store;
+    HostObjects host;
+    InfoService service{settings, store, host};
+    QStringList sent;
+
+    OnAir()
+    {
+        TestDirs::write(dirs.hostDir() + QStringLiteral("uiview32.ini"),
+                        "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n");
+        QString error;
+        EXPECT_TRUE(station.open(dirs.hostDir(), {QStringLiteral("loopback")}, &error))
+            << error.toStdString();
+        station.setClock([this] { return now; });
+        QObject::connect(station.loopback(), &LoopbackPort::transmitted,
+                         [this](const Packet &p) { sent << QString::fromLatin1(toTnc2(p)); });
+        host.mUIV = station.newAddOn();
+        host.mUivPlot = station.newAddOn();
+        host.mUivObject = station.newObject();
+        QObject::connect(host.mUIV.get(), &UivAddOn::DataAvailable,
+                         [this] { service.mUIV_DataAvailable(); });
+        QObject::connect(host.mUIV.get(), &UivAddOn::NotifyRemoteCommand,
+                         [this](QString &cs, QString &eff, QString &ret, qint16 &port,
+                                QString &type, QString &text, bool &done) {
+                             service.mUIV_NotifyRemoteCommand(cs, eff, ret, port, type, text, done);
+                         });
+        settings.CALLSIGN = QStringLiteral("DL0GP");
+        settings.INFO_OBJECT_CALL = QStringLiteral("GUIDEPOST");
+        settings.GUIDEPOST_LAT = QStringLiteral("5241.00N");
+        settings.GUIDEPOST_LON = QStringLiteral("00230.00W");
+    }
+
+    void add(const QString &name, const QString &text, double lat, double lon)
+    {
+        store.objects[std::size_t(store.objectCount++)] = {name, text, QString(), QString(), lat, lon};
+    }
+
+    void hear(const char *tnc2)
+    {
+        const auto p = parseTnc2(tnc2);
+        ASSERT_TRUE(p) << tnc2;
+        station.loopback()->injectNow(*p);
+    }
+
+    // What went on the air since the last call, one packet a line.
+    std::string takeSent()
+    {
+        const std::string s = lines(sent);
+        sent.clear();
+        return s;
+    }
+
+    static std::string lines(const QStringList &packets)
+    {
+        return packets.join(u'\n').toStdString();
+    }
+};
+
+// The station's own packets (acks, objects) go by its path; replies go by
+// the path that the add-on gives, here DEFAULT_PATH.
+const QString station = QStringLiteral("DL0GP>APZGDP,WIDE1-1,WIDE2-1:");
+const QString reply = QStringLiteral("DL0GP>APZGDP,WIDE1-1:");
+
+} // namespace
+
+TEST(OnAir, QueryToTheStationAnswersEveryMatchInStoreOrder)
+{
+    OnAir a;
+    a.add(QStringLiteral("SHOE"), QStringLiteral("Shoes 9-18"), 52.5, -2.25);
+    a.add(QStringLiteral("SHOP"), QStringLiteral("Open 9-18"), 52.75, -2.5);
+    a.hear("DL1ABC-7>APRS,WIDE1-1::DL0GP    :?sh{42");
+    EXPECT_EQ(a.takeSent(),
+              OnAir::lines({station + QStringLiteral(":DL1ABC-7 :ack42"),
+                            reply + QStringLiteral(":DL1ABC-7 :Shoes 9-18{1"),
+                            station + QStringLiteral(";SHOE     *090705z5230.00N\\00215.00W?Shoes 9-18"),
+                            reply + QStringLiteral(":DL1ABC-7 :Open 9-18{2"),
+                            station + QStringLiteral(";SHOP     *090705z5245.00N\\00230.00W?Open 9-18")}));
+    EXPECT_EQ(a.service.withdrawalCount, 2);
+}
+
+TEST(OnAir, OverheardRequestIsAnnouncedOnceAMinute)
+{
+    OnAir a;
+    a.add(QStringLiteral("CAFE12"), QStringLiteral("Cafe"), 52.5, -2.25);
+    a.hear("G4XYZ>APRS,WIDE1-1::DB0ABC   :?CAFE{7");
+    a.hear("PA3DEF>APRS,WIDE1-1::DB0ABC   :?CAFE{8");
+    EXPECT_EQ(a.takeSent(), OnAir::lines({reply + QStringLiteral(":G4XYZ    :Msg ?CAFE For Info{1")}));
+    a.service.timer4Tick();
+    a.hear("PA3DEF>APRS,WIDE1-1::DB0ABC   :?CAFE{9");
+    EXPECT_EQ(a.takeSent(), OnAir::lines({reply + QStringLiteral(":PA3DEF   :Msg ?CAFE For Info{2")}));
+}
+
+TEST(OnAir, CommandListServiceObjectAndShutdown)
+{
+    OnAir a;
+    a.add(QStringLiteral("BANK"), QStringLiteral("Bank"), 52.5, -2.25);
+    a.add(QStringLiteral("CAFE1"), QStringLiteral("Cafe"), 52.5, -2.25);
+    a.add(QStringLiteral("CAFE2"), QStringLiteral("Cafe"), 52.5, -2.25);
+    a.service.sendServiceObject();
+    EXPECT_EQ(a.takeSent(),
+              OnAir::lines({station + QStringLiteral(";GUIDEPOST*090705z5241.00N\\00230.00W?Msg ?INFO to DL0GP for commands")}));
+
+    a.hear("DL1ABC-7>APRS::DL0GP    :?INFO{3");
+    EXPECT_EQ(a.takeSent(), OnAir::lines({station + QStringLiteral(":DL1ABC-7 :ack3"),
+                                          reply + QStringLiteral(":DL1ABC-7 :?BANK ?CAFE  .{1")}));
+
+    a.hear("DL1ABC-7>APRS::DL0GP    :?BANK{4");
+    a.takeSent();
+    a.service.withdrawAllObjects();
+    EXPECT_EQ(a.takeSent(),
+              OnAir::lines({station + QStringLiteral(";BANK     _090705z5230.00N\\00215.00W?Bank"),
+                            station + QStringLiteral(";GUIDEPOST_090705z5241.00N\\00230.00W?Msg ?INFO to DL0GP for commands")}));
+}
