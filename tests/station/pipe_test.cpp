@@ -1,0 +1,61 @@
+// guidepostd on the TNC2 pipe: received packets on stdin, every
+// transmission on stdout, the end of input the host closing.
+
+#include "support/testdirs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace guidepost::test;
+
+namespace {
+const QString daemonPath = QStringLiteral(GP_BINARY_DIR "/src/app/guidepostd");
+}
+
+TEST(StationPipe, ShopQueryAnsweredOnceAckedTwiceAndWithdrawnAtTheEnd)
+{
+    if (!QFileInfo::exists(daemonPath))
+        GTEST_SKIP() << "guidepostd is not built";
+    TestDirs dirs;
+    QDir().mkpath(dirs.hostDir());
+    TestDirs::write(dirs.hostDir() + "uiview32.ini",
+                    "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n");
+    TestDirs::write(dirs.appDir() + "/guidepost.ini",
+                    "AS_MILES=TRUE\r\nCALLSIGN=DL0GP\r\nINFO_OBJECT_CALL=GUIDEPOST\r\n"
+                    "BROADCAST_ENABLED=TRUE\r\nINFO_OBJECT_TEXT=Msg ?INFO to $CALLSIGN for commands\r\n");
+    TestDirs::write(dirs.appDir() + "/guidepost.obj",
+                    "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n");
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_LOGGING_RULES", "*.debug=false");
+    p.setProcessEnvironment(env);
+    p.start(daemonPath, {"--dir", dirs.appDir(), "--host-dir", dirs.hostDir(), "--port", "stdio"});
+    ASSERT_TRUE(p.waitForStarted());
+    p.write("DL1ABC-7>APRS,WIDE1-1::DL0GP    :?SHOP{42\n"
+            "not a packet\n"
+            "DL1ABC-7>APRS,WIDE1-1::DL0GP    :?SHOP{42\n");
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(20000)) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitCode(), 0);
+    const QStringList out = QString::fromLatin1(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QString err = QString::fromLatin1(p.readAllStandardError());
+
+    // Every stdout line is a TNC2 packet from the station.
+    for (const QString &l : out)
+        EXPECT_TRUE(l.startsWith("DL0GP>APZGDP")) << l.toStdString();
+    QStringList infos;
+    for (const QString &l : out)
+        infos << l.mid(l.indexOf(':') + 1);
+    const QStringList expected = {
+        ";GUIDEPOST*", ":DL1ABC-7 :ack42", ":DL1ABC-7 :Open 9-18{", ";SHOP     *",
+        ":DL1ABC-7 :ack42", ";SHOP     _", ";GUIDEPOST_",
+    };
+    ASSERT_EQ(infos.size(), expected.size()) << out.join('\n').toStdString() << err.toStdString();
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(infos[i].startsWith(expected[i])) << infos[i].toStdString();
+    EXPECT_TRUE(err.contains("not a packet"));
+    EXPECT_TRUE(err.contains("port 1 TX DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :ack42"));
+}
