@@ -1,4 +1,5 @@
 #include "about/frmsplash.h"
+#include "shell/windowplacement.h"
 
 #include "shell/form1.h"
 
@@ -19,16 +20,6 @@
 namespace guidepost {
 
 namespace {
-
-void centreOnScreen(QWidget *w)
-{
-    QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = w->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    w->move(frame.topLeft());
-}
 
 QFont sansBold(qreal points)
 {

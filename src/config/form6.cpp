@@ -1,4 +1,6 @@
 #include "config/form6.h"
+#include "shell/windowplacement.h"
+#include "shell/text.h"
 
 #include "shell/discovery.h"
 #include "shell/form1.h"
@@ -23,27 +25,6 @@
 namespace guidepost {
 
 namespace {
-
-QString trimSpaces(const QString &s)
-{
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && s.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && s.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return s.mid(begin, end - begin);
-}
-
-void centreOnScreen(QWidget *w)
-{
-    QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = w->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    w->move(frame.topLeft());
-}
 
 constexpr int callsignLimit = 9;
 constexpr int textLimit = 36;

@@ -1,4 +1,5 @@
 #include "objects/form2.h"
+#include "shell/windowplacement.h"
 
 #include "map/mapview.h"
 #include "shell/form1.h"
@@ -21,16 +22,6 @@
 namespace guidepost {
 
 namespace {
-
-void centreOnScreen(QWidget *w)
-{
-    QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = w->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    w->move(frame.topLeft());
-}
 
 // The tool strip's picture button: a pencil over a list.
 QIcon editObjectsIcon()

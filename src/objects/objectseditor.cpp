@@ -1,33 +1,11 @@
 #include "objects/objectseditor.h"
 
+#include "objects/commandprompts.h"
 #include "shell/prompter.h"
 
 #include <vector>
 
 namespace guidepost {
-
-namespace {
-
-// Trimming removes spaces only; tabs and other blanks belong to the text.
-QString trimSpaces(const QString &s)
-{
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && s.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && s.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return s.mid(begin, end - begin);
-}
-
-const QString nameTitle = QStringLiteral("Specify Info Command Name");
-const QString nameText =
-    QStringLiteral("Please enter the name of the command you wish this object to respond to");
-const QString textTitle = QStringLiteral("Specify Info Message Text");
-const QString textText =
-    QStringLiteral("Please enter the text which supports this command, upto 55 characters");
-
-} // namespace
 
 QString ObjectsEditor::listLine(const QString &name, const QString &text)
 {
@@ -65,7 +43,7 @@ bool ObjectsEditor::editText(int i, Prompter &prompter)
     if (i < 0 || i >= editCount_)
         return false;
     InfoObject &e = editObjects_[std::size_t(i)];
-    QString answer = trimSpaces(prompter.ask(textTitle, textText, e.text));
+    QString answer = commandprompts::askText(prompter, e.text);
     if (answer.isEmpty())
         return false;
     if (answer.size() > textLimit)
@@ -80,17 +58,9 @@ bool ObjectsEditor::editName(int i, Prompter &prompter, const ObjectStore &store
     if (i < 0 || i >= editCount_)
         return false;
     InfoObject &e = editObjects_[std::size_t(i)];
-    QString answer = trimSpaces(prompter.ask(nameTitle, nameText, e.name));
-    if (answer.isEmpty())
+    QString answer = commandprompts::askName(prompter, e.name);
+    if (answer.isEmpty() || !commandprompts::nameAcceptable(prompter, answer))
         return false;
-    if (answer.size() > nameLimit) {
-        prompter.tell(QStringLiteral("Name length is too long, 8 characters maximum"));
-        return false;
-    }
-    if (answer.contains(QLatin1Char(' '))) {
-        prompter.tell(QStringLiteral("No Spaces Allowed in command name"));
-        return false;
-    }
     answer = answer.toUpper();
     bool used = false;
     for (qint16 k = 0; k < editCount_ && !used; ++k)

@@ -1,28 +1,10 @@
 #include "objects/placing.h"
 
 #include "shell/guidepostcore.h"
+#include "objects/commandprompts.h"
 #include "shell/prompter.h"
 
 namespace guidepost {
-
-namespace {
-
-// Answers lose their leading and trailing spaces (spaces only).
-QString trimSpaces(const QString &s)
-{
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && s.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && s.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return s.mid(begin, end - begin);
-}
-
-constexpr qsizetype maxNameLength = 8;
-constexpr qsizetype maxTextLength = 55;
-
-} // namespace
 
 PlaceOutcome placeObject(GuidepostCore &core, Prompter &prompter)
 {
@@ -35,26 +17,15 @@ PlaceOutcome placeObject(GuidepostCore &core, Prompter &prompter)
         return PlaceOutcome::Rejected;
     }
 
-    QString name = trimSpaces(prompter.ask(
-        QStringLiteral("Specify Info Command Name"),
-        QStringLiteral("Please enter the name of the command you wish this object to respond to"),
-        QStringLiteral("SHOP")));
+    QString name = commandprompts::askName(prompter, QStringLiteral("SHOP"));
     if (name.isEmpty())
         return PlaceOutcome::Cancelled;
-    if (name.size() > maxNameLength) {
-        prompter.tell(QStringLiteral("Name length is too long, 8 characters maximum"));
+    if (!commandprompts::nameAcceptable(prompter, name))
         return PlaceOutcome::Rejected;
-    }
-    if (name.contains(QLatin1Char(' '))) {
-        prompter.tell(QStringLiteral("No Spaces Allowed in command name"));
-        return PlaceOutcome::Rejected;
-    }
     name = name.toUpper();
 
-    const QString text = trimSpaces(prompter.ask(
-        QStringLiteral("Specify Info Message Text"),
-        QStringLiteral("Please enter the text which supports this command, upto 55 characters"),
-        QStringLiteral("The Local Shop"))).left(maxTextLength);
+    const QString text = commandprompts::askText(prompter, QStringLiteral("The Local Shop"))
+                             .left(commandprompts::maxTextLength);
 
     for (qint16 i = 0; i < store.objectCount; ++i) {
         if (store.objects[std::size_t(i)].name == name) {

@@ -1,4 +1,5 @@
 #include "overlay/form4.h"
+#include "shell/windowplacement.h"
 
 #include "overlay/overlay.h"
 #include "shell/form1.h"
@@ -19,16 +20,6 @@
 namespace guidepost {
 
 namespace {
-
-void centreOnScreen(QWidget *w)
-{
-    QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = w->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    w->move(frame.topLeft());
-}
 
 constexpr int twips(int t) { return t / 15; }
 

@@ -1,4 +1,5 @@
 #include "overlay/overlay.h"
+#include "shell/text.h"
 
 #include "map/positions.h"
 #include "shell/discovery.h"
@@ -14,17 +15,6 @@ namespace guidepost {
 Q_LOGGING_CATEGORY(lcOverlay, "guidepost.overlay")
 
 namespace {
-
-QString trimSpaces(const QString &s)
-{
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && s.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && s.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return s.mid(begin, end - begin);
-}
 
 const QByteArray crlf("\r\n");
 

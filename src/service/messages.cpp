@@ -2,13 +2,13 @@
 // names of the store, the command list and the clock.
 
 #include "service/infoservice.h"
-#include "service/text.h"
+#include "shell/text.h"
 
 #include <QSet>
 
 namespace guidepost {
 
-using service::trimSpaces;
+
 
 namespace {
 
@@ -45,7 +45,7 @@ void InfoService::handleMessage(const QString &strCallsign, const QString &strEf
 {
     Q_UNUSED(strEffectiveDigiPath);
     const QString upper = strText.toUpper();
-    const QString message = trimSpaces(upper).toString();
+    const QString message = trimSpacesView(upper).toString();
 
     requestCallsign = strCallsign;
     requestReturnDigiPath = strReturnDigiPath.isEmpty() ? settings_.DEFAULT_PATH : strReturnDigiPath;
@@ -89,7 +89,7 @@ void InfoService::answerQuery(const QString &message, bool &blnDoneIt)
             line += entry;
             line += QLatin1Char(' ');
         }
-        if (!trimSpaces(line).isEmpty())
+        if (!trimSpacesView(line).isEmpty())
             sendMessage(line + QStringLiteral(" ."));
         blnDoneIt = true;
     } else if (message == QLatin1StringView("?TIME") || message == QLatin1StringView("?DATE")) {
@@ -110,7 +110,7 @@ void InfoService::buildCommandList()
         QString base = removeLast2Digits(store_.objects[std::size_t(i)].name);
         if (listed.contains(base))
             continue;
-        listed.insert(trimSpaces(base).toString());
+        listed.insert(trimSpacesView(base).toString());
         commandList[std::size_t(commandCount)] = std::move(base);
         ++commandCount;
     }

@@ -2,11 +2,11 @@
 // hand-over of overheard messages.
 
 #include "service/infoservice.h"
-#include "service/text.h"
+#include "shell/text.h"
 
 namespace guidepost {
 
-using service::trimSpaces;
+
 
 namespace {
 
@@ -84,7 +84,7 @@ void InfoService::parseAPRSData(const QString &aprsData)
         const qsizetype lt = header.indexOf(u'<');
         if (lt < gt)
             return;
-        addressee = trimSpaces(header.sliced(gt + 1, lt - gt - 1));
+        addressee = trimSpacesView(header.sliced(gt + 1, lt - gt - 1));
         // Every further "~" stands for "{", so the text ends at either.
         QStringView body = info.sliced(1);
         for (qsizetype i = 0; i < body.size(); ++i) {
@@ -99,7 +99,7 @@ void InfoService::parseAPRSData(const QString &aprsData)
         const qsizetype second = info.indexOf(u':', 1);
         if (second < 0)
             return;
-        addressee = trimSpaces(info.sliced(1, second - 1));
+        addressee = trimSpacesView(info.sliced(1, second - 1));
         QStringView body = info.sliced(second + 1);
         if (const qsizetype number = body.indexOf(u'{'); number >= 0)
             body = body.first(number);
@@ -110,7 +110,7 @@ void InfoService::parseAPRSData(const QString &aprsData)
     }
 
     // 8. Only messages to other stations are handled here.
-    if (addressee == trimSpaces(settings_.CALLSIGN))
+    if (addressee == trimSpacesView(settings_.CALLSIGN))
         return;
     directRequest = false;
     bool done = false;

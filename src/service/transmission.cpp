@@ -3,13 +3,13 @@
 
 #include "service/infoservice.h"
 #include "service/servicelog.h"
-#include "service/text.h"
+#include "shell/text.h"
 
 #include "map/positions.h"
 
 namespace guidepost {
 
-using service::trimSpaces;
+
 
 namespace {
 constexpr qint16 serviceObjectMinutes = 15;
@@ -19,7 +19,7 @@ constexpr qint16 withdrawalMinutes = 5;
 void InfoService::sendServiceObject()
 {
     QString comment = settings_.INFO_OBJECT_TEXT;
-    comment.replace(QLatin1StringView("$CALLSIGN"), trimSpaces(settings_.CALLSIGN).toString());
+    comment.replace(QLatin1StringView("$CALLSIGN"), trimSpacesView(settings_.CALLSIGN).toString());
     plotObject(settings_.INFO_OBJECT_CALL,
                float(convertAPRStoDecimal(settings_.GUIDEPOST_LAT, true)),
                float(convertAPRStoDecimal(settings_.GUIDEPOST_LON, false)), comment);

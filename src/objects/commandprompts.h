@@ -1,0 +1,46 @@
+#pragma once
+// The prompts for an info object's command name and info text and the checks
+// of a typed name, as the map and the Objects editor both ask them.
+
+#include "shell/prompter.h"
+#include "shell/text.h"
+
+#include <QString>
+
+namespace guidepost::commandprompts {
+
+constexpr qsizetype maxNameLength = 8;
+constexpr qsizetype maxTextLength = 55;
+
+inline QString askName(Prompter &prompter, const QString &defaultAnswer)
+{
+    return trimSpaces(prompter.ask(
+        QStringLiteral("Specify Info Command Name"),
+        QStringLiteral("Please enter the name of the command you wish this object to respond to"),
+        defaultAnswer));
+}
+
+inline QString askText(Prompter &prompter, const QString &defaultAnswer)
+{
+    return trimSpaces(prompter.ask(
+        QStringLiteral("Specify Info Message Text"),
+        QStringLiteral("Please enter the text which supports this command, upto 55 characters"),
+        defaultAnswer));
+}
+
+// Tells the operator what is wrong with a trimmed, non-empty name: too long
+// (tested first) or holding a space. Returns true when the name is usable.
+inline bool nameAcceptable(Prompter &prompter, const QString &name)
+{
+    if (name.size() > maxNameLength) {
+        prompter.tell(QStringLiteral("Name length is too long, 8 characters maximum"));
+        return false;
+    }
+    if (name.contains(u' ')) {
+        prompter.tell(QStringLiteral("No Spaces Allowed in command name"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace guidepost::commandprompts

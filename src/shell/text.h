@@ -1,0 +1,26 @@
+#pragma once
+// Text rules shared by every module: trimming removes spaces only; tabs and
+// other blanks belong to the text.
+
+#include <QString>
+#include <QStringView>
+
+namespace guidepost {
+
+inline QStringView trimSpacesView(QStringView s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s[b] == u' ')
+        ++b;
+    while (e > b && s[e - 1] == u' ')
+        --e;
+    return s.sliced(b, e - b);
+}
+
+inline QString trimSpaces(QStringView s)
+{
+    return trimSpacesView(s).toString();
+}
+
+} // namespace guidepost
