@@ -218,6 +218,11 @@ void MapView::printText(const QString &lat, const QString &lon, const QString &p
         Picture1->drawRing(*at, printText);
 }
 
+QSize MapView::sizeHint() const
+{
+    return {1024 + barThickness, 640 + barThickness};
+}
+
 void MapView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

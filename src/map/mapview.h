@@ -84,6 +84,9 @@ public:
     QScrollBar *horizontalBar() const { return HScroll1; }
     QScrollBar *verticalBar() const { return VScroll1; }
 
+    // Room for a good part of the map where the window is not maximised.
+    QSize sizeHint() const override;
+
 Q_SIGNALS:
     // The pointer read-out for the window caption.
     void captionChanged(const QString &caption);

@@ -306,8 +306,17 @@ bool Station::open(const QString &hostFolder, const QStringList &portSpecs, QStr
 
 #ifdef GUIDEPOST_HAVE_STATIONMAP
     d->map = new StationMap(this);
-    if (!d->settings.mapFile.isEmpty())
+    if (!d->settings.mapFile.isEmpty()) {
         d->map->setMapFile(d->settings.mapFile);
+    } else {
+        // No map named in [MAP]: the embedded world map, copied beside the settings.
+        QString mapWhy;
+        const QString world = defaultMapFile(hostFolder, &mapWhy);
+        if (world.isEmpty())
+            qCWarning(lcStation).noquote() << "No default map:" << mapWhy;
+        else
+            d->map->setMapFile(world);
+    }
 #endif
 
     QStringList names;

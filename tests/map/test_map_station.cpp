@@ -2,6 +2,7 @@
 // and the host side of a map refresh against a recording map.
 
 #include "map/calibration.h"
+#include "station/station.h"
 #include "station/stationmap.h"
 #include "support/recordinghost.h"
 #include "support/testdirs.h"
@@ -196,6 +197,17 @@ TEST(DefaultMap, UserDataFolderWhenNoHostFolderIsGiven)
     const QString path = defaultMapFile();
     EXPECT_EQ(path, dirs.dataHome() + QStringLiteral("/guidepost/Maps/world.jpg"));
     EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST(DefaultMap, StationWithoutAMapSettingUsesIt)
+{
+    TestDirs dirs;
+    Station station;
+    QString error;
+    ASSERT_TRUE(station.open(dirs.hostDir(), {QStringLiteral("loopback")}, &error))
+        << error.toStdString();
+    ASSERT_NE(station.map(), nullptr);
+    EXPECT_EQ(station.map()->MapFileName(), dirs.hostDir() + QStringLiteral("Maps/world.jpg"));
 }
 
 // ---------------------------------------- the host side of a map refresh
