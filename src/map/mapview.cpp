@@ -8,7 +8,6 @@
 #include "shell/form1.h"
 #include "shell/guidepostcore.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,13 +15,11 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include <cmath>
-
 namespace guidepost {
 
 namespace {
 
-// Layout measures of the original are twips; 15 twips make a pixel.
+// Layout measures are kept in twips; 15 twips make a pixel.
 constexpr int twips(int t)
 {
     return (t + 7) / 15;
