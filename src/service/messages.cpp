@@ -8,8 +8,6 @@
 
 namespace guidepost {
 
-
-
 namespace {
 
 constexpr qsizetype commandLineLimit = 47;

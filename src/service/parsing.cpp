@@ -6,8 +6,6 @@
 
 namespace guidepost {
 
-
-
 namespace {
 
 // A line is cut at an LF together with the character before it (the CR).

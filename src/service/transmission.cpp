@@ -9,8 +9,6 @@
 
 namespace guidepost {
 
-
-
 namespace {
 constexpr qint16 serviceObjectMinutes = 15;
 constexpr qint16 withdrawalMinutes = 5;
