@@ -7,17 +7,18 @@
 #include "overlay/form4.h"
 #include "shell/form1.h"
 #include "shell/runtime.h"
+#include "station/stationwindows.h"
 
 namespace guidepost {
 
 void setUpWindows(Form1 &form, Runtime &runtime)
 {
-    Q_UNUSED(runtime);
     setUpMapView(form);
     setUpObjectsEditor(form);
     setUpOverlayMenus(form);
     setUpSetupDialog(form);
     setUpAboutBox(form);
+    setUpStationWindows(form, runtime.station());
 }
 
 } // namespace guidepost

@@ -1,11 +1,18 @@
 // The station's windows: the loopback window sends as a visiting station
 // and shows the replies; the Traffic window logs every packet.
 
+#include "shell/form1.h"
+#include "shell/guidepostcore.h"
 #include "station/loopbackwindow.h"
+#include "station/port.h"
+#include "station/stationwindows.h"
+#include "support/scriptedprompter.h"
 #include "station/trafficwindow.h"
 #include "stationfixture.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -45,4 +52,31 @@ TEST_F(StationWindows, VisitorAsksAndSeesTheReplies)
     EXPECT_TRUE(log.contains("port 1  RX  DL9VIS>APRS::DL0GP    :?SHOP{1"));
     EXPECT_TRUE(log.contains("port 1  TX  DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL9VIS   :ack1"));
     EXPECT_TRUE(log.contains("port 1  RX  DL9VIS>APRS::DL0GP    :ack1"));
+}
+
+TEST_F(StationWindows, MainWindowGetsStationMenuPortStateAndVisitorWindow)
+{
+    openStation();
+    GuidepostCore core(dirs.appDir(), QStringLiteral("/x"));
+    ScriptedPrompter prompter;
+    Form1 form(core, prompter);
+    setUpStationWindows(form, station);
+
+    auto *traffic = form.findChild<QAction *>(QStringLiteral("menuStationTraffic"));
+    ASSERT_TRUE(traffic);
+    ASSERT_TRUE(form.findChild<QAction *>(QStringLiteral("menuStationLoopback")));
+    EXPECT_EQ(form.findChild<QLabel *>(QStringLiteral("portStatus"))->text(),
+              QStringLiteral("Port 1: %1").arg(station.ports().first()->state()));
+
+    // Only the loopback port: the visiting station's window opens by itself.
+    QCoreApplication::processEvents();
+    auto *visitor = form.findChild<QWidget *>(QStringLiteral("loopbackWindow"));
+    ASSERT_TRUE(visitor);
+    EXPECT_TRUE(visitor->isVisible());
+    EXPECT_TRUE(visitor->isWindow());
+
+    traffic->trigger();
+    auto *trafficWindow = form.findChild<QWidget *>(QStringLiteral("trafficWindow"));
+    ASSERT_TRUE(trafficWindow);
+    EXPECT_TRUE(trafficWindow->isVisible());
 }
