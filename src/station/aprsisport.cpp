@@ -46,6 +46,13 @@ AprsIsPort::AprsIsPort(int number, const QString &host, quint16 port, const QStr
     });
 }
 
+AprsIsPort::~AprsIsPort()
+{
+    // The socket dies after the timers and reports its disconnection while
+    // it does; that must not reach a port that is half gone.
+    socket_.disconnect(this);
+}
+
 QString AprsIsPort::spec() const
 {
     return QStringLiteral("aprs-is:%1:%2").arg(host_).arg(port_);

@@ -17,6 +17,7 @@ public:
     // The passcode is a secret: it goes into the login line and nowhere else.
     AprsIsPort(int number, const QString &host, quint16 port, const QString &callsign,
                const QString &passcode, const QString &filter, QObject *parent = nullptr);
+    ~AprsIsPort() override;
 
     QString spec() const override;
     bool reachesNetwork() const override { return true; }

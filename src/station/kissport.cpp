@@ -66,6 +66,13 @@ KissTcpPort::KissTcpPort(int number, const QString &host, quint16 port, QObject 
     });
 }
 
+KissTcpPort::~KissTcpPort()
+{
+    // The socket reports its disconnection while it is destroyed; the port
+    // is half gone by then.
+    socket_.disconnect(this);
+}
+
 QString KissTcpPort::spec() const
 {
     return QStringLiteral("kiss-tcp:%1:%2").arg(host_).arg(port_);

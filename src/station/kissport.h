@@ -38,6 +38,7 @@ class KissTcpPort : public KissPortBase
     Q_OBJECT
 public:
     KissTcpPort(int number, const QString &host, quint16 port, QObject *parent = nullptr);
+    ~KissTcpPort() override;
     QString spec() const override;
     void flush() override;
 
