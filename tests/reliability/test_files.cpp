@@ -1,0 +1,293 @@
+// Our files under failure: a saving process killed at random moments leaves
+// one of the complete files, never a torn one; a read-only or full folder
+// gives a clear message, keeps the file on disk as it was and the store in
+// memory as it is.
+
+#include "overlay/overlay.h"
+#include "savecases.h"
+#include "shell/discovery.h"
+#include "support/scriptedprompter.h"
+#include "support/testdirs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace guidepost;
+using guidepost::test::TestDirs;
+
+namespace {
+
+struct KillCase
+{
+    const char *mode;
+    const char *fileName;
+    const char *tmpName;
+};
+
+class KilledSave : public ::testing::TestWithParam<KillCase>
+{
+};
+
+QByteArray completeFile(const char *mode, int which)
+{
+    return QByteArray(mode) == "objects" ? test::storeBytes(which) : test::settingsBytes(which);
+}
+
+} // namespace
+
+TEST_P(KilledSave, LeavesOneOfTheCompleteFiles)
+{
+    const KillCase c = GetParam();
+    TestDirs dirs;
+    const QString file = dirs.appDir() + QLatin1Char('/') + QLatin1String(c.fileName);
+    const QString tmp = dirs.appDir() + QLatin1Char('/') + QLatin1String(c.tmpName);
+    QList<QByteArray> complete;
+    for (int k = 0; k < test::saveCaseCount; ++k)
+        complete << completeFile(c.mode, k);
+    TestDirs::write(file, complete.at(1));
+
+    std::mt19937 rng(20240611);
+    constexpr int rounds = 60;
+    int midSave = 0;
+    for (int round = 0; round < rounds; ++round) {
+        QProcess saver;
+        saver.start(QStringLiteral(GP_SAVE_LOOP), {QLatin1String(c.mode), dirs.appDir()});
+        ASSERT_TRUE(saver.waitForStarted(10000));
+        ASSERT_TRUE(saver.waitForReadyRead(20000)) << saver.readAllStandardError().toStdString();
+        QThread::usleep(std::uniform_int_distribution<int>(0, 30000)(rng));
+        saver.kill(); // SIGKILL: no handler, no clean-up
+        ASSERT_TRUE(saver.waitForFinished(10000));
+        ASSERT_EQ(saver.exitStatus(), QProcess::CrashExit)
+            << "the saver ended by itself: " << saver.readAllStandardError().toStdString();
+        if (QFile::exists(tmp))
+            ++midSave;
+
+        const QByteArray now = TestDirs::read(file);
+        const qsizetype which = complete.indexOf(now);
+        ASSERT_GE(which, 0) << "round " << round << ": a torn file of " << now.size() << " bytes";
+    }
+    std::printf("[ figures  ] %s: %d kills, %d of them during a save\n", c.mode, rounds, midSave);
+    RecordProperty("kills", rounds);
+    RecordProperty("kills_during_save", midSave);
+
+    // A temporary file left by a kill does not stand in the way of the next save.
+    if (QByteArray(c.mode) == "objects") {
+        auto store = std::make_unique<ObjectStore>();
+        ASSERT_TRUE(store->loadObjects(dirs.appDir()));
+        test::fillStore(*store, 3);
+        ASSERT_TRUE(store->saveObjects(dirs.appDir()));
+        EXPECT_EQ(TestDirs::read(file), complete.at(3));
+    } else {
+        ASSERT_TRUE(changeConfig(dirs.appDir(), QStringLiteral("INFO_OBJECT_TEXT="),
+                                 test::settingsValue(2), false));
+        EXPECT_EQ(TestDirs::read(file), complete.at(2));
+        Settings s;
+        ASSERT_TRUE(loadParams(dirs.appDir(), s));
+        EXPECT_EQ(s.INFO_OBJECT_TEXT, test::settingsValue(2));
+    }
+    EXPECT_FALSE(QFile::exists(tmp));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, KilledSave,
+                         ::testing::Values(KillCase{"objects", "guidepost.obj", "guidepost.obj.tmp"},
+                                           KillCase{"settings", "guidepost.ini", "guidepost.tmp"}),
+                         [](const auto &info) { return std::string(info.param.mode); });
+
+// ------------------------------------------------------------------------
+// Folders that refuse writing. As root, permissions stop nothing, so the
+// folder is a small tmpfs of the test's own, remounted read-only or filled.
+
+namespace {
+
+enum class Refusal { ReadOnly, Full };
+
+class RefusingFolder
+{
+public:
+    explicit RefusingFolder(const QString &dir) : dir_(dir)
+    {
+        if (::geteuid() != 0)
+            return; // permissions do the work
+        mounted_ = ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0,
+                           "size=2m,mode=0755")
+            == 0;
+    }
+    ~RefusingFolder()
+    {
+        if (mounted_)
+            ::umount2(QFile::encodeName(dir_).constData(), MNT_DETACH);
+        else
+            QFile::setPermissions(dir_, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                            | QFileDevice::ExeOwner);
+    }
+    RefusingFolder(const RefusingFolder &) = delete;
+    RefusingFolder &operator=(const RefusingFolder &) = delete;
+
+    // Empty when the folder could not be made to refuse this way.
+    QString refuse(Refusal how)
+    {
+        if (how == Refusal::ReadOnly) {
+            if (mounted_)
+                return ::mount("tmpfs", QFile::encodeName(dir_).constData(), "tmpfs",
+                               MS_REMOUNT | MS_RDONLY, "size=2m")
+                        == 0
+                    ? QStringLiteral("read-only tmpfs")
+                    : QString();
+            return QFile::setPermissions(dir_, QFileDevice::ReadOwner | QFileDevice::ExeOwner)
+                ? QStringLiteral("folder without write permission")
+                : QString();
+        }
+        if (!mounted_)
+            return {};
+        // Fill to the last byte: first in large pieces, then in small ones.
+        QFile filler(dir_ + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return {};
+        for (qsizetype piece : {qsizetype(1) << 16, qsizetype(4096), qsizetype(1)}) {
+            const QByteArray bytes(piece, 'x');
+            while (filler.write(bytes) == piece) {
+            }
+        }
+        return QStringLiteral("full tmpfs");
+    }
+
+    bool usable() const { return mounted_ || ::geteuid() != 0; }
+
+private:
+    QString dir_;
+    bool mounted_ = false;
+};
+
+class RefusedWrite : public ::testing::TestWithParam<Refusal>
+{
+protected:
+    void SetUp() override
+    {
+        folder_ = std::make_unique<RefusingFolder>(dirs_.appDir());
+        if (!folder_->usable())
+            GTEST_SKIP() << "cannot mount a tmpfs here, and root ignores permissions";
+    }
+    void TearDown() override { folder_.reset(); }
+
+    QString refuse()
+    {
+        const QString how = folder_->refuse(GetParam());
+        if (how.isEmpty())
+            return {};
+        return how;
+    }
+
+    TestDirs dirs_;
+    std::unique_ptr<RefusingFolder> folder_;
+};
+
+QString refusalName(Refusal r)
+{
+    return r == Refusal::ReadOnly ? QStringLiteral("ReadOnly") : QStringLiteral("Full");
+}
+
+// The words the system uses for the refusal, as the message must carry them.
+bool namesTheCause(const QString &message)
+{
+    return message.contains(QLatin1String("Read-only file system"))
+        || message.contains(QLatin1String("No space left on device"))
+        || message.contains(QLatin1String("Permission denied"))
+        || message.contains(QLatin1String("is not writable"));
+}
+
+} // namespace
+
+TEST_P(RefusedWrite, ObjectFileAndStoreAreKept)
+{
+    const QString app = dirs_.appDir();
+    const QString file = app + QStringLiteral("/guidepost.obj");
+    auto store = std::make_unique<ObjectStore>();
+    test::fillStore(*store, 1);
+    ASSERT_TRUE(store->saveObjects(app));
+    const QByteArray before = TestDirs::read(file);
+    test::fillStore(*store, 0);
+    const QByteArray wanted = store->objectFileBytes();
+
+    if (refuse().isEmpty())
+        GTEST_SKIP() << "this folder cannot be made " << refusalName(GetParam()).toStdString();
+    const FileResult r = store->saveObjects(app);
+    ASSERT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(file)) << r.error.toStdString();
+    EXPECT_TRUE(namesTheCause(r.error)) << r.error.toStdString();
+    EXPECT_EQ(TestDirs::read(file), before);
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".tmp")));
+    // The store keeps what the operator made, ready for a later save.
+    EXPECT_EQ(store->objectCount, ObjectStore::capacity);
+    EXPECT_EQ(store->objectFileBytes(), wanted);
+}
+
+TEST_P(RefusedWrite, SettingsFileIsKept)
+{
+    const QString app = dirs_.appDir();
+    TestDirs::write(app + QStringLiteral("/guidepost.ini"), test::settingsBase());
+    if (refuse().isEmpty())
+        GTEST_SKIP() << "this folder cannot be made " << refusalName(GetParam()).toStdString();
+
+    const FileResult r = changeConfig(app, QStringLiteral("INFO_OBJECT_TEXT="),
+                                      test::settingsValue(3), false);
+    ASSERT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QLatin1String("guidepost.ini"))) << r.error.toStdString();
+    EXPECT_TRUE(namesTheCause(r.error)) << r.error.toStdString();
+    EXPECT_EQ(TestDirs::read(app + QStringLiteral("/guidepost.ini")), test::settingsBase());
+    EXPECT_FALSE(QFile::exists(app + QStringLiteral("/guidepost.tmp")));
+    Settings s;
+    ASSERT_TRUE(loadParams(app, s));
+    EXPECT_EQ(s.INFO_OBJECT_TEXT, QStringLiteral("first"));
+}
+
+TEST_P(RefusedWrite, OverlayExportKeepsTheFormerExport)
+{
+    // The station folder is the refusing one; its Overlays folder exists.
+    const QString host = dirs_.appDir() + QLatin1Char('/');
+    ASSERT_TRUE(QDir(host).mkdir(QStringLiteral("Overlays")));
+    const QString exported = host + QStringLiteral("Overlays/expGuidepost.pos");
+    TestDirs::write(exported, "*UI-Guidepost Generated Overlay File\r\n");
+    HostLocator locator;
+    locator.setOverride(host);
+    auto store = std::make_unique<ObjectStore>();
+    test::fillStore(*store, 0);
+    if (refuse().isEmpty())
+        GTEST_SKIP() << "this folder cannot be made " << refusalName(GetParam()).toStdString();
+
+    test::ScriptedPrompter prompter({QStringLiteral("expGuidepost.pos")});
+    EXPECT_TRUE(exportOverlayFile(*store, locator, prompter).isEmpty());
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_TRUE(prompter.messages.at(0).startsWith(QLatin1String("Overlay File Could Not Be Created")))
+        << prompter.messages.at(0).toStdString();
+    EXPECT_TRUE(namesTheCause(prompter.messages.at(0))) << prompter.messages.at(0).toStdString();
+    EXPECT_EQ(TestDirs::read(exported), QByteArray("*UI-Guidepost Generated Overlay File\r\n"));
+    EXPECT_EQ(QDir(host + QStringLiteral("Overlays")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("expGuidepost.pos")});
+}
+
+TEST_P(RefusedWrite, RegistrationSaysItCouldNotRegister)
+{
+    const QString host = dirs_.appDir() + QLatin1Char('/');
+    HostLocator locator;
+    locator.setOverride(host);
+    if (refuse().isEmpty())
+        GTEST_SKIP() << "this folder cannot be made " << refusalName(GetParam()).toStdString();
+
+    const FileResult r = registerAddOn(locator, QStringLiteral("/opt/guidepost/guidepost"));
+    ASSERT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QLatin1String("could not register"))) << r.error.toStdString();
+    EXPECT_TRUE(namesTheCause(r.error)) << r.error.toStdString();
+    EXPECT_FALSE(QFile::exists(host + QStringLiteral("Guidepost.XTR")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedWrite, ::testing::Values(Refusal::ReadOnly, Refusal::Full),
+                         [](const auto &info) { return refusalName(info.param).toStdString(); });
