@@ -1,0 +1,259 @@
+#include "direwolfrig.h"
+
+#include "support/testdirs.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QThread>
+#include <QUdpSocket>
+#include <QtEndian>
+
+namespace guidepost::test {
+
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+quint16 freeTcpPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+quint16 freeUdpPort()
+{
+    QUdpSocket s;
+    s.bind(QHostAddress::LocalHost, 0);
+    return s.localPort();
+}
+
+// ---------------------------------------------------------------- child
+
+Child::Child()
+{
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&process_, &QProcess::readyRead, [this] { output_ += process_.readAll(); });
+}
+
+Child::~Child()
+{
+    stop(3000);
+}
+
+bool Child::start(const QString &program, const QStringList &arguments)
+{
+    output_.clear();
+    process_.start(program, arguments);
+    return process_.waitForStarted(5000);
+}
+
+bool Child::stop(int ms)
+{
+    if (process_.state() == QProcess::NotRunning)
+        return true;
+    process_.terminate();
+    const bool ended = waitFor([this] { return process_.state() == QProcess::NotRunning; }, ms);
+    if (!ended) {
+        process_.kill();
+        process_.waitForFinished(2000);
+    }
+    output_ += process_.readAll();
+    return ended && process_.exitStatus() == QProcess::NormalExit;
+}
+
+// ---------------------------------------------------------------- Dire Wolf
+
+namespace {
+
+// Dire Wolf's log lines "[0L] SRC>DEST,PATH:INFO" (transmitted) or
+// "[0.3] SRC>..." (decoded, with the audio level's tag).
+QStringList packetsTagged(const QByteArray &log, const QRegularExpression &tag)
+{
+    QStringList out;
+    for (const QString &line : QString::fromLatin1(log).split(u'\n')) {
+        const auto m = tag.match(line);
+        if (m.hasMatch())
+            out << line.mid(m.capturedLength()).trimmed();
+    }
+    return out;
+}
+
+} // namespace
+
+QString DireWolf::missing()
+{
+    QStringList gone;
+    for (const char *p : {"direwolf", "gen_packets"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(p)).isEmpty())
+            gone << QString::fromLatin1(p);
+    return gone.join(QStringLiteral(", "));
+}
+
+bool DireWolf::start(const QString &folder, quint16 kissPort, quint16 audioPort, QString *why)
+{
+    folder_ = folder;
+    audioPort_ = audioPort;
+    QByteArray conf = TestDirs::read(QStringLiteral(GP_DIREWOLF_CONF));
+    if (conf.isEmpty()) {
+        *why = QStringLiteral("cannot read " GP_DIREWOLF_CONF);
+        return false;
+    }
+    conf.replace("@AUDIO_PORT@", QByteArray::number(audioPort));
+    conf.replace("@KISS_PORT@", QByteArray::number(kissPort));
+    const QString confPath = folder + QStringLiteral("/direwolf.conf");
+    TestDirs::write(confPath, conf);
+
+    earlierRuns_ += process_.output();
+    // -t 0: no colours in the log; -q d: no description of each decoded packet.
+    if (!process_.start(QStandardPaths::findExecutable(QStringLiteral("direwolf")),
+                        {"-c", confPath, "-t", "0", "-q", "d"})) {
+        *why = QStringLiteral("direwolf did not start");
+        return false;
+    }
+    if (!waitFor([this] { return process_.output().contains("Ready to accept KISS TCP"); }, 10000)) {
+        *why = QStringLiteral("direwolf did not open its KISS port:\n") + QString::fromLatin1(process_.output());
+        return false;
+    }
+    return true;
+}
+
+void DireWolf::stop()
+{
+    process_.stop();
+}
+
+QByteArray DireWolf::log() const
+{
+    return earlierRuns_ + process_.output();
+}
+
+QStringList DireWolf::transmitted() const
+{
+    static const QRegularExpression tag(QStringLiteral("^\\[\\d[LH]\\] "));
+    return packetsTagged(log(), tag);
+}
+
+QStringList DireWolf::decoded() const
+{
+    static const QRegularExpression tag(QStringLiteral("^\\[\\d\\.\\d+\\] "));
+    return packetsTagged(log(), tag);
+}
+
+QString DireWolf::waitForTransmission(const QString &text, int ms, qsizetype from)
+{
+    QString found;
+    waitFor([&] {
+        const QStringList tx = transmitted();
+        for (qsizetype i = from; i < tx.size(); ++i)
+            if (tx[i].contains(text)) {
+                found = tx[i];
+                return true;
+            }
+        return false;
+    }, ms);
+    return found;
+}
+
+bool DireWolf::hear(const QStringList &tnc2, QString *why)
+{
+    // One packet a line; gen_packets would keep a trailing line break as
+    // part of the last packet's information field.
+    static int serial = 0;
+    const QString stem = QStringLiteral("%1/heard%2").arg(folder_).arg(++serial);
+    TestDirs::write(stem + QStringLiteral(".txt"), tnc2.join(u'\n').toLatin1());
+    QProcess gen;
+    gen.setProcessChannelMode(QProcess::MergedChannels);
+    gen.start(QStandardPaths::findExecutable(QStringLiteral("gen_packets")),
+              {"-r", QString::number(sampleRate), "-o", stem + QStringLiteral(".wav"),
+               stem + QStringLiteral(".txt")});
+    if (!gen.waitForFinished(10000) || gen.exitCode() != 0) {
+        *why = QStringLiteral("gen_packets failed: ") + QString::fromLatin1(gen.readAll());
+        return false;
+    }
+    const QByteArray samples = wavSamples(TestDirs::read(stem + QStringLiteral(".wav")), sampleRate, why);
+    if (samples.isEmpty())
+        return false;
+    // A second of silence first: Dire Wolf reads its audio input only some
+    // time after its KISS port is up, and its socket holds about a second
+    // of these datagrams meanwhile. Silence after the packet lets the
+    // demodulator see the end of the frame.
+    const QByteArray lead(2 * sampleRate, '\0');
+    const QByteArray tail(2 * sampleRate / 4, '\0');
+    sendAudio(lead + samples + tail, sampleRate, audioPort_);
+    return true;
+}
+
+// ---------------------------------------------------------------- audio
+
+QByteArray wavSamples(const QByteArray &wav, int sampleRate, QString *why)
+{
+    auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(wav.constData() + at); };
+    auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(wav.constData() + at); };
+    if (wav.size() < 12 || !wav.startsWith("RIFF") || wav.mid(8, 4) != "WAVE") {
+        *why = QStringLiteral("not a WAV file");
+        return {};
+    }
+    bool formatOk = false;
+    for (qsizetype at = 12; at + 8 <= wav.size();) {
+        const QByteArray id = wav.mid(at, 4);
+        const qsizetype size = u32(at + 4);
+        const qsizetype body = at + 8;
+        if (body + size > wav.size()) {
+            *why = QStringLiteral("WAV chunk %1 is cut short").arg(QString::fromLatin1(id));
+            return {};
+        }
+        if (id == "fmt " && size >= 16) {
+            formatOk = u16(body) == 1 && u16(body + 2) == 1 && u32(body + 4) == quint32(sampleRate)
+                       && u16(body + 14) == 16;
+            if (!formatOk) {
+                *why = QStringLiteral("WAV is not 16-bit mono PCM at %1 Hz").arg(sampleRate);
+                return {};
+            }
+        } else if (id == "data") {
+            if (!formatOk) {
+                *why = QStringLiteral("WAV has no format before its samples");
+                return {};
+            }
+            return wav.mid(body, size & ~qsizetype(1));
+        }
+        at = body + size + (size & 1);
+    }
+    *why = QStringLiteral("WAV has no samples");
+    return {};
+}
+
+void sendAudio(const QByteArray &samples, int sampleRate, quint16 udpPort)
+{
+    // 20 ms a datagram: 1920 bytes at 48 kHz, below the 2000 bytes Dire
+    // Wolf reads at a time (a longer datagram is cut and its samples lost).
+    const qsizetype chunk = qsizetype(sampleRate) / 50 * 2;
+    QUdpSocket udp;
+    QElapsedTimer clock;
+    clock.start();
+    for (qsizetype at = 0, n = 0; at < samples.size(); at += chunk, ++n) {
+        // Dire Wolf's socket buffer holds about a second; a burst faster
+        // than real time overflows it and the frame is lost.
+        const qint64 due = n * 20;
+        while (clock.elapsed() < due) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(2);
+        }
+        udp.writeDatagram(samples.mid(at, chunk), QHostAddress(QHostAddress::LocalHost), udpPort);
+    }
+}
+
+} // namespace guidepost::test
