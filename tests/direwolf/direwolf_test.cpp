@@ -53,7 +53,8 @@ protected:
                         "BROADCAST_ENABLED=TRUE\r\n"
                         "INFO_OBJECT_TEXT=Msg ?INFO to $CALLSIGN for commands\r\n");
         TestDirs::write(dirs.appDir() + "/guidepost.obj",
-                        "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n");
+                        "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n"
+                        "\"CAFE\",\"Tea 10-17\",\"5241.50N\",\"00231.00W\"\r\n");
 
         kissPort = freeTcpPort();
         audioPort = freeUdpPort();
@@ -84,13 +85,13 @@ protected:
         return count(daemon.output(), QStringLiteral("): connected to 127.0.0.1:%1").arg(kissPort));
     }
 
-    // DL1ABC-7 asks "?SHOP{number" over the air and acknowledges the reply
+    // DL1ABC-7 asks "?NAME{number" over the air and acknowledges the reply
     // as a real station would; returns the reply's message number.
-    QString askForShop(const QString &number)
+    QString askFor(const QString &name, const QString &number, const QString &text)
     {
         QString why;
         const qsizetype before = dw.transmitted().size();
-        const QString query = visitor + "?SHOP{" + number;
+        const QString query = visitor + "?" + name + "{" + number;
         EXPECT_TRUE(dw.hear({query}, &why)) << why.toStdString();
         const bool heard = waitFor([&] { return dw.decoded().contains(query); }, 5000);
         EXPECT_TRUE(heard) << "Dire Wolf did not decode the audio:\n" << tncLog();
@@ -98,17 +99,15 @@ protected:
             return {};
 
         const QString ack = dw.waitForTransmission(":DL1ABC-7 :ack" + number, 10000, before);
-        const QString reply = dw.waitForTransmission(":DL1ABC-7 :Open 9-18{", 10000, before);
-        // An object the same as one sent less than 30 s before waits out
-        // the rest of those 30 s (digipeaters would drop it).
-        const QString object = dw.waitForTransmission(";SHOP     *", 32000, before);
+        const QString reply = dw.waitForTransmission(":DL1ABC-7 :" + text + "{", 10000, before);
+        const QString object = dw.waitForTransmission(";" + name.leftJustified(9) + "*", 10000, before);
         EXPECT_FALSE(ack.isEmpty()) << tncLog() << daemonLog();
         EXPECT_FALSE(object.isEmpty()) << tncLog() << daemonLog();
         if (reply.isEmpty()) {
             ADD_FAILURE() << "no reply on the air\n" << tncLog() << daemonLog();
             return {};
         }
-        EXPECT_TRUE(reply.startsWith("DL0GP>APZGDP,WIDE1-1::DL1ABC-7 :Open 9-18{")) << reply.toStdString();
+        EXPECT_TRUE(reply.startsWith("DL0GP>APZGDP,WIDE1-1::DL1ABC-7 :" + text + "{")) << reply.toStdString();
         const QString replyNumber = reply.section(u'{', -1);
 
         const QString ackBack = visitor + "ack" + replyNumber;
@@ -129,7 +128,7 @@ protected:
 
 TEST_F(DireWolfOnAir, QueryHeardAsAudioIsAnsweredOnTheAirAndObjectsWithdrawnAtTheEnd)
 {
-    const QString number = askForShop("1");
+    const QString number = askFor("SHOP", "1", "Open 9-18");
     ASSERT_FALSE(number.isEmpty());
 
     // The answer in order: the ack, the info text, the object.
@@ -163,7 +162,7 @@ TEST_F(DireWolfOnAir, QueryHeardAsAudioIsAnsweredOnTheAirAndObjectsWithdrawnAtTh
 
 TEST_F(DireWolfOnAir, TncSwitchedOffAndOnAgainIsReconnectedWithGrowingDelays)
 {
-    const QString first = askForShop("1");
+    const QString first = askFor("SHOP", "1", "Open 9-18");
     ASSERT_FALSE(first.isEmpty());
 
     dw.stop();
@@ -183,7 +182,9 @@ TEST_F(DireWolfOnAir, TncSwitchedOffAndOnAgainIsReconnectedWithGrowingDelays)
     for (qsizetype i = 1; i < delays.size(); ++i)
         EXPECT_GT(delays[i], delays[i - 1]) << daemonLog();
 
-    const QString second = askForShop("2");
+    // Another object: the same one again would wait out 30 s since its last
+    // copy, as digipeaters drop a copy that close.
+    const QString second = askFor("CAFE", "2", "Tea 10-17");
     ASSERT_FALSE(second.isEmpty());
     EXPECT_NE(first, second);
 
@@ -192,7 +193,9 @@ TEST_F(DireWolfOnAir, TncSwitchedOffAndOnAgainIsReconnectedWithGrowingDelays)
     const QStringList all = dw.transmitted();
     EXPECT_EQ(count(all, ":DL1ABC-7 :ack1"), 1) << tncLog();
     EXPECT_EQ(count(all, ":DL1ABC-7 :ack2"), 1) << tncLog();
-    EXPECT_EQ(count(all, ":DL1ABC-7 :Open 9-18{"), 2) << tncLog();
-    EXPECT_EQ(count(all, ";SHOP     *"), 2) << tncLog();
+    EXPECT_EQ(count(all, ":DL1ABC-7 :Open 9-18{"), 1) << tncLog();
+    EXPECT_EQ(count(all, ":DL1ABC-7 :Tea 10-17{"), 1) << tncLog();
+    EXPECT_EQ(count(all, ";SHOP     *"), 1) << tncLog();
+    EXPECT_EQ(count(all, ";CAFE     *"), 1) << tncLog();
     EXPECT_EQ(count(daemon.output(), "port 1 RX " + visitor + "?SHOP{1"), 1) << daemonLog();
 }
