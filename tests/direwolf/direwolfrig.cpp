@@ -170,30 +170,34 @@ QString DireWolf::waitForTransmission(const QString &text, int ms, qsizetype fro
 
 bool DireWolf::hear(const QStringList &tnc2, QString *why)
 {
-    // One packet a line; gen_packets would keep a trailing line break as
-    // part of the last packet's information field.
-    static int serial = 0;
-    const QString stem = QStringLiteral("%1/heard%2").arg(folder_).arg(++serial);
-    TestDirs::write(stem + QStringLiteral(".txt"), tnc2.join(u'\n').toLatin1());
-    QProcess gen;
-    gen.setProcessChannelMode(QProcess::MergedChannels);
-    gen.start(QStandardPaths::findExecutable(QStringLiteral("gen_packets")),
-              {"-r", QString::number(sampleRate), "-o", stem + QStringLiteral(".wav"),
-               stem + QStringLiteral(".txt")});
-    if (!gen.waitForFinished(10000) || gen.exitCode() != 0) {
-        *why = QStringLiteral("gen_packets failed: ") + QString::fromLatin1(gen.readAll());
-        return false;
-    }
-    const QByteArray samples = wavSamples(TestDirs::read(stem + QStringLiteral(".wav")), sampleRate, why);
-    if (samples.isEmpty())
-        return false;
     // A second of silence first: Dire Wolf reads its audio input only some
     // time after its KISS port is up, and its socket holds about a second
-    // of these datagrams meanwhile. Silence after the packet lets the
-    // demodulator see the end of the frame.
-    const QByteArray lead(2 * sampleRate, '\0');
-    const QByteArray tail(2 * sampleRate / 4, '\0');
-    sendAudio(lead + samples + tail, sampleRate, audioPort_);
+    // of these datagrams meanwhile. Silence after the packets lets the
+    // demodulator see the end of the last frame.
+    QByteArray audio(2 * sampleRate, '\0');
+    const QByteArray gap(2 * sampleRate / 4, '\0');
+    static int serial = 0;
+    for (const QString &packet : tnc2) {
+        // One packet a run: gen_packets keeps every line break of its input
+        // in the information field of the packet it ends.
+        const QString stem = QStringLiteral("%1/heard%2").arg(folder_).arg(++serial);
+        TestDirs::write(stem + QStringLiteral(".txt"), packet.toLatin1());
+        QProcess gen;
+        gen.setProcessChannelMode(QProcess::MergedChannels);
+        gen.start(QStandardPaths::findExecutable(QStringLiteral("gen_packets")),
+                  {"-r", QString::number(sampleRate), "-o", stem + QStringLiteral(".wav"),
+                   stem + QStringLiteral(".txt")});
+        if (!gen.waitForFinished(10000) || gen.exitCode() != 0) {
+            *why = QStringLiteral("gen_packets failed: ") + QString::fromLatin1(gen.readAll());
+            return false;
+        }
+        const QByteArray samples =
+            wavSamples(TestDirs::read(stem + QStringLiteral(".wav")), sampleRate, why);
+        if (samples.isEmpty())
+            return false;
+        audio += samples + gap;
+    }
+    sendAudio(audio, sampleRate, audioPort_);
     return true;
 }
 
