@@ -158,6 +158,12 @@ TEST_F(DireWolfOnAir, QueryHeardAsAudioIsAnsweredOnTheAirAndObjectsWithdrawnAtTh
     EXPECT_EQ(count(all, ":DL1ABC-7 :ack1"), 1) << tncLog();
     EXPECT_EQ(count(all, ":DL1ABC-7 :Open 9-18{"), 1) << tncLog();
     EXPECT_EQ(count(all, ";SHOP     *"), 1) << tncLog();
+
+    // A receiver decodes from Dire Wolf's audio output what it logged as
+    // sent, and nothing else.
+    dw.stop();
+    QString why;
+    EXPECT_EQ(dw.onTheAir(&why), all) << why.toStdString();
 }
 
 TEST_F(DireWolfOnAir, TncSwitchedOffAndOnAgainIsReconnectedWithGrowingDelays)

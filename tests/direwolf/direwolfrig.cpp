@@ -3,6 +3,7 @@
 #include "support/testdirs.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -54,9 +55,14 @@ Child::~Child()
     stop(3000);
 }
 
-bool Child::start(const QString &program, const QStringList &arguments)
+bool Child::start(const QString &program, const QStringList &arguments,
+                  const QMap<QString, QString> &environment)
 {
     output_.clear();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto it = environment.begin(); it != environment.end(); ++it)
+        env.insert(it.key(), it.value());
+    process_.setProcessEnvironment(env);
     process_.start(program, arguments);
     return process_.waitForStarted(5000);
 }
@@ -97,7 +103,7 @@ QStringList packetsTagged(const QByteArray &log, const QRegularExpression &tag)
 QString DireWolf::missing()
 {
     QStringList gone;
-    for (const char *p : {"direwolf", "gen_packets"})
+    for (const char *p : {"direwolf", "gen_packets", "atest"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(p)).isEmpty())
             gone << QString::fromLatin1(p);
     return gone.join(QStringLiteral(", "));
@@ -114,13 +120,26 @@ bool DireWolf::start(const QString &folder, quint16 kissPort, quint16 audioPort,
     }
     conf.replace("@AUDIO_PORT@", QByteArray::number(audioPort));
     conf.replace("@KISS_PORT@", QByteArray::number(kissPort));
+    conf.replace("@AUDIO_OUT@", "guidepost_tx");
     const QString confPath = folder + QStringLiteral("/direwolf.conf");
     TestDirs::write(confPath, conf);
+
+    // Dire Wolf's audio output goes to ALSA; a device of ALSA's own file
+    // plugin, defined in the .asoundrc of a home folder of its own, keeps
+    // the samples of this run in a file.
+    const QString home = folder + QStringLiteral("/home");
+    QDir().mkpath(home);
+    transmitAudio_ << QStringLiteral("%1/transmitted%2.raw").arg(folder).arg(transmitAudio_.size() + 1);
+    TestDirs::write(home + QStringLiteral("/.asoundrc"),
+                    QStringLiteral("pcm.guidepost_tx {\n  type file\n  slave.pcm \"null\"\n"
+                                   "  file \"%1\"\n  format \"raw\"\n}\n")
+                        .arg(transmitAudio_.last())
+                        .toLocal8Bit());
 
     earlierRuns_ += process_.output();
     // -t 0: no colours in the log; -q d: no description of each decoded packet.
     if (!process_.start(QStandardPaths::findExecutable(QStringLiteral("direwolf")),
-                        {"-c", confPath, "-t", "0", "-q", "d"})) {
+                        {"-c", confPath, "-t", "0", "-q", "d"}, {{"HOME", home}})) {
         *why = QStringLiteral("direwolf did not start");
         return false;
     }
@@ -151,6 +170,30 @@ QStringList DireWolf::decoded() const
 {
     static const QRegularExpression tag(QStringLiteral("^\\[\\d\\.\\d+\\] "));
     return packetsTagged(log(), tag);
+}
+
+QStringList DireWolf::onTheAir(QString *why) const
+{
+    QStringList out;
+    for (const QString &raw : transmitAudio_) {
+        const QByteArray samples = TestDirs::read(raw);
+        if (samples.isEmpty())
+            continue; // nothing transmitted in that run
+        const QString wavPath = raw.chopped(4) + QStringLiteral(".wav");
+        TestDirs::write(wavPath, wavFile(samples, sampleRate));
+        QProcess atest;
+        atest.setProcessChannelMode(QProcess::MergedChannels);
+        atest.start(QStandardPaths::findExecutable(QStringLiteral("atest")), {wavPath});
+        if (!atest.waitForFinished(20000) || atest.exitStatus() != QProcess::NormalExit) {
+            *why = QStringLiteral("atest failed on ") + wavPath;
+            return {};
+        }
+        // atest colours its output; its decoded packets are "[0] SRC>...".
+        static const QRegularExpression colour(QStringLiteral("\x1b\\[[0-9;]*[A-Za-z]"));
+        static const QRegularExpression tag(QStringLiteral("^\\[\\d\\] "));
+        out << packetsTagged(QString::fromLatin1(atest.readAll()).remove(colour).toLatin1(), tag);
+    }
+    return out;
 }
 
 QString DireWolf::waitForTransmission(const QString &text, int ms, qsizetype from)
@@ -202,6 +245,26 @@ bool DireWolf::hear(const QStringList &tnc2, QString *why)
 }
 
 // ---------------------------------------------------------------- audio
+
+QByteArray wavFile(const QByteArray &samples, int sampleRate)
+{
+    QByteArray h(44, '\0');
+    auto put16 = [&](int at, quint16 v) { qToLittleEndian(v, h.data() + at); };
+    auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, h.data() + at); };
+    h.replace(0, 4, "RIFF");
+    put32(4, quint32(36 + samples.size()));
+    h.replace(8, 8, "WAVEfmt ");
+    put32(16, 16);
+    put16(20, 1); // PCM
+    put16(22, 1); // mono
+    put32(24, quint32(sampleRate));
+    put32(28, quint32(sampleRate * 2));
+    put16(32, 2);
+    put16(34, 16);
+    h.replace(36, 4, "data");
+    put32(40, quint32(samples.size()));
+    return h + samples;
+}
 
 QByteArray wavSamples(const QByteArray &wav, int sampleRate, QString *why)
 {

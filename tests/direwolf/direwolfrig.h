@@ -4,6 +4,7 @@
 // Dire Wolf as AFSK audio over UDP, what it transmits is read from its log.
 
 #include <QByteArray>
+#include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -27,7 +28,9 @@ public:
     Child(const Child &) = delete;
     Child &operator=(const Child &) = delete;
 
-    bool start(const QString &program, const QStringList &arguments);
+    // environment: variables set for the child on top of ours.
+    bool start(const QString &program, const QStringList &arguments,
+               const QMap<QString, QString> &environment = {});
     // SIGTERM, then SIGKILL if it has not ended within ms. True when it
     // ended by itself.
     bool stop(int ms = 5000);
@@ -44,7 +47,8 @@ private:
 class DireWolf
 {
 public:
-    // Empty when direwolf and gen_packets are installed, else what is missing.
+    // Empty when direwolf, gen_packets and atest are installed, else what is
+    // missing.
     static QString missing();
 
     // Writes the configuration into folder and starts Dire Wolf; waits until
@@ -60,6 +64,10 @@ public:
     QStringList transmitted() const;
     // The packets it decoded from the audio input, in TNC2 form.
     QStringList decoded() const;
+    // The packets a receiver (atest) decodes from the audio Dire Wolf put
+    // out over every finished run, in TNC2 form; empty with why set when
+    // that audio cannot be decoded.
+    QStringList onTheAir(QString *why) const;
     // Waits until a packet transmitted after the first `from` ones contains
     // text; returns it or empty.
     QString waitForTransmission(const QString &text, int ms, qsizetype from = 0);
@@ -73,6 +81,7 @@ public:
 private:
     QString folder_;
     quint16 audioPort_ = 0;
+    QStringList transmitAudio_; // a raw sample file for each run
     QByteArray earlierRuns_;
     Child process_;
 };
@@ -80,6 +89,9 @@ private:
 // Samples (16-bit little-endian mono PCM) from a WAV file as gen_packets
 // writes it; empty with why set when the file is not that.
 QByteArray wavSamples(const QByteArray &wav, int sampleRate, QString *why);
+
+// A WAV file of 16-bit mono samples, for atest.
+QByteArray wavFile(const QByteArray &samples, int sampleRate);
 
 // Sends samples to a UDP audio input as a sound card would deliver them:
 // datagrams of 20 ms, paced in real time, the event loop running meanwhile.
