@@ -13,6 +13,9 @@
 #include <QUdpSocket>
 #include <QtEndian>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace guidepost::test {
 
 bool waitFor(const std::function<bool()> &done, int ms)
@@ -47,6 +50,8 @@ quint16 freeUdpPort()
 Child::Child()
 {
     process_.setProcessChannelMode(QProcess::MergedChannels);
+    // A test killed by its timeout takes its Dire Wolf and guidepostd along.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     QObject::connect(&process_, &QProcess::readyRead, [this] { output_ += process_.readAll(); });
 }
 
