@@ -47,6 +47,7 @@ void ReconnectingPort::connectionUp(const QString &state)
     backoff_.reset();
     retry_.stop();
     setState(state);
+    Q_EMIT connected();
 }
 
 void ReconnectingPort::connectionLost(const QString &why)

@@ -42,6 +42,8 @@ Q_SIGNALS:
     void stateChanged(const QString &state);
     // The far end is gone for good (the stdio port's end of input).
     void inputEnded();
+    // The transport is up again (or for the first time) and takes packets.
+    void connected();
 
 protected:
     void setState(const QString &state);

@@ -145,6 +145,9 @@ struct Station::Private
     QHash<QString, qint64> handedOver; // sender|number|text -> forgotten at
     QHash<QString, qint64> lastCopy;
     QList<HeldBack> heldBack;
+    // Objects are state, not news: what a port could not send while it was
+    // down goes out once it is up, the latest plot or kill of each name only.
+    QHash<int, QMap<QString, Packet>> unsentObjects;
     QList<KillRepeat> killRepeats;
     QMap<QString, aprs::Object> liveObjects;
     QHash<QString, QString> replyAckPeers; // callsign (upper) -> last number heard from it
@@ -289,6 +292,11 @@ bool Station::open(const QString &hostFolder, const QStringList &portSpecs, QStr
         connect(p, &StationPort::stateChanged, this, [this, n, p](const QString &state) {
             qCInfo(lcStation).noquote() << QStringLiteral("Port %1 (%2): %3").arg(n).arg(p->spec(), state);
             Q_EMIT portStateChanged(n, state);
+        });
+        connect(p, &StationPort::connected, this, [this, p] {
+            const QMap<QString, Packet> unsent = d->unsentObjects.take(p->number());
+            for (const Packet &packet : unsent)
+                d->sendOn(p, packet);
         });
         connect(p, &StationPort::inputEnded, this, [this] {
             flushHeldBack();
@@ -548,12 +556,25 @@ void Station::Private::sendOn(StationPort *port, const Packet &original)
         heldBack.append({port->number(), key, original, last.value() + sameCopyGapMs});
         return;
     }
+    // An object's name: the 9 characters after ";".
+    const QString objectName = packet.info.startsWith(';') && packet.info.size() >= 10
+                                   ? QString::fromLatin1(packet.info.mid(1, 9))
+                                   : QString();
     if (!port->transmit(packet)) {
+        const bool keep = !objectName.isEmpty();
+        if (keep)
+            unsentObjects[port->number()].insert(objectName, original);
         qCWarning(lcStation).noquote()
-            << QStringLiteral("Port %1 (%2): not sent (%3): %4")
+            << QStringLiteral("Port %1 (%2): not sent (%3)%4: %5")
                    .arg(port->number())
-                   .arg(port->spec(), port->state(), QString::fromLatin1(toTnc2(packet)));
+                   .arg(port->spec(), port->state(),
+                        keep ? QStringLiteral(", kept until the port is up") : QString(),
+                        QString::fromLatin1(toTnc2(packet)));
         return;
+    }
+    if (!objectName.isEmpty()) {
+        if (auto it = unsentObjects.find(port->number()); it != unsentObjects.end())
+            it->remove(objectName);
     }
     lastCopy.insert(key, now);
     logPacket(port->number(), true, packet);

@@ -105,6 +105,53 @@ TEST_F(PortsTest, KissTcpQueryAnsweredAndReconnected)
                             [](const QString &s) { return s.contains("reconnecting in 1 s"); }));
 }
 
+TEST_F(PortsTest, ObjectsSentBeforeTheTncIsUpGoOutOnceItIs)
+{
+    // A port number nobody listens on yet: the first connection fails.
+    quint16 number = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        number = probe.serverPort();
+    }
+    openStation(defaultIni(), {QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(number)});
+    ASSERT_TRUE(waitFor([&] { return station.ports().at(0)->state().contains("reconnecting"); }));
+
+    // The start-up's service object, then two changes of one object while down.
+    record->setObjectName(QStringLiteral("GUIDEPOST"));
+    record->setComment(QStringLiteral("Msg ?INFO to DL0GP for commands"));
+    plotter->PlotObject(*record);
+    record->setObjectName(QStringLiteral("SHOP"));
+    record->setComment(QStringLiteral("Open 9-18"));
+    plotter->PlotObject(*record);
+    QString shop = QStringLiteral("SHOP");
+    plotter->KillObject(shop, 0);
+    QString cs = QStringLiteral("DL1ABC"), path = QStringLiteral("WIDE1-1"),
+            type = QStringLiteral("A");
+    qint16 port = 1;
+    addOn->SendMessage(cs, path, port, type, QStringLiteral("news, not state"));
+
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, number));
+    QTcpSocket *tnc = nullptr;
+    QByteArray in;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        tnc = server.nextPendingConnection();
+        QObject::connect(tnc, &QTcpSocket::readyRead, [&] { in += tnc->readAll(); });
+    });
+    ASSERT_TRUE(waitFor([&] { return kissPackets(in).size() >= 2; }, 8000));
+    waitFor([] { return false; }, 300);
+
+    QList<QByteArray> objects;
+    for (const Packet &p : kissPackets(in))
+        if (p.info.startsWith(';'))
+            objects << p.info.left(11);
+    // Each name once, in its latest state; the message waits for its own retry.
+    EXPECT_EQ(objects, QList<QByteArray>({";GUIDEPOST*", ";SHOP     _"}));
+    for (const Packet &p : kissPackets(in))
+        EXPECT_FALSE(p.info.contains("news, not state"));
+}
+
 TEST_F(PortsTest, NothingGoesOutAsNocall)
 {
     Peer tnc, is;
