@@ -20,18 +20,8 @@ int main(int argc, char **argv)
 {
     const Options options = parseOptions(argumentList(argc, argv),
                                          QStringLiteral("UI-Guidepost information point."));
-    if (!options.error.isEmpty()) {
-        std::fprintf(stderr, "guidepost: %s\n", qPrintable(options.error));
-        return 2;
-    }
-    if (options.showHelp) {
-        std::fputs(qPrintable(options.helpText), stdout);
-        return 0;
-    }
-    if (options.showVersion) {
-        std::printf("%s\n", qPrintable(GuidepostCore::versionText()));
-        return 0;
-    }
+    if (const int code = handleEarlyOptions(options, "guidepost"); code >= 0)
+        return code;
 
     installLogFormat();
     QApplication app(argc, argv);

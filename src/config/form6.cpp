@@ -34,10 +34,7 @@ const QString sameCall = QStringLiteral("Same call as UI-View");
 } // namespace
 
 Form6::Form6(GuidepostCore &core, Prompter &prompter, QWidget *parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                  | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                  | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, fixedDialogFlags)
     , core_(core)
     , prompter_(prompter)
 {

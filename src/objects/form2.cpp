@@ -46,10 +46,7 @@ QIcon editObjectsIcon()
 } // namespace
 
 Form2::Form2(GuidepostCore &core, Prompter &prompter, QWidget *parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                  | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                  | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, fixedDialogFlags)
     , core_(core)
     , prompter_(prompter)
 {

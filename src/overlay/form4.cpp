@@ -26,10 +26,7 @@ constexpr int twips(int t) { return t / 15; }
 } // namespace
 
 Form4::Form4(GuidepostCore &core, Prompter &prompter, QWidget *parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                  | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                  | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, fixedDialogFlags)
     , core_(core)
     , prompter_(prompter)
 {

@@ -1,8 +1,12 @@
 #include "shell/options.h"
 
+#include "shell/guidepostcore.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+
+#include <cstdio>
 
 namespace guidepost {
 
@@ -12,6 +16,23 @@ QStringList argumentList(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     return args;
+}
+
+int handleEarlyOptions(const Options &options, const char *program)
+{
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n", program, qPrintable(options.error));
+        return 2;
+    }
+    if (options.showHelp) {
+        std::fputs(qPrintable(options.helpText), stdout);
+        return 0;
+    }
+    if (options.showVersion) {
+        std::printf("%s\n", qPrintable(GuidepostCore::versionText()));
+        return 0;
+    }
+    return -1;
 }
 
 Options parseOptions(const QStringList &arguments, const QString &description)

@@ -25,4 +25,8 @@ struct Options
 Options parseOptions(const QStringList &arguments, const QString &description);
 QStringList argumentList(int argc, char **argv);
 
+// Acts on a bad command line, --help and --version: prints what they ask
+// for and returns the exit code; returns -1 when the program should run.
+int handleEarlyOptions(const Options &options, const char *program);
+
 } // namespace guidepost
