@@ -1,6 +1,7 @@
 #include "direwolfrig.h"
 
 #include "support/testdirs.h"
+#include "support/waitfor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,19 +18,6 @@
 #include <sys/prctl.h>
 
 namespace guidepost::test {
-
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 quint16 freeTcpPort()
 {

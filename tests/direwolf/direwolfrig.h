@@ -3,6 +3,7 @@
 // tests that put the station on a (simulated) radio channel: packets reach
 // Dire Wolf as AFSK audio over UDP, what it transmits is read from its log.
 
+#include "support/waitfor.h"
 #include <QByteArray>
 #include <QMap>
 #include <QProcess>
@@ -13,8 +14,6 @@
 
 namespace guidepost::test {
 
-// Runs the event loop until done() or ms have passed; returns done().
-bool waitFor(const std::function<bool()> &done, int ms);
 
 quint16 freeTcpPort();
 quint16 freeUdpPort();

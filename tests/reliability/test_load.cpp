@@ -9,6 +9,7 @@
 #include "station/kiss.h"
 #include "support/recordinghost.h"
 #include "support/testdirs.h"
+#include "support/waitfor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -38,19 +39,9 @@ using guidepost::test::TestDirs;
 #endif
 #endif
 
-namespace {
+using guidepost::test::waitFor;
 
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+namespace {
 
 // kB from /proc/PID/status.
 qint64 statusKb(qint64 pid, const char *key)

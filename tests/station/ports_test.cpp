@@ -7,6 +7,7 @@
 #include "station/port.h"
 #include "station/station.h"
 #include "stationfixture.h"
+#include "support/waitfor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,18 +18,6 @@ using namespace guidepost;
 using namespace guidepost::test;
 
 namespace {
-
-bool waitFor(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // Collects every log line, to show that a secret never appears.
 QStringList *logSink = nullptr;
