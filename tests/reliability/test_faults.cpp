@@ -10,6 +10,7 @@
 #include "station/port.h"
 #include "station/stationfixture.h"
 #include "support/waitfor.h"
+#include "support/kissframes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -61,21 +62,6 @@ struct Peer
         client = nullptr;
     }
 };
-
-QList<Packet> kissPackets(const QByteArray &bytes)
-{
-    kiss::Decoder d;
-    QList<Packet> out;
-    for (const kiss::Frame &f : d.feed(bytes))
-        if (const auto p = ax25::decodeUiFrame(f.data))
-            out << *p;
-    return out;
-}
-
-QByteArray kissOf(const char *tnc2)
-{
-    return kiss::encode(*ax25::encodeUiFrame(*parseTnc2(tnc2)));
-}
 
 int countInfo(const QList<Packet> &packets, const QByteArray &prefix)
 {

@@ -8,6 +8,7 @@
 #include "station/station.h"
 #include "stationfixture.h"
 #include "support/waitfor.h"
+#include "support/kissframes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -49,21 +50,6 @@ struct Peer
     }
     quint16 port() const { return server.serverPort(); }
 };
-
-QList<Packet> kissPackets(const QByteArray &bytes)
-{
-    kiss::Decoder d;
-    QList<Packet> out;
-    for (const kiss::Frame &f : d.feed(bytes))
-        if (const auto p = ax25::decodeUiFrame(f.data))
-            out << *p;
-    return out;
-}
-
-QByteArray kissOf(const char *tnc2)
-{
-    return kiss::encode(*ax25::encodeUiFrame(*parseTnc2(tnc2)));
-}
 
 } // namespace
 

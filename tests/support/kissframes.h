@@ -1,0 +1,29 @@
+#pragma once
+// KISS bytes to packets and back, for tests that play a TNC.
+
+#include "station/ax25.h"
+#include "station/kiss.h"
+#include "station/packet.h"
+
+#include <QByteArray>
+#include <QList>
+
+namespace guidepost::test {
+
+inline QList<Packet> kissPackets(const QByteArray &bytes)
+{
+    kiss::Decoder d;
+    QList<Packet> out;
+    for (const kiss::Frame &f : d.feed(bytes))
+        if (const auto p = ax25::decodeUiFrame(f.data))
+            out << *p;
+    return out;
+}
+
+// The KISS frame of a packet written as TNC2 text (which must parse).
+inline QByteArray kissOf(const char *tnc2)
+{
+    return kiss::encode(*ax25::encodeUiFrame(*parseTnc2(tnc2)));
+}
+
+} // namespace guidepost::test
