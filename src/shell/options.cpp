@@ -59,7 +59,7 @@ Options parseOptions(const QStringList &arguments, const QString &description)
         QStringLiteral("A station port for this run, repeatable, replacing the configured "
                        "ones: stdio, loopback, kiss-tcp:HOST:PORT, aprs-is:HOST:PORT, "
                        "kiss-serial:DEVICE:BAUD."),
-        QStringLiteral("SPEC"));
+        QStringLiteral("PORT"));
     parser.addOptions({helpOpt, versionOpt, dirOpt, hostDirOpt, portOpt});
 
     if (!parser.parse(arguments))

@@ -53,7 +53,7 @@ AprsIsPort::~AprsIsPort()
     socket_.disconnect(this);
 }
 
-QString AprsIsPort::spec() const
+QString AprsIsPort::description() const
 {
     return QStringLiteral("aprs-is:%1:%2").arg(host_).arg(port_);
 }

@@ -19,7 +19,7 @@ public:
                const QString &passcode, const QString &filter, QObject *parent = nullptr);
     ~AprsIsPort() override;
 
-    QString spec() const override;
+    QString description() const override;
     bool reachesNetwork() const override { return true; }
     Packet adapt(const Packet &packet) const override;
     bool transmit(const Packet &packet) override;

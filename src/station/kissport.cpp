@@ -73,7 +73,7 @@ KissTcpPort::~KissTcpPort()
     socket_.disconnect(this);
 }
 
-QString KissTcpPort::spec() const
+QString KissTcpPort::description() const
 {
     return QStringLiteral("kiss-tcp:%1:%2").arg(host_).arg(port_);
 }
@@ -110,7 +110,7 @@ KissSerialPort::KissSerialPort(int number, const QString &device, qint32 baud, Q
     });
 }
 
-QString KissSerialPort::spec() const
+QString KissSerialPort::description() const
 {
     return QStringLiteral("kiss-serial:%1:%2").arg(device_).arg(baud_);
 }

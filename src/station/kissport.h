@@ -39,7 +39,7 @@ class KissTcpPort : public KissPortBase
 public:
     KissTcpPort(int number, const QString &host, quint16 port, QObject *parent = nullptr);
     ~KissTcpPort() override;
-    QString spec() const override;
+    QString description() const override;
     void flush() override;
 
 protected:
@@ -59,7 +59,7 @@ class KissSerialPort : public KissPortBase
     Q_OBJECT
 public:
     KissSerialPort(int number, const QString &device, qint32 baud, QObject *parent = nullptr);
-    QString spec() const override;
+    QString description() const override;
     void flush() override;
 
 protected:

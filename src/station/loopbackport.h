@@ -13,7 +13,7 @@ class LoopbackPort : public StationPort
 public:
     explicit LoopbackPort(int number, QObject *parent = nullptr);
 
-    QString spec() const override { return QStringLiteral("loopback"); }
+    QString description() const override { return QStringLiteral("loopback"); }
     bool reachesNetwork() const override { return false; }
     void open() override;
     bool transmit(const Packet &packet) override;

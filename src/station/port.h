@@ -18,7 +18,7 @@ public:
     StationPort(int number, QObject *parent = nullptr);
 
     int number() const { return number_; }
-    virtual QString spec() const = 0;
+    virtual QString description() const = 0;
     // True when the port reaches a real network (radio or internet), where
     // only a valid callsign may transmit.
     virtual bool reachesNetwork() const = 0;

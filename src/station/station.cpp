@@ -3,7 +3,7 @@
 #include "station/aprs.h"
 #include "station/loopbackport.h"
 #include "station/packet.h"
-#include "station/portspec.h"
+#include "station/portdescription.h"
 #include "station/stationlog.h"
 #include "station/stationsettings.h"
 #ifdef GUIDEPOST_HAVE_STATIONMAP
@@ -245,7 +245,7 @@ Station::~Station()
     flushPorts();
 }
 
-bool Station::open(const QString &hostFolder, const QStringList &portSpecs, QString *error)
+bool Station::open(const QString &hostFolder, const QStringList &portDescriptions, QString *error)
 {
     d->hostFolder = hostFolder;
     const QString path = stationSettingsPath(hostFolder);
@@ -256,13 +256,13 @@ bool Station::open(const QString &hostFolder, const QStringList &portSpecs, QStr
         return false;
     }
 
-    QStringList specs = portSpecs.isEmpty() ? d->settings.ports : portSpecs;
-    if (specs.isEmpty())
-        specs << QStringLiteral("loopback");
+    QStringList descriptions = portDescriptions.isEmpty() ? d->settings.ports : portDescriptions;
+    if (descriptions.isEmpty())
+        descriptions << QStringLiteral("loopback");
 
     QList<StationPort *> made;
-    for (int i = 0; i < specs.size(); ++i) {
-        StationPort *p = createPort(specs.at(i), i + 1, d->settings, this, &why);
+    for (int i = 0; i < descriptions.size(); ++i) {
+        StationPort *p = createPort(descriptions.at(i), i + 1, d->settings, this, &why);
         if (!p) {
             qDeleteAll(made);
             if (error)
@@ -273,7 +273,7 @@ bool Station::open(const QString &hostFolder, const QStringList &portSpecs, QStr
     }
     int stdio = 0;
     for (StationPort *p : made)
-        stdio += p->spec() == QLatin1String("stdio");
+        stdio += p->description() == QLatin1String("stdio");
     if (stdio > 1) {
         qDeleteAll(made);
         if (error)
@@ -290,7 +290,7 @@ bool Station::open(const QString &hostFolder, const QStringList &portSpecs, QStr
         connect(p, &StationPort::received, this,
                 [this, n](const Packet &packet) { handleReceived(n, packet); });
         connect(p, &StationPort::stateChanged, this, [this, n, p](const QString &state) {
-            qCInfo(lcStation).noquote() << QStringLiteral("Port %1 (%2): %3").arg(n).arg(p->spec(), state);
+            qCInfo(lcStation).noquote() << QStringLiteral("Port %1 (%2): %3").arg(n).arg(p->description(), state);
             Q_EMIT portStateChanged(n, state);
         });
         connect(p, &StationPort::connected, this, [this, p] {
@@ -308,7 +308,7 @@ bool Station::open(const QString &hostFolder, const QStringList &portSpecs, QStr
                                "callsign (set CALLSIGN= in [STATION] of %2)")
                     .arg(d->settings.callsign, path);
             p->setTransmitBlock(reason);
-            qCWarning(lcStation).noquote() << QStringLiteral("Port %1 (%2): %3").arg(n).arg(p->spec(), reason);
+            qCWarning(lcStation).noquote() << QStringLiteral("Port %1 (%2): %3").arg(n).arg(p->description(), reason);
         }
     }
 
@@ -329,7 +329,7 @@ bool Station::open(const QString &hostFolder, const QStringList &portSpecs, QStr
 
     QStringList names;
     for (StationPort *p : std::as_const(d->ports))
-        names << QStringLiteral("%1 %2").arg(p->number()).arg(p->spec());
+        names << QStringLiteral("%1 %2").arg(p->number()).arg(p->description());
     qCInfo(lcStation).noquote() << "Station" << d->settings.callsign << "on ports"
                                 << names.join(QStringLiteral(", "));
     for (StationPort *p : std::as_const(d->ports))
@@ -539,7 +539,7 @@ void Station::Private::sendOn(StationPort *port, const Packet &original)
         qCWarning(lcStation).noquote()
             << QStringLiteral("Port %1 (%2): %3; dropped: %4")
                    .arg(port->number())
-                   .arg(port->spec(), port->transmitBlock(),
+                   .arg(port->description(), port->transmitBlock(),
                         QString::fromLatin1(toTnc2(original)));
         return;
     }
@@ -567,7 +567,7 @@ void Station::Private::sendOn(StationPort *port, const Packet &original)
         qCWarning(lcStation).noquote()
             << QStringLiteral("Port %1 (%2): not sent (%3)%4: %5")
                    .arg(port->number())
-                   .arg(port->spec(), port->state(),
+                   .arg(port->description(), port->state(),
                         keep ? QStringLiteral(", kept until the port is up") : QString(),
                         QString::fromLatin1(toTnc2(packet)));
         return;

@@ -29,10 +29,10 @@ public:
     explicit Station(QObject *parent = nullptr);
     ~Station() override;
 
-    // hostFolder ends in "/" and holds uiview32.ini. portSpecs, when not
+    // hostFolder ends in "/" and holds uiview32.ini. portDescriptions, when not
     // empty, replace the configured ports for this run. Returns false with
     // error set when the station cannot start.
-    bool open(const QString &hostFolder, const QStringList &portSpecs, QString *error);
+    bool open(const QString &hostFolder, const QStringList &portDescriptions, QString *error);
 
     std::unique_ptr<UivAddOn> newAddOn() override;
     std::unique_ptr<UivObject> newObject() override;

@@ -19,7 +19,7 @@ public:
     StdioPort(int number, int inputFd = 0, int outputFd = 1, QObject *parent = nullptr);
     ~StdioPort() override;
 
-    QString spec() const override { return QStringLiteral("stdio"); }
+    QString description() const override { return QStringLiteral("stdio"); }
     bool reachesNetwork() const override { return false; }
     void open() override;
     bool transmit(const Packet &packet) override;

@@ -46,7 +46,7 @@ void TrafficWindow::showPortState(int, const QString &)
 {
     QStringList lines;
     for (StationPort *p : station_.ports())
-        lines << QStringLiteral("Port %1 %2: %3").arg(p->number()).arg(p->spec(), p->state());
+        lines << QStringLiteral("Port %1 %2: %3").arg(p->number()).arg(p->description(), p->state());
     ports_->setText(lines.join(u'\n'));
 }
 

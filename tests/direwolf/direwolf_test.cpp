@@ -60,7 +60,7 @@ protected:
         audioPort = freeUdpPort();
         startTnc();
         ASSERT_TRUE(daemon.start(daemonPath, {"--dir", dirs.appDir(), "--host-dir", dirs.hostDir(),
-                                              "--port", kissSpec()}));
+                                              "--port", kissDescription()}));
         ASSERT_TRUE(waitFor([this] { return connections() == 1; }, 10000)) << daemonLog();
     }
 
@@ -76,7 +76,7 @@ protected:
         ASSERT_TRUE(dw.start(tnc.path(), kissPort, audioPort, &why)) << why.toStdString();
     }
 
-    QString kissSpec() const { return QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(kissPort); }
+    QString kissDescription() const { return QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(kissPort); }
     std::string daemonLog() const { return daemon.output().toStdString(); }
     std::string tncLog() const { return dw.log().toStdString(); }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Port specifications ("stdio", "loopback", "kiss-tcp:HOST:PORT",
+// Port descriptions ("stdio", "loopback", "kiss-tcp:HOST:PORT",
 // "aprs-is:HOST:PORT", "kiss-serial:DEVICE:BAUD") and making ports of them.
 
 #include <QObject>
@@ -11,7 +11,7 @@ namespace guidepost {
 class StationPort;
 struct StationSettings;
 
-struct PortSpec
+struct PortDescription
 {
     enum class Kind { Stdio, Loopback, KissTcp, AprsIs, KissSerial };
     Kind kind = Kind::Loopback;
@@ -21,11 +21,11 @@ struct PortSpec
 };
 
 // Nothing, with error set, for a text that is no port.
-std::optional<PortSpec> parsePortSpec(const QString &text, QString *error);
+std::optional<PortDescription> parsePortDescription(const QString &text, QString *error);
 
-// The port for spec, number `number`, a child of parent; nullptr with error
-// set when the spec is wrong or the kind is not available here.
-StationPort *createPort(const QString &spec, int number, const StationSettings &settings,
+// The port for description, number `number`, a child of parent; nullptr with error
+// set when the description is wrong or the kind is not available here.
+StationPort *createPort(const QString &description, int number, const StationSettings &settings,
                         QObject *parent, QString *error);
 
 } // namespace guidepost

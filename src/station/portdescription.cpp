@@ -1,4 +1,4 @@
-#include "station/portspec.h"
+#include "station/portdescription.h"
 
 #include "station/aprsisport.h"
 #include "station/kissport.h"
@@ -47,37 +47,37 @@ bool splitHostPort(const QString &text, quint16 defaultPort, QString &host, quin
 
 } // namespace
 
-std::optional<PortSpec> parsePortSpec(const QString &raw, QString *error)
+std::optional<PortDescription> parsePortDescription(const QString &raw, QString *error)
 {
     const QString text = raw.trimmed();
-    auto fail = [&](const QString &why) -> std::optional<PortSpec> {
+    auto fail = [&](const QString &why) -> std::optional<PortDescription> {
         if (error)
             *error = QStringLiteral("Bad port \"%1\": %2").arg(raw, why);
         return std::nullopt;
     };
-    PortSpec s;
+    PortDescription s;
     if (text == QLatin1String("stdio")) {
-        s.kind = PortSpec::Kind::Stdio;
+        s.kind = PortDescription::Kind::Stdio;
         return s;
     }
     if (text == QLatin1String("loopback")) {
-        s.kind = PortSpec::Kind::Loopback;
+        s.kind = PortDescription::Kind::Loopback;
         return s;
     }
     if (text.startsWith(QLatin1String("kiss-tcp:"))) {
-        s.kind = PortSpec::Kind::KissTcp;
+        s.kind = PortDescription::Kind::KissTcp;
         if (!splitHostPort(text.mid(9), 8001, s.host, s.port))
             return fail(QStringLiteral("expected kiss-tcp:HOST:PORT"));
         return s;
     }
     if (text.startsWith(QLatin1String("aprs-is:"))) {
-        s.kind = PortSpec::Kind::AprsIs;
+        s.kind = PortDescription::Kind::AprsIs;
         if (!splitHostPort(text.mid(8), 14580, s.host, s.port))
             return fail(QStringLiteral("expected aprs-is:HOST:PORT"));
         return s;
     }
     if (text.startsWith(QLatin1String("kiss-serial:"))) {
-        s.kind = PortSpec::Kind::KissSerial;
+        s.kind = PortDescription::Kind::KissSerial;
         const QString rest = text.mid(12);
         const qsizetype colon = rest.lastIndexOf(u':');
         bool ok = false;
@@ -93,23 +93,23 @@ std::optional<PortSpec> parsePortSpec(const QString &raw, QString *error)
                                "aprs-is:HOST:PORT and kiss-serial:DEVICE:BAUD"));
 }
 
-StationPort *createPort(const QString &spec, int number, const StationSettings &settings,
+StationPort *createPort(const QString &description, int number, const StationSettings &settings,
                         QObject *parent, QString *error)
 {
-    const auto s = parsePortSpec(spec, error);
+    const auto s = parsePortDescription(description, error);
     if (!s)
         return nullptr;
     switch (s->kind) {
-    case PortSpec::Kind::Stdio:
+    case PortDescription::Kind::Stdio:
         return new StdioPort(number, 0, 1, parent);
-    case PortSpec::Kind::Loopback:
+    case PortDescription::Kind::Loopback:
         return new LoopbackPort(number, parent);
-    case PortSpec::Kind::KissTcp:
+    case PortDescription::Kind::KissTcp:
         return new KissTcpPort(number, s->host, s->port, parent);
-    case PortSpec::Kind::AprsIs:
+    case PortDescription::Kind::AprsIs:
         return new AprsIsPort(number, s->host, s->port, settings.callsign,
                               settings.aprsIsPasscode, settings.aprsIsFilter, parent);
-    case PortSpec::Kind::KissSerial:
+    case PortDescription::Kind::KissSerial:
 #ifdef GUIDEPOST_HAVE_SERIALPORT
         return new KissSerialPort(number, s->host, s->baud, parent);
 #else
@@ -119,7 +119,7 @@ StationPort *createPort(const QString &spec, int number, const StationSettings &
     if (error)
         *error = QStringLiteral("Port \"%1\": serial ports need Qt Serial Port "
                                 "(Debian package qt6-serialport-dev) at build time")
-                     .arg(spec);
+                     .arg(description);
     return nullptr;
 }
 
