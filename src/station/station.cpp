@@ -165,7 +165,9 @@ struct Station::Private
     QStringList pathFor(const QString &requested) const;
     void sendOn(StationPort *port, const Packet &packet);
     void logPacket(int port, bool transmitted, const Packet &packet);
-    void pump();
+    // Sends the first copy of waiting messages, within the bound per
+    // addressee unless bounded is false.
+    void pump(bool bounded = true);
     void sendCopy(Outgoing &m);
     void stopRetries(const QString &peer, const QString &number, const char *why);
     void handleMessageToUs(int port, const Packet &packet, const aprs::Message &m);
@@ -458,6 +460,9 @@ void Station::flushHeldBack()
             d->lastCopy.remove(h.key);
             d->sendOn(p, h.packet);
         }
+    // Replies still waiting behind the bound per addressee would otherwise
+    // be lost with the station: the rest of a long "?INFO" list goes out once.
+    d->pump(false);
 }
 
 void Station::flushPorts()
@@ -607,7 +612,7 @@ QString Station::Private::nextMessageNumber()
     return QString::number(nextNumber);
 }
 
-void Station::Private::pump()
+void Station::Private::pump(bool bounded)
 {
     for (Outgoing &m : outgoing) {
         if (m.copies > 0)
@@ -616,7 +621,7 @@ void Station::Private::pump()
         for (const Outgoing &o : std::as_const(outgoing))
             if (o.copies > 0 && aprs::sameCallsign(o.addressee, m.addressee))
                 ++inFlight;
-        if (inFlight >= maxOutstandingPerAddressee)
+        if (bounded && inFlight >= maxOutstandingPerAddressee)
             continue;
         m.number = nextMessageNumber();
         const auto peer = replyAckPeers.constFind(m.addressee.toUpper());

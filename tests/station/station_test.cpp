@@ -106,6 +106,20 @@ TEST_F(StationTest, OutstandingMessagesPerAddresseeAreBounded)
     EXPECT_TRUE(next[1].endsWith(":line 4{5}77")) << next[1].toStdString();
 }
 
+TEST_F(StationTest, MessagesWaitingBehindTheBoundGoOutWhenTheStationCloses)
+{
+    openStation();
+    QString to = QStringLiteral("DL1ABC-7"), path, type = QStringLiteral("A");
+    qint16 port = 1;
+    for (int i = 1; i <= 4; ++i)
+        addOn->SendMessage(to, path, port, type, QStringLiteral("line %1").arg(i));
+    EXPECT_EQ(takeSent().size(), 3);
+    station.flushHeldBack();
+    const QStringList last = takeSent();
+    ASSERT_EQ(last.size(), 1);
+    EXPECT_TRUE(last[0].endsWith(":line 4{4")) << last[0].toStdString();
+}
+
 TEST_F(StationTest, LongTextsAreSplitAtWords)
 {
     openStation();
