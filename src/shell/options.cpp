@@ -25,7 +25,11 @@ int handleEarlyOptions(const Options &options, const char *program)
         return 2;
     }
     if (options.showHelp) {
-        std::fputs(qPrintable(options.helpText), stdout);
+        // Parsed before any application exists, the help has no program name.
+        std::fputs(qPrintable(QString(options.helpText)
+                                  .replace(QLatin1String("<executable_name>"),
+                                           QLatin1String(program))),
+                   stdout);
         return 0;
     }
     if (options.showVersion) {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
@@ -117,6 +118,8 @@ TEST(Daemon, VersionAndHelpNeedNoDisplay)
         p.start(program, {QStringLiteral("--help")});
         ASSERT_TRUE(p.waitForFinished(10000));
         const QByteArray help = p.readAllStandardOutput();
+        EXPECT_TRUE(help.startsWith("Usage: " + QFileInfo(program).fileName().toLatin1() + " ["))
+            << help.constData();
         EXPECT_TRUE(help.contains("--dir")) << help.constData();
         EXPECT_TRUE(help.contains("--port"));
 
