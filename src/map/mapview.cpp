@@ -111,9 +111,11 @@ void MapPicture::paintEvent(QPaintEvent *event)
     cleared_ = false;
     QPainter p(this);
     const QRect exposed = event->rect();
-    if (image_.isNull())
+    // The widget paints itself opaque, so a map with transparent parts needs
+    // the background first, or rings of an earlier drawing show through.
+    if (image_.isNull() || image_.hasAlphaChannel())
         p.fillRect(exposed, palette().window());
-    else
+    if (!image_.isNull())
         p.drawImage(exposed.topLeft(), image_, exposed);
 
     // Later objects over earlier ones: each ring with its label, in store order.

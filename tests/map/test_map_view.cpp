@@ -134,6 +134,31 @@ TEST_F(MapViewTest, PictureUnitsWhateverThePixelSize)
     EXPECT_EQ(core.map.pointerLatText, QStringLiteral("5130.00N"));
 }
 
+TEST_F(MapViewTest, TransparentPartsOfTheMapShowNoEarlierDrawing)
+{
+    // A map whose right half is transparent, with an object there.
+    QImage img(1000, 800, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    for (int y = 0; y < 800; ++y)
+        for (int x = 0; x < 500; ++x)
+            img.setPixel(x, y, land.rgb());
+    host.image = QVariant::fromValue(img);
+    addObject("EAST", "5130.00N", "00130.00W"); // x 750, y 400
+    view.grabUIView32Image();
+    ASSERT_EQ(view.picture()->ringCount(), 1);
+
+    // The object goes; what the screen held before (its ring, in black)
+    // must not show through the transparent part.
+    core.store.objectCount = 0;
+    view.drawObjects();
+    QImage screen(1000, 800, QImage::Format_RGB32);
+    screen.fill(Qt::black);
+    view.picture()->render(&screen);
+    EXPECT_FALSE(isBlack(screen.pixel(770, 400)));
+    EXPECT_EQ(QColor(screen.pixel(770, 400)), view.picture()->palette().window().color());
+    EXPECT_EQ(QColor(screen.pixel(100, 400)), land);
+}
+
 TEST_F(MapViewTest, FailedCopyAndMissingCalibration)
 {
     addObject("SHOP", "5141.00N", "00230.00W");
