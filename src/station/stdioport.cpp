@@ -2,7 +2,10 @@
 
 #include "station/stationlog.h"
 
+#include <QMetaObject>
+
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <unistd.h>
 
@@ -23,6 +26,9 @@ StdioPort::~StdioPort() = default;
 
 void StdioPort::open()
 {
+    // A reader that goes away must show as a failed write and end the run
+    // the way the end of input does, not kill the process on the spot.
+    ::signal(SIGPIPE, SIG_IGN);
     notifier_ = std::make_unique<QSocketNotifier>(in_, QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &StdioPort::readInput);
     setState(QStringLiteral("reading standard input"));
@@ -37,15 +43,23 @@ void StdioPort::readInput()
     if (n < 0 && (errno == EINTR || errno == EAGAIN))
         return;
     if (n <= 0) {
-        ended_ = true;
-        notifier_->setEnabled(false);
         takeLines(true);
-        setState(QStringLiteral("end of input"));
-        Q_EMIT inputEnded();
+        end(QStringLiteral("end of input"));
         return;
     }
     pending_.append(buf, n);
     takeLines(false);
+}
+
+void StdioPort::end(const QString &state)
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    if (notifier_)
+        notifier_->setEnabled(false);
+    setState(state);
+    Q_EMIT inputEnded();
 }
 
 void StdioPort::takeLines(bool atEnd)
@@ -81,14 +95,26 @@ void StdioPort::takeLines(bool atEnd)
 
 bool StdioPort::transmit(const Packet &packet)
 {
+    if (outputGone_)
+        return false;
     const QByteArray line = toTnc2(packet) + '\n';
     qsizetype done = 0;
     while (done < line.size()) {
         const ssize_t n = ::write(out_, line.constData() + done, size_t(line.size() - done));
         if (n < 0) {
-            if (errno == EINTR)
+            const int err = errno;
+            if (err == EINTR)
                 continue;
-            qCWarning(lcStationStdio) << "Cannot write to standard output:" << strerror(errno);
+            qCWarning(lcStationStdio) << "Cannot write to standard output:" << strerror(err);
+            if (err == EPIPE) {
+                // Nobody reads what goes on the air any more: the far end is
+                // gone. Ended from the event loop, as the station is in the
+                // middle of sending.
+                outputGone_ = true;
+                QMetaObject::invokeMethod(
+                    this, [this] { end(QStringLiteral("standard output closed")); },
+                    Qt::QueuedConnection);
+            }
             return false;
         }
         done += n;

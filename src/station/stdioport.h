@@ -27,12 +27,14 @@ public:
 private:
     void readInput();
     void takeLines(bool atEnd);
+    void end(const QString &state);
 
     int in_;
     int out_;
     std::unique_ptr<QSocketNotifier> notifier_;
     QByteArray pending_;
     bool ended_ = false;
+    bool outputGone_ = false;
 };
 
 } // namespace guidepost

@@ -6,6 +6,7 @@
 #include "station/kiss.h"
 #include "station/port.h"
 #include "station/station.h"
+#include "station/stdioport.h"
 #include "stationfixture.h"
 #include "support/waitfor.h"
 #include "support/kissframes.h"
@@ -14,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <unistd.h>
 
 using namespace guidepost;
 using namespace guidepost::test;
@@ -198,4 +201,30 @@ TEST_F(PortsTest, SilentAprsIsServerIsLeft)
     port->setSilenceLimit(200);
     ASSERT_TRUE(waitFor([&] { return is.connections == 1; }));
     ASSERT_TRUE(waitFor([&] { return is.connections == 2; }));
+}
+
+TEST(StdioPortTest, OutputClosedByItsReaderEndsThePortInsteadOfTheProcess)
+{
+    int in[2], out[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(out), 0);
+    ::close(out[0]); // the reader of what goes on the air is gone
+    StdioPort port(1, in[0], out[1]);
+    int ended = 0;
+    QObject::connect(&port, &StationPort::inputEnded, [&] { ++ended; });
+    port.open();
+    Packet p;
+    p.source = QStringLiteral("DL0GP");
+    p.destination = QStringLiteral("APZGDP");
+    p.info = ">status";
+    EXPECT_FALSE(port.transmit(p));
+    EXPECT_FALSE(port.transmit(p));
+    EXPECT_TRUE(waitFor([&] { return ended > 0; }));
+    EXPECT_EQ(port.state(), QStringLiteral("standard output closed"));
+    ::close(in[1]); // the end of input afterwards ends nothing twice
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ended, 1);
+    ::close(in[0]);
+    ::close(out[1]);
 }
