@@ -6,6 +6,7 @@
 #include "shell/options.h"
 #include "shell/runtime.h"
 #include "shell/unixsignals.h"
+#include "station/station.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -36,8 +37,12 @@ int main(int argc, char **argv)
         return 1;
     }
     GuidepostCore &core = runtime.core();
-    QObject::connect(&signalWatcher, &UnixSignals::terminationRequested, &core,
-                     &GuidepostCore::hostClosing);
+    // The road of the host closing, as at the end of a stdio port's input:
+    // copies the station still holds back go out before the withdrawals.
+    QObject::connect(&signalWatcher, &UnixSignals::terminationRequested, &core, [&runtime] {
+        runtime.station().flushHeldBack();
+        runtime.station().closeHost();
+    });
     QObject::connect(&core, &GuidepostCore::endRequested, &app, &QCoreApplication::exit,
                      Qt::QueuedConnection);
     return app.exec();

@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace guidepost::test;
 
 namespace {
@@ -58,4 +60,40 @@ TEST(StationPipe, ShopQueryAnsweredOnceAckedTwiceAndWithdrawnAtTheEnd)
         EXPECT_TRUE(infos[i].startsWith(expected[i])) << infos[i].toStdString();
     EXPECT_TRUE(err.contains("not a packet"));
     EXPECT_TRUE(err.contains("port 1 TX DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :ack42"));
+}
+
+TEST(StationPipe, SigtermSendsWhatIsHeldBackThenWithdraws)
+{
+    if (!QFileInfo::exists(daemonPath))
+        GTEST_SKIP() << "guidepostd is not built";
+    TestDirs dirs;
+    QDir().mkpath(dirs.hostDir());
+    TestDirs::write(dirs.hostDir() + "uiview32.ini",
+                    "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n");
+    TestDirs::write(dirs.appDir() + "/guidepost.ini",
+                    "AS_MILES=TRUE\r\nCALLSIGN=DL0GP\r\nINFO_OBJECT_CALL=GUIDEPOST\r\n"
+                    "BROADCAST_ENABLED=TRUE\r\nINFO_OBJECT_TEXT=Msg ?INFO to $CALLSIGN for commands\r\n");
+    TestDirs::write(dirs.appDir() + "/guidepost.obj",
+                    "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n");
+
+    QProcess p;
+    p.start(daemonPath, {"--dir", dirs.appDir(), "--host-dir", dirs.hostDir(), "--port", "stdio"});
+    ASSERT_TRUE(p.waitForStarted());
+    // The repeat's ack is held back for 30 s; the input stays open.
+    p.write("DL1ABC-7>APRS,WIDE1-1::DL0GP    :?SHOP{42\n"
+            "DL1ABC-7>APRS,WIDE1-1::DL0GP    :?SHOP{42\n");
+    QByteArray out;
+    for (int i = 0; i < 100 && !out.contains(";SHOP     *"); ++i) {
+        p.waitForReadyRead(100);
+        out += p.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains(";SHOP     *")) << out.constData();
+    ::kill(p.processId(), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    out += p.readAllStandardOutput();
+    EXPECT_EQ(out.count(":DL1ABC-7 :ack42"), 2) << out.constData();
+    EXPECT_GT(out.indexOf(";GUIDEPOST_"), out.lastIndexOf(":ack42")) << out.constData();
+    EXPECT_TRUE(out.contains(";SHOP     _")) << out.constData();
 }
