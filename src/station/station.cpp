@@ -166,7 +166,8 @@ struct Station::Private
     void sendOn(StationPort *port, const Packet &packet);
     void logPacket(int port, bool transmitted, const Packet &packet);
     // Sends the first copy of waiting messages, within the bound per
-    // addressee unless bounded is false.
+    // addressee; with bounded false, not on a port of its own that reaches no
+    // network (a pipe, the loopback), where no channel can be flooded.
     void pump(bool bounded = true);
     void sendCopy(Outgoing &m);
     void stopRetries(const QString &peer, const QString &number, const char *why);
@@ -461,8 +462,16 @@ void Station::flushHeldBack()
             d->sendOn(p, h.packet);
         }
     // Replies still waiting behind the bound per addressee would otherwise
-    // be lost with the station: the rest of a long "?INFO" list goes out once.
+    // be lost with the station: on a pipe the rest of a long "?INFO" list
+    // goes out once; on the air a burst would flood the channel.
     d->pump(false);
+    int waiting = 0;
+    for (const Private::Outgoing &m : std::as_const(d->outgoing))
+        waiting += m.copies == 0;
+    if (waiting > 0)
+        qCWarning(lcStation).noquote()
+            << QStringLiteral("%1 messages waiting for their turn are not sent: the station closes")
+                   .arg(waiting);
 }
 
 void Station::flushPorts()
@@ -621,7 +630,9 @@ void Station::Private::pump(bool bounded)
         for (const Outgoing &o : std::as_const(outgoing))
             if (o.copies > 0 && aprs::sameCallsign(o.addressee, m.addressee))
                 ++inFlight;
-        if (bounded && inFlight >= maxOutstandingPerAddressee)
+        const StationPort *target = port(m.port);
+        const bool unbounded = !bounded && target && !target->reachesNetwork();
+        if (!unbounded && inFlight >= maxOutstandingPerAddressee)
             continue;
         m.number = nextMessageNumber();
         const auto peer = replyAckPeers.constFind(m.addressee.toUpper());

@@ -53,8 +53,9 @@ public:
     // Sends what is due: message retries, kill repeats, copies held back
     // because an identical one went out less than 30 s before.
     void tick();
-    // Sends every copy held back at once, and the first copy of every message
-    // still waiting for its turn (the station is about to close).
+    // Sends every copy held back at once, and on a port that reaches no
+    // network the first copy of every message still waiting for its turn
+    // (the station is about to close).
     void flushHeldBack();
     // Waits (bounded) until every port has passed on what was transmitted.
     void flushPorts();

@@ -83,6 +83,21 @@ TEST_F(PortsTest, KissTcpQueryAnsweredAndReconnected)
                             [](const QString &s) { return s.contains("reconnecting in 1 s"); }));
 }
 
+TEST_F(PortsTest, ClosingStationDoesNotBurstWaitingMessagesOnTheAir)
+{
+    Peer tnc;
+    openStation(defaultIni(), {QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(tnc.port())});
+    ASSERT_TRUE(waitFor([&] { return station.ports().at(0)->state().startsWith("connected"); }));
+    QString to = QStringLiteral("DL1ABC-7"), path, type = QStringLiteral("A");
+    qint16 port = 1;
+    for (int i = 1; i <= 5; ++i)
+        addOn->SendMessage(to, path, port, type, QStringLiteral("line %1").arg(i));
+    ASSERT_TRUE(waitFor([&] { return kissPackets(tnc.in).size() >= 3; }));
+    station.flushHeldBack();
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(kissPackets(tnc.in).size(), 3);
+}
+
 TEST_F(PortsTest, ObjectsSentBeforeTheTncIsUpGoOutOnceItIs)
 {
     // A port number nobody listens on yet: the first connection fails.
