@@ -14,13 +14,10 @@ using namespace guidepost::test;
 
 namespace {
 const QString daemonPath = QStringLiteral(GP_BINARY_DIR "/src/app/guidepostd");
-}
 
-TEST(StationPipe, ShopQueryAnsweredOnceAckedTwiceAndWithdrawnAtTheEnd)
+// Station DL0GP, the add-on on the same callsign, one object SHOP.
+void writeStation(const TestDirs &dirs)
 {
-    if (!QFileInfo::exists(daemonPath))
-        GTEST_SKIP() << "guidepostd is not built";
-    TestDirs dirs;
     QDir().mkpath(dirs.hostDir());
     TestDirs::write(dirs.hostDir() + "uiview32.ini",
                     "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n");
@@ -29,6 +26,15 @@ TEST(StationPipe, ShopQueryAnsweredOnceAckedTwiceAndWithdrawnAtTheEnd)
                     "BROADCAST_ENABLED=TRUE\r\nINFO_OBJECT_TEXT=Msg ?INFO to $CALLSIGN for commands\r\n");
     TestDirs::write(dirs.appDir() + "/guidepost.obj",
                     "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n");
+}
+} // namespace
+
+TEST(StationPipe, ShopQueryAnsweredOnceAckedTwiceAndWithdrawnAtTheEnd)
+{
+    if (!QFileInfo::exists(daemonPath))
+        GTEST_SKIP() << "guidepostd is not built";
+    TestDirs dirs;
+    writeStation(dirs);
 
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -67,14 +73,7 @@ TEST(StationPipe, SigtermSendsWhatIsHeldBackThenWithdraws)
     if (!QFileInfo::exists(daemonPath))
         GTEST_SKIP() << "guidepostd is not built";
     TestDirs dirs;
-    QDir().mkpath(dirs.hostDir());
-    TestDirs::write(dirs.hostDir() + "uiview32.ini",
-                    "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n");
-    TestDirs::write(dirs.appDir() + "/guidepost.ini",
-                    "AS_MILES=TRUE\r\nCALLSIGN=DL0GP\r\nINFO_OBJECT_CALL=GUIDEPOST\r\n"
-                    "BROADCAST_ENABLED=TRUE\r\nINFO_OBJECT_TEXT=Msg ?INFO to $CALLSIGN for commands\r\n");
-    TestDirs::write(dirs.appDir() + "/guidepost.obj",
-                    "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n");
+    writeStation(dirs);
 
     QProcess p;
     p.start(daemonPath, {"--dir", dirs.appDir(), "--host-dir", dirs.hostDir(), "--port", "stdio"});
