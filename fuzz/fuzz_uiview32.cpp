@@ -2,7 +2,7 @@
 // bytes. A value never holds a line break.
 
 #include "fuzzcheck.h"
-#include "shell/discovery.h"
+#include "config/discovery.h"
 
 using namespace guidepost;
 

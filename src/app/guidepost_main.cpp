@@ -1,12 +1,12 @@
 // guidepost: the information point with its windows.
 
-#include "shell/dialogprompter.h"
-#include "shell/form1.h"
-#include "shell/guidepostcore.h"
-#include "shell/options.h"
-#include "shell/runtime.h"
-#include "shell/unixsignals.h"
-#include "shell/windowsetup.h"
+#include "gui/dialogprompter.h"
+#include "gui/form1.h"
+#include "core/guidepostcore.h"
+#include "core/options.h"
+#include "core/runtime.h"
+#include "core/unixsignals.h"
+#include "gui/windowsetup.h"
 
 #include <QApplication>
 #include <QMessageBox>

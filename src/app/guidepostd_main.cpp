@@ -1,11 +1,11 @@
 // guidepostd: the information point without windows, for unattended
 // stations. SIGTERM and SIGINT close it the way the host closing does.
 
-#include "shell/guidepostcore.h"
-#include "shell/logprompter.h"
-#include "shell/options.h"
-#include "shell/runtime.h"
-#include "shell/unixsignals.h"
+#include "core/guidepostcore.h"
+#include "core/logprompter.h"
+#include "core/options.h"
+#include "core/runtime.h"
+#include "core/unixsignals.h"
 #include "station/station.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "map/maplog.h"
 #include "map/positions.h"
-#include "shell/host.h"
+#include "base/host.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // The prompts for an info object's command name and info text and the checks
 // of a typed name, as the map and the Objects editor both ask them.
 
-#include "shell/prompter.h"
-#include "shell/text.h"
+#include "base/prompter.h"
+#include "base/text.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "objects/placing.h"
 
-#include "shell/guidepostcore.h"
+#include "core/guidepostcore.h"
 #include "objects/commandprompts.h"
-#include "shell/prompter.h"
+#include "base/prompter.h"
 
 namespace guidepost {
 

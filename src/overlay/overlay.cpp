@@ -1,9 +1,9 @@
 #include "overlay/overlay.h"
-#include "shell/text.h"
+#include "base/text.h"
 
 #include "map/positions.h"
-#include "shell/discovery.h"
-#include "shell/prompter.h"
+#include "config/discovery.h"
+#include "base/prompter.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 
 #include "config/settings.h"
 #include "objects/objectstore.h"
-#include "shell/host.h"
+#include "base/host.h"
 
 #include <QDateTime>
 #include <QLocale>

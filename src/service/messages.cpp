@@ -2,7 +2,7 @@
 // names of the store, the command list and the clock.
 
 #include "service/infoservice.h"
-#include "shell/text.h"
+#include "base/text.h"
 
 #include <QSet>
 

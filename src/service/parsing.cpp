@@ -2,7 +2,7 @@
 // hand-over of overheard messages.
 
 #include "service/infoservice.h"
-#include "shell/text.h"
+#include "base/text.h"
 
 namespace guidepost {
 

@@ -3,7 +3,7 @@
 
 #include "service/infoservice.h"
 #include "service/servicelog.h"
-#include "shell/text.h"
+#include "base/text.h"
 
 #include "map/positions.h"
 

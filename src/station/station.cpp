@@ -6,9 +6,7 @@
 #include "station/portdescription.h"
 #include "station/stationlog.h"
 #include "station/stationsettings.h"
-#ifdef GUIDEPOST_HAVE_STATIONMAP
 #include "station/stationmap.h"
-#endif
 
 #include <QHash>
 #include <QMap>
@@ -130,9 +128,7 @@ struct Station::Private
     Station *q;
     QString hostFolder;
     StationSettings settings;
-#ifdef GUIDEPOST_HAVE_STATIONMAP
     StationMap *map = nullptr;
-#endif
     QList<StationPort *> ports;
     LoopbackPort *loopback = nullptr;
     QList<StationAddOn *> addOns;
@@ -204,11 +200,7 @@ QString StationAddOn::GetData()
 
 UivMap *StationAddOn::GetMap()
 {
-#ifdef GUIDEPOST_HAVE_STATIONMAP
     return station_ ? station_->map() : nullptr;
-#else
-    return nullptr;
-#endif
 }
 
 bool StationAddOn::PlotObject(UivObject &record)
@@ -315,7 +307,6 @@ bool Station::open(const QString &hostFolder, const QStringList &portDescription
         }
     }
 
-#ifdef GUIDEPOST_HAVE_STATIONMAP
     d->map = new StationMap(this);
     if (!d->settings.mapFile.isEmpty()) {
         d->map->setMapFile(d->settings.mapFile);
@@ -328,7 +319,6 @@ bool Station::open(const QString &hostFolder, const QStringList &portDescription
         else
             d->map->setMapFile(world);
     }
-#endif
 
     QStringList names;
     for (StationPort *p : std::as_const(d->ports))
@@ -353,11 +343,7 @@ std::unique_ptr<UivObject> Station::newObject()
 
 StationMap *Station::map()
 {
-#ifdef GUIDEPOST_HAVE_STATIONMAP
     return d->map;
-#else
-    return nullptr;
-#endif
 }
 
 LoopbackPort *Station::loopback()

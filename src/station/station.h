@@ -4,7 +4,7 @@
 // KISS over TCP, APRS-IS, loopback), does the host's APRS work (acks,
 // retries, objects, standard queries) and holds the map.
 
-#include "shell/host.h"
+#include "base/host.h"
 
 #include <QDateTime>
 #include <QList>

@@ -3,7 +3,7 @@
 // with its calibration file beside it. Hands the image to the add-on through
 // an in-process handover, never the desktop clipboard.
 
-#include "shell/host.h"
+#include "base/host.h"
 
 #include <QLoggingCategory>
 #include <QSize>

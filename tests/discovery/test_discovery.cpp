@@ -1,4 +1,4 @@
-#include "shell/discovery.h"
+#include "config/discovery.h"
 #include "support/testdirs.h"
 #include "support/unreadable.h"
 

@@ -1,10 +1,10 @@
 // The map view: the refresh from the station's map, rings where the objects
 // are, scrolling a large map, the pointer read-out and a click that places.
 
-#include "map/mapview.h"
+#include "gui/mapview.h"
 #include "map/projection.h"
-#include "map/qtmapimagebackend.h"
-#include "shell/guidepostcore.h"
+#include "gui/qtmapimagebackend.h"
+#include "core/guidepostcore.h"
 #include "support/recordinghost.h"
 #include "support/scriptedprompter.h"
 #include "support/testdirs.h"

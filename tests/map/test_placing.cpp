@@ -2,7 +2,7 @@
 // checks, the new last entry and the object file.
 
 #include "objects/placing.h"
-#include "shell/guidepostcore.h"
+#include "core/guidepostcore.h"
 #include "support/scriptedprompter.h"
 #include "support/testdirs.h"
 

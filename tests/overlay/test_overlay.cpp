@@ -1,7 +1,7 @@
 #include "map/positions.h"
 #include "objects/objectstore.h"
 #include "overlay/overlay.h"
-#include "shell/discovery.h"
+#include "config/discovery.h"
 #include "support/scriptedprompter.h"
 #include "support/testdirs.h"
 

@@ -5,7 +5,7 @@
 
 #include "overlay/overlay.h"
 #include "savecases.h"
-#include "shell/discovery.h"
+#include "config/discovery.h"
 #include "support/scriptedprompter.h"
 #include "support/testdirs.h"
 

@@ -1,7 +1,7 @@
 // The main window's frame: caption, status text, menus, and the closing road.
 
-#include "shell/form1.h"
-#include "shell/guidepostcore.h"
+#include "gui/form1.h"
+#include "core/guidepostcore.h"
 #include "support/recordinghost.h"
 #include "support/scriptedprompter.h"
 #include "support/testdirs.h"

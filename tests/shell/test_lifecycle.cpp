@@ -1,6 +1,6 @@
 // Start-up in its order and the three ways to end, against a recording host.
 
-#include "shell/guidepostcore.h"
+#include "core/guidepostcore.h"
 #include "support/recordinghost.h"
 #include "support/scriptedprompter.h"
 #include "support/testdirs.h"

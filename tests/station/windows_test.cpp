@@ -1,13 +1,13 @@
 // The station's windows: the loopback window sends as a visiting station
 // and shows the replies; the Traffic window logs every packet.
 
-#include "shell/form1.h"
-#include "shell/guidepostcore.h"
-#include "station/loopbackwindow.h"
+#include "gui/form1.h"
+#include "core/guidepostcore.h"
+#include "gui/loopbackwindow.h"
 #include "station/port.h"
-#include "station/stationwindows.h"
+#include "gui/stationwindows.h"
 #include "support/scriptedprompter.h"
-#include "station/trafficwindow.h"
+#include "gui/trafficwindow.h"
 #include "stationfixture.h"
 
 #include <QAction>

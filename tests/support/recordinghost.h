@@ -2,7 +2,7 @@
 // A fake of the host's three objects that records every call with its
 // arguments, in order, so tests can compare what the add-on did.
 
-#include "shell/host.h"
+#include "base/host.h"
 
 #include <QList>
 #include <QString>

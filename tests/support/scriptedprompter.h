@@ -2,7 +2,7 @@
 // A Prompter answered from a script: each ask() takes the next answer, and
 // every question and message is recorded for the test to compare.
 
-#include "shell/prompter.h"
+#include "base/prompter.h"
 
 #include <QString>
 #include <QStringList>

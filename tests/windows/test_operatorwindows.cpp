@@ -1,13 +1,13 @@
 // The operator's windows on the real widgets: the Objects editor, Setup,
 // overlay export and Open Overlay, and the About box.
 
-#include "about/frmsplash.h"
-#include "config/form6.h"
-#include "map/mapview.h"
-#include "objects/form2.h"
-#include "overlay/form4.h"
-#include "shell/form1.h"
-#include "shell/guidepostcore.h"
+#include "gui/frmsplash.h"
+#include "gui/form6.h"
+#include "gui/mapview.h"
+#include "gui/form2.h"
+#include "gui/form4.h"
+#include "gui/form1.h"
+#include "core/guidepostcore.h"
 #include "support/recordinghost.h"
 #include "support/scriptedprompter.h"
 #include "support/testdirs.h"

@@ -1,7 +1,7 @@
-#include "shell/guidepostcore.h"
+#include "core/guidepostcore.h"
 
-#include "shell/prompter.h"
-#include "shell/shelllog.h"
+#include "base/prompter.h"
+#include "core/shelllog.h"
 
 namespace guidepost {
 

@@ -1,7 +1,7 @@
-#include "shell/runtime.h"
+#include "core/runtime.h"
 
-#include "shell/guidepostcore.h"
-#include "shell/shelllog.h"
+#include "core/guidepostcore.h"
+#include "core/shelllog.h"
 #include "station/station.h"
 
 #include <QDir>

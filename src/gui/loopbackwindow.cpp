@@ -1,4 +1,4 @@
-#include "station/loopbackwindow.h"
+#include "gui/loopbackwindow.h"
 
 #include "station/aprs.h"
 #include "station/loopbackport.h"

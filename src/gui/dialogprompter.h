@@ -2,7 +2,7 @@
 // Prompts and messages for the windows: QInputDialog and QMessageBox with
 // only OK, no icon and the caption "UI-Guidepost".
 
-#include "shell/prompter.h"
+#include "base/prompter.h"
 
 class QWidget;
 

@@ -1,10 +1,10 @@
-#include "objects/form2.h"
-#include "shell/windowplacement.h"
+#include "gui/form2.h"
+#include "gui/windowplacement.h"
 
-#include "map/mapview.h"
-#include "shell/form1.h"
-#include "shell/guidepostcore.h"
-#include "shell/prompter.h"
+#include "gui/mapview.h"
+#include "gui/form1.h"
+#include "core/guidepostcore.h"
+#include "base/prompter.h"
 
 #include <QAction>
 #include <QFontDatabase>

@@ -1,10 +1,10 @@
-#include "overlay/form4.h"
-#include "shell/windowplacement.h"
+#include "gui/form4.h"
+#include "gui/windowplacement.h"
 
 #include "overlay/overlay.h"
-#include "shell/form1.h"
-#include "shell/guidepostcore.h"
-#include "shell/prompter.h"
+#include "gui/form1.h"
+#include "core/guidepostcore.h"
+#include "base/prompter.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "station/stationwindows.h"
+#include "gui/stationwindows.h"
 
-#include "shell/form1.h"
-#include "station/loopbackwindow.h"
+#include "gui/form1.h"
+#include "gui/loopbackwindow.h"
 #include "station/port.h"
 #include "station/station.h"
-#include "station/trafficwindow.h"
+#include "gui/trafficwindow.h"
 
 #include <QAction>
 #include <QMenu>

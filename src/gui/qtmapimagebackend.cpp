@@ -1,4 +1,4 @@
-#include "map/qtmapimagebackend.h"
+#include "gui/qtmapimagebackend.h"
 
 #include <QImage>
 #include <QImageReader>

@@ -1,12 +1,12 @@
-#include "map/mapview.h"
+#include "gui/mapview.h"
 
 #include "map/calibration.h"
 #include "map/maplog.h"
 #include "map/projection.h"
-#include "map/qtmapimagebackend.h"
+#include "gui/qtmapimagebackend.h"
 #include "objects/placing.h"
-#include "shell/form1.h"
-#include "shell/guidepostcore.h"
+#include "gui/form1.h"
+#include "core/guidepostcore.h"
 
 #include <QLabel>
 #include <QMouseEvent>

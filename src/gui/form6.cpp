@@ -1,11 +1,11 @@
-#include "config/form6.h"
-#include "shell/windowplacement.h"
-#include "shell/text.h"
+#include "gui/form6.h"
+#include "gui/windowplacement.h"
+#include "base/text.h"
 
-#include "shell/discovery.h"
-#include "shell/form1.h"
-#include "shell/guidepostcore.h"
-#include "shell/prompter.h"
+#include "config/discovery.h"
+#include "gui/form1.h"
+#include "core/guidepostcore.h"
+#include "base/prompter.h"
 
 #include <QAction>
 #include <QApplication>

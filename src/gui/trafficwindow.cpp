@@ -1,4 +1,4 @@
-#include "station/trafficwindow.h"
+#include "gui/trafficwindow.h"
 
 #include "station/port.h"
 #include "station/station.h"

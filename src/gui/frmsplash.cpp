@@ -1,7 +1,7 @@
-#include "about/frmsplash.h"
-#include "shell/windowplacement.h"
+#include "gui/frmsplash.h"
+#include "gui/windowplacement.h"
 
-#include "shell/form1.h"
+#include "gui/form1.h"
 
 #include <QAction>
 #include <QApplication>

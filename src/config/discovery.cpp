@@ -1,6 +1,6 @@
-#include "shell/discovery.h"
+#include "config/discovery.h"
 
-#include "shell/shelllog.h"
+#include "core/shelllog.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // What both programs do between the command line and the event loop: the
 // program folder, the host folder, the station and the core's start-up.
 
-#include "shell/options.h"
+#include "core/options.h"
 
 #include <QObject>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "shell/options.h"
+#include "core/options.h"
 
-#include "shell/guidepostcore.h"
+#include "core/guidepostcore.h"
 
 #include <QCommandLineParser>
 #include <QDir>

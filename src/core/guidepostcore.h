@@ -8,8 +8,8 @@
 #include "map/mapstate.h"
 #include "objects/objectstore.h"
 #include "service/infoservice.h"
-#include "shell/discovery.h"
-#include "shell/host.h"
+#include "config/discovery.h"
+#include "base/host.h"
 
 #include <QObject>
 #include <QString>

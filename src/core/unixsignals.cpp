@@ -1,4 +1,4 @@
-#include "shell/unixsignals.h"
+#include "core/unixsignals.h"
 
 #include <QSocketNotifier>
 

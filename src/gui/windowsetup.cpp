@@ -1,13 +1,13 @@
-#include "shell/windowsetup.h"
+#include "gui/windowsetup.h"
 
-#include "about/frmsplash.h"
-#include "config/form6.h"
-#include "map/mapview.h"
-#include "objects/form2.h"
-#include "overlay/form4.h"
-#include "shell/form1.h"
-#include "shell/runtime.h"
-#include "station/stationwindows.h"
+#include "gui/frmsplash.h"
+#include "gui/form6.h"
+#include "gui/mapview.h"
+#include "gui/form2.h"
+#include "gui/form4.h"
+#include "gui/form1.h"
+#include "core/runtime.h"
+#include "gui/stationwindows.h"
 
 namespace guidepost {
 

@@ -1,4 +1,4 @@
-#include "shell/dialogprompter.h"
+#include "gui/dialogprompter.h"
 
 #include <QInputDialog>
 #include <QMessageBox>

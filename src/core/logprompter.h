@@ -2,7 +2,7 @@
 // The Prompter of the program without windows: nobody is there to answer,
 // so every question is cancelled and every message goes to the log.
 
-#include "shell/prompter.h"
+#include "base/prompter.h"
 
 namespace guidepost {
 

@@ -1,4 +1,4 @@
-#include "shell/shelllog.h"
+#include "core/shelllog.h"
 namespace guidepost {
 Q_LOGGING_CATEGORY(lcShell, "guidepost.shell")
 }

@@ -1,6 +1,6 @@
-#include "shell/form1.h"
+#include "gui/form1.h"
 
-#include "shell/guidepostcore.h"
+#include "core/guidepostcore.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "shell/logprompter.h"
+#include "core/logprompter.h"
 
-#include "shell/shelllog.h"
+#include "core/shelllog.h"
 
 namespace guidepost {
 
