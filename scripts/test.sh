@@ -5,7 +5,7 @@
 # build only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh build
+bash scripts/setup.sh build -DGUIDEPOST_WERROR=ON
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 
 if [ "${GUIDEPOST_SKIP_SANITIZERS:-0}" != "1" ]; then

@@ -9,11 +9,11 @@ namespace {
 constexpr int timerInterval = 60000;
 }
 
-GuidepostCore::GuidepostCore(const QString &applicationDir, const QString &executablePath,
+GuidepostCore::GuidepostCore(const QString &programFolder, const QString &executable,
                              QObject *parent)
     : QObject(parent)
-    , applicationDir(applicationDir)
-    , executablePath(executablePath)
+    , applicationDir(programFolder)
+    , executablePath(executable)
     , service(settings, store, host)
 {
     for (QTimer *t : {&Timer2, &Timer3, &Timer4}) {

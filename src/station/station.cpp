@@ -584,11 +584,11 @@ void Station::Private::logPacket(int port, bool transmitted, const Packet &packe
 {
     const QString tnc2 = QString::fromLatin1(toTnc2(packet));
     qCInfo(lcStationTraffic).noquote()
-        << QStringLiteral("port %1 %2 %3").arg(port).arg(transmitted ? "TX" : "RX", tnc2);
+        << QStringLiteral("port %1 %2 %3").arg(port).arg(transmitted ? QLatin1String("TX") : QLatin1String("RX"), tnc2);
     const QString line = QStringLiteral("%1  port %2  %3  %4")
                              .arg(QDateTime::currentDateTime().toString(Qt::ISODate))
                              .arg(port)
-                             .arg(transmitted ? "TX" : "RX", tnc2);
+                             .arg(transmitted ? QLatin1String("TX") : QLatin1String("RX"), tnc2);
     Q_EMIT q->traffic(line);
     Q_EMIT q->packetLogged(port, transmitted, packet);
 }

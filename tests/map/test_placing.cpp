@@ -32,7 +32,7 @@ struct PlaceCase
     QStringList messages;
     int questions;
     const char *name = ""; // of the new entry
-    QString text;
+    QString text = {};
 };
 
 void PrintTo(const PlaceCase &c, std::ostream *os) { *os << c.what; }

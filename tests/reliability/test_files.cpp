@@ -100,7 +100,7 @@ TEST_P(KilledSave, LeavesOneOfTheCompleteFiles)
 INSTANTIATE_TEST_SUITE_P(Files, KilledSave,
                          ::testing::Values(KillCase{"objects", "guidepost.obj", "guidepost.obj.tmp"},
                                            KillCase{"settings", "guidepost.ini", "guidepost.tmp"}),
-                         [](const auto &info) { return std::string(info.param.mode); });
+                         [](const auto &param) { return std::string(param.param.mode); });
 
 // ------------------------------------------------------------------------
 // Folders that refuse writing. As root, permissions stop nothing, so the
@@ -290,4 +290,4 @@ TEST_P(RefusedWrite, RegistrationSaysItCouldNotRegister)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RefusedWrite, ::testing::Values(Refusal::ReadOnly, Refusal::Full),
-                         [](const auto &info) { return refusalName(info.param).toStdString(); });
+                         [](const auto &param) { return refusalName(param.param).toStdString(); });

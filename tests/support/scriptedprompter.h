@@ -19,7 +19,7 @@ public:
         QString defaultAnswer;
     };
 
-    explicit ScriptedPrompter(QStringList answers = {}) : answers(std::move(answers)) {}
+    explicit ScriptedPrompter(QStringList script = {}) : answers(std::move(script)) {}
 
     QString ask(const QString &title, const QString &text, const QString &defaultAnswer) override;
     void tell(const QString &text) override;

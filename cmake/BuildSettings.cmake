@@ -1,0 +1,24 @@
+# One set of build settings for the whole tree.
+#  guidepost_warnings: the warnings every target of ours compiles with;
+#    GUIDEPOST_WERROR (on in CI) makes them errors.
+#  guidepost_build_settings: the warnings plus the strict Qt settings of the
+#    programs' own code: no implicit casts between 8-bit strings and QString,
+#    no Qt keywords (signals, slots, emit).
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+
+option(GUIDEPOST_WERROR "Treat warnings as errors (the CI build)" OFF)
+
+add_library(guidepost_warnings INTERFACE)
+target_compile_options(guidepost_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+  $<$<BOOL:${GUIDEPOST_WERROR}>:-Werror>)
+
+add_library(guidepost_build_settings INTERFACE)
+target_link_libraries(guidepost_build_settings INTERFACE guidepost_warnings)
+target_compile_definitions(guidepost_build_settings INTERFACE
+  QT_NO_KEYWORDS
+  QT_NO_CAST_FROM_ASCII
+  QT_NO_CAST_TO_ASCII
+  QT_NO_CAST_FROM_BYTEARRAY)
