@@ -3,6 +3,7 @@
 #include "base/text.h"
 
 #include "config/discovery.h"
+#include "station/stationsettings.h"
 #include "gui/form1.h"
 #include "core/guidepostcore.h"
 #include "base/prompter.h"
@@ -270,7 +271,7 @@ void Form6::Command3_Click()
     }
     QString callsign, lat, lon;
     const FileResult r =
-        loadUIView32Params(hostFolder + QStringLiteral("uiview32.ini"), callsign, lat, lon);
+        loadUIView32Params(stationSettingsPath(hostFolder), callsign, lat, lon);
     if (!r) {
         prompter_.tell(r.error);
         return;
