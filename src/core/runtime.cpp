@@ -44,6 +44,7 @@ bool Runtime::start(Prompter &prompter, QString *error)
             *error = QStringLiteral("The station could not start: %1").arg(why);
         return false;
     }
+    core_->stationCallsign = station_->callsign();
     qCInfo(lcShell).noquote() << "Program folder" << options_.applicationDir << "- station folder"
                               << hostFolder;
     return core_->startUp(*station_, prompter, error);

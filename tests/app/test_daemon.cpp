@@ -92,14 +92,14 @@ TEST(Daemon, FirstStartOnEmptyFoldersThenSigtermWithdraws)
     const qsizetype off = run.log.indexOf(QStringLiteral(";GUIDEPOST_"));
     EXPECT_GT(off, on) << run.log.toStdString();
 
-    // A second start writes neither file again.
+    // A second start keeps the settings and mends a torn registration.
     const QString ini = dirs.appDir() + QStringLiteral("/guidepost.ini");
     TestDirs::write(ini, "CALLSIGN=NOCALL\r\n");
-    TestDirs::write(registration, "kept");
+    TestDirs::write(registration, "UI-Guide");
     const DaemonRun second = runUntilServiceObjectThenTerminate(dirs);
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_EQ(TestDirs::read(ini), QByteArray("CALLSIGN=NOCALL\r\n"));
-    EXPECT_EQ(TestDirs::read(registration), QByteArray("kept"));
+    EXPECT_EQ(TestDirs::read(registration), reg);
 }
 
 TEST(Daemon, VersionAndHelpNeedNoDisplay)
