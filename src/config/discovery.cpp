@@ -98,6 +98,12 @@ void HostLocator::recordHostFolder(const QString &dir) const
 
 QString HostLocator::ensureHostFolder(QString *error) const
 {
+    // A folder named for this run is made when missing, its last part only.
+    if (!override_.isEmpty() && !QFileInfo(override_).isDir() && !QDir().mkdir(override_)) {
+        if (error)
+            *error = QStringLiteral("Cannot create the station folder %1").arg(override_);
+        return {};
+    }
     if (const QString known = findUIView32(); !known.isEmpty())
         return known;
 
