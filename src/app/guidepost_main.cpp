@@ -16,12 +16,44 @@
 
 using namespace guidepost;
 
+namespace {
+
+// True when Qt can open a window: an X or Wayland display, or a platform
+// that needs none (offscreen, minimal, vnc) named in QT_QPA_PLATFORM or on
+// the command line.
+bool displayUsable(int argc, char **argv)
+{
+    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "-platform") == 0)
+            platform = argv[i + 1];
+    platform = platform.split(':').first();
+    for (const char *headless : {"offscreen", "minimal", "vnc"})
+        if (platform == headless)
+            return true;
+    if (platform == "xcb")
+        return !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (platform.startsWith("wayland"))
+        return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     const Options options = parseOptions(argumentList(argc, argv),
                                          QStringLiteral("UI-Guidepost information point."));
     if (const int code = handleEarlyOptions(options, "guidepost"); code >= 0)
         return code;
+
+    // Without a display Qt would abort with its own advice; say what to use.
+    if (!displayUsable(argc, argv)) {
+        std::fprintf(stderr, "guidepost: no display to show the windows on (neither DISPLAY nor "
+                             "WAYLAND_DISPLAY is set); run guidepostd for the information point "
+                             "without windows\n");
+        return 1;
+    }
 
     installLogFormat();
     QApplication app(argc, argv);

@@ -130,6 +130,29 @@ TEST(Daemon, VersionAndHelpNeedNoDisplay)
     }
 }
 
+TEST(Daemon, WindowsWithoutADisplaySayWhatToRunInOneLine)
+{
+    TestDirs dirs;
+    for (const char *platform : {"", "xcb", "wayland"}) {
+        QProcess p;
+        QProcessEnvironment env = environmentFor(dirs);
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(platform));
+        p.setProcessEnvironment(env);
+        p.start(windowsPath, {QStringLiteral("--dir"), dirs.appDir()});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1) << platform;
+        const QByteArray err = p.readAllStandardError();
+        EXPECT_EQ(err.count('\n'), 1) << err.constData();
+        EXPECT_TRUE(err.startsWith("guidepost: ")) << err.constData();
+        EXPECT_TRUE(err.contains("guidepostd")) << err.constData();
+        // Refused before anything is written.
+        EXPECT_FALSE(QFile::exists(dirs.appDir() + QStringLiteral("/guidepost.ini")));
+    }
+}
+
 TEST(Daemon, UnusableProgramFolderGivesOneLineAndNonZeroExit)
 {
     TestDirs dirs;
