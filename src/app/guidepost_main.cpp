@@ -6,6 +6,8 @@
 #include "core/options.h"
 #include "core/runtime.h"
 #include "core/unixsignals.h"
+#include "gui/stationsetup.h"
+#include "gui/trafficwindow.h"
 #include "gui/windowsetup.h"
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <memory>
 
 using namespace guidepost;
 
@@ -64,6 +67,12 @@ int main(int argc, char **argv)
     Runtime runtime(options);
     DialogPrompter prompter;
 
+    // Made before the station opens, so that it holds the start-up
+    // transmission too; the main window takes it over below.
+    auto traffic = std::make_unique<TrafficWindow>(runtime.station());
+    QObject::connect(&runtime, &Runtime::stationRestarted, traffic.get(),
+                     [&runtime, w = traffic.get()] { w->setStation(runtime.station()); });
+
     QString error;
     if (!runtime.start(prompter, &error)) {
         std::fprintf(stderr, "guidepost: %s\n", qPrintable(error));
@@ -74,9 +83,12 @@ int main(int argc, char **argv)
     QObject::connect(&core, &GuidepostCore::endRequested, &app, &QCoreApplication::exit,
                      Qt::QueuedConnection);
 
+    // A new operator is asked for the callsign before anything else.
+    runFirstStart(runtime, core, prompter);
+
     Form1 form(core, prompter);
     prompter.setParent(&form);
-    setUpWindows(form, runtime);
+    setUpWindows(form, runtime, traffic.release());
 
     // The session ending or SIGTERM closes the window, withdrawals included.
     QObject::connect(&signalWatcher, &UnixSignals::terminationRequested, &form, &Form1::close);

@@ -126,8 +126,17 @@ Form6::Form6(GuidepostCore &core, Prompter &prompter, QWidget *parent)
     for (QLineEdit *e : {Text1, Text2, Text3, Text4, Text5})
         e->installEventFilter(this);
 
+    // A click on OK or Cancel leaves the focus in the field, so the field's
+    // check runs inside the button's own handler, as it does for Enter: a
+    // message box shown from the field's focus-out would swallow the click.
+    Command1->setFocusPolicy(Qt::TabFocus);
+    Command2->setFocusPolicy(Qt::TabFocus);
     connect(Command1, &QPushButton::clicked, this, &Form6::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Command2, &QPushButton::clicked, this, [this] {
+        if (QWidget *f = focusWidget(); f == Text1 || f == Text4 || f == Text5)
+            fieldLostFocus(f);
+        reject();
+    });
     connect(Command3, &QPushButton::clicked, this, &Form6::Command3_Click);
 
     adjustSize();
