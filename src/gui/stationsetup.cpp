@@ -160,6 +160,10 @@ StationSetup::StationSetup(Runtime &runtime, GuidepostCore &core, Prompter &prom
     auto *pointer = new QPushButton(QStringLiteral("Take from the map pointer"), station);
     pointer->setObjectName(QStringLiteral("takePointer"));
     pointer->setToolTip(QStringLiteral("The position last shown under the pointer on the map"));
+    const int em = QFontMetrics(font()).horizontalAdvance(u'M');
+    latitude_->setMinimumWidth(em * 7);
+    longitude_->setMinimumWidth(em * 7);
+    callsign_->setMinimumWidth(em * 8);
     auto *position = new QHBoxLayout;
     position->addWidget(latitude_);
     position->addWidget(longitude_);
@@ -206,6 +210,7 @@ StationSetup::StationSetup(Runtime &runtime, GuidepostCore &core, Prompter &prom
 
     auto *mapBox = new QGroupBox(QStringLiteral("Map"), this);
     mapFile_ = field(mapBox, "mapFile", QStringLiteral("The map image; its calibration file lies beside it"));
+    mapFile_->setMinimumWidth(em * 16);
     auto *browse = new QPushButton(QStringLiteral("Choose..."), mapBox);
     browse->setObjectName(QStringLiteral("mapBrowse"));
     auto *fileRow = new QHBoxLayout;

@@ -41,6 +41,17 @@ using namespace guidepost::test;
 
 namespace {
 
+// With GP_SHOTS set to a folder, the windows are saved there as PNG to be
+// looked at.
+void shot(QWidget *w, const char *name)
+{
+    const QString dir = qEnvironmentVariable("GP_SHOTS");
+    if (dir.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    w->grab().save(dir + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
 class Setup : public ::testing::Test
 {
 protected:
@@ -117,6 +128,8 @@ TEST_F(Setup, OkWritesTheFileAndTheStationTransmitsAsTheNewCallsignOnTheNewPort)
     ASSERT_EQ(ports->count(), 1);
     prompter.messages.clear();
 
+    w->adjustSize();
+    shot(w, "station-setup");
     child<QPushButton>(w, "stationOk")->click();
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join("|").toStdString();
     EXPECT_FALSE(w->isVisible());
@@ -223,6 +236,9 @@ TEST_F(Setup, FirstRunWritesBothFilesAndTheStationGoesOnWithTheCallsign)
     FirstRunDialog dialog(*runtime, runtime->core(), prompter);
     child<QLineEdit>(&dialog, "firstCallsign")->setText("G4ABC");
     child<QLineEdit>(&dialog, "firstLatitude")->setText("52.41N");
+    dialog.show();
+    dialog.adjustSize();
+    shot(&dialog, "first-run");
     dialog.okClicked();
     ASSERT_EQ(prompter.messages.size(), 1);
     EXPECT_TRUE(prompter.messages[0].contains("latitude")) << prompter.messages[0].toStdString();
@@ -254,6 +270,7 @@ TEST_F(Setup, TrafficHoldsTheStartUpTransmissionAndOpensAtTheLeft)
     EXPECT_EQ(log->horizontalScrollBar()->value(), 0);
     EXPECT_EQ(log->verticalScrollBar()->value(), log->verticalScrollBar()->maximum());
     EXPECT_GT(log->verticalScrollBar()->maximum(), 0);
+    shot(traffic, "traffic");
 
     // Chosen from the menu, a minimised window comes back.
     traffic->showMinimized();
