@@ -2,7 +2,7 @@
 // bytes. A value never holds a line break.
 
 #include "fuzzcheck.h"
-#include "config/discovery.h"
+#include "station/stationsettings.h"
 
 using namespace guidepost;
 

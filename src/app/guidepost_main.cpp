@@ -6,6 +6,8 @@
 #include "core/options.h"
 #include "core/runtime.h"
 #include "core/unixsignals.h"
+#include "gui/stationsetup.h"
+#include "gui/trafficwindow.h"
 #include "gui/windowsetup.h"
 
 #include <QApplication>
@@ -13,8 +15,33 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <memory>
 
 using namespace guidepost;
+
+namespace {
+
+// True when Qt can open a window: an X or Wayland display, or a platform
+// that needs none (offscreen, minimal, vnc) named in QT_QPA_PLATFORM or on
+// the command line.
+bool displayUsable(int argc, char **argv)
+{
+    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "-platform") == 0)
+            platform = argv[i + 1];
+    platform = platform.split(':').first();
+    for (const char *headless : {"offscreen", "minimal", "vnc"})
+        if (platform == headless)
+            return true;
+    if (platform == "xcb")
+        return !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (platform.startsWith("wayland"))
+        return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -22,6 +49,14 @@ int main(int argc, char **argv)
                                          QStringLiteral("UI-Guidepost information point."));
     if (const int code = handleEarlyOptions(options, "guidepost"); code >= 0)
         return code;
+
+    // Without a display Qt would abort with its own advice; say what to use.
+    if (!displayUsable(argc, argv)) {
+        std::fprintf(stderr, "guidepost: no display to show the windows on (neither DISPLAY nor "
+                             "WAYLAND_DISPLAY is set); run guidepostd for the information point "
+                             "without windows\n");
+        return 1;
+    }
 
     installLogFormat();
     QApplication app(argc, argv);
@@ -31,6 +66,12 @@ int main(int argc, char **argv)
     UnixSignals signalWatcher;
     Runtime runtime(options);
     DialogPrompter prompter;
+
+    // Made before the station opens, so that it holds the start-up
+    // transmission too; the main window takes it over below.
+    auto traffic = std::make_unique<TrafficWindow>(runtime.station());
+    QObject::connect(&runtime, &Runtime::stationRestarted, traffic.get(),
+                     [&runtime, w = traffic.get()] { w->setStation(runtime.station()); });
 
     QString error;
     if (!runtime.start(prompter, &error)) {
@@ -42,9 +83,12 @@ int main(int argc, char **argv)
     QObject::connect(&core, &GuidepostCore::endRequested, &app, &QCoreApplication::exit,
                      Qt::QueuedConnection);
 
+    // A new operator is asked for the callsign before anything else.
+    runFirstStart(runtime, core, prompter);
+
     Form1 form(core, prompter);
     prompter.setParent(&form);
-    setUpWindows(form, runtime);
+    setUpWindows(form, runtime, traffic.release());
 
     // The session ending or SIGTERM closes the window, withdrawals included.
     QObject::connect(&signalWatcher, &UnixSignals::terminationRequested, &form, &Form1::close);

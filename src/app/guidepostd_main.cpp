@@ -5,8 +5,12 @@
 #include "core/logprompter.h"
 #include "core/options.h"
 #include "core/runtime.h"
+#include "core/shelllog.h"
 #include "core/unixsignals.h"
+#include "station/aprs.h"
+#include "station/port.h"
 #include "station/station.h"
+#include "station/stationsettings.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -14,6 +18,28 @@
 #include <cstdio>
 
 using namespace guidepost;
+
+namespace {
+
+// Without windows there is no Setup: say once, at start, where the callsign
+// is set. A port that reaches a network says it already, as its state.
+void sayWhereTheCallsignIsSet(Runtime &runtime)
+{
+    Station &station = runtime.station();
+    if (aprs::isValidCallsign(station.callsign()))
+        return;
+    for (StationPort *p : station.ports())
+        if (p->reachesNetwork())
+            return;
+    qCWarning(lcShell).noquote()
+        << QStringLiteral("The station callsign is %1: set CALLSIGN= in [STATION] of %2 (the "
+                          "station) and CALLSIGN= in %3 (the information point), then restart")
+               .arg(station.callsign(),
+                    stationSettingsPath(runtime.core().hostLocator.findUIView32()),
+                    settingsFilePath(runtime.core().applicationDir));
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -37,6 +63,7 @@ int main(int argc, char **argv)
         return 1;
     }
     GuidepostCore &core = runtime.core();
+    sayWhereTheCallsignIsSet(runtime);
     // The road of the host closing, as at the end of a stdio port's input:
     // copies the station still holds back go out before the withdrawals.
     QObject::connect(&signalWatcher, &UnixSignals::terminationRequested, &core, [&runtime] {

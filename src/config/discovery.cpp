@@ -1,10 +1,9 @@
 #include "config/discovery.h"
 
-#include "core/shelllog.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -12,10 +11,11 @@
 
 namespace guidepost {
 
+Q_LOGGING_CATEGORY(lcDiscovery, "guidepost.config.discovery")
+
 namespace {
 
 const QString xtrName = QStringLiteral("Guidepost.XTR");
-const QString stationIniName = QStringLiteral("uiview32.ini");
 
 // The host's entry in the per-user settings store. The store's folder is
 // looked up afresh each time, since QSettings would otherwise keep the first
@@ -40,15 +40,35 @@ QString asFolder(const QString &dir)
     return dir + QLatin1Char('/');
 }
 
-QString trimSpaces(const QString &text)
+// Writing the store takes its lock file. A lock left by a process that
+// did not end cleanly, or held by another start, makes the write wait until
+// Qt finds it stale (about 30 s): say so, or the start seems to hang.
+void sayIfStoreLocked(const QSettings &store)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text.at(start) == QLatin1Char(' '))
-        ++start;
-    while (end > start && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(start, end - start);
+    const QString lock = store.fileName() + QStringLiteral(".lock");
+    if (!QFileInfo::exists(lock))
+        return;
+    qint64 pid = 0;
+    QString hostName, app;
+    QLockFile(lock).getLockInfo(&pid, &hostName, &app);
+    qCWarning(lcDiscovery).noquote()
+        << QStringLiteral("The per-user settings %1 are locked by %2 (process %3%4); the start "
+                          "waits until the lock is free or found stale (up to 30 s). A lock "
+                          "left by a program that was killed can be deleted by hand.")
+               .arg(store.fileName(), lock, pid > 0 ? QString::number(pid) : QStringLiteral("unknown"),
+                    hostName.isEmpty() ? QString() : QStringLiteral(" on ") + hostName);
+}
+
+bool storeFolder(const QString &folder)
+{
+    auto store = userStore();
+    store->setValue(programFolderKey, folder);
+    sayIfStoreLocked(*store);
+    store->sync();
+    if (store->status() == QSettings::NoError)
+        return true;
+    qCWarning(lcDiscovery).noquote() << "Cannot record the station folder in" << store->fileName();
+    return false;
 }
 
 QString defaultStationFolder()
@@ -73,15 +93,17 @@ QString HostLocator::findUIView32() const
 
 void HostLocator::recordHostFolder(const QString &dir) const
 {
-    auto store = userStore();
-    store->setValue(programFolderKey, asFolder(dir));
-    store->sync();
-    if (store->status() != QSettings::NoError)
-        qCWarning(lcShell).noquote() << "Cannot record the station folder in" << store->fileName();
+    storeFolder(asFolder(dir));
 }
 
 QString HostLocator::ensureHostFolder(QString *error) const
 {
+    // A folder named for this run is made when missing, its last part only.
+    if (!override_.isEmpty() && !QFileInfo(override_).isDir() && !QDir().mkdir(override_)) {
+        if (error)
+            *error = QStringLiteral("Cannot create the station folder %1").arg(override_);
+        return {};
+    }
     if (const QString known = findUIView32(); !known.isEmpty())
         return known;
 
@@ -91,33 +113,16 @@ QString HostLocator::ensureHostFolder(QString *error) const
             *error = QStringLiteral("Cannot create the station folder %1").arg(folder);
         return {};
     }
-    // A station settings file left from an earlier run is kept as it is.
-    if (findFileAnyCase(folder, stationIniName).isEmpty()) {
-        const QByteArray ini = "[STATION]\r\n"
-                               "CALLSIGN=NOCALL\r\n"
-                               "LATITUDE=0000.00N\r\n"
-                               "LONGITUDE=00000.00W\r\n";
-        const FileResult r = writeFileAtomically(folder + stationIniName, ini, {},
-                                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (!r) {
-            if (error)
-                *error = r.error;
-            return {};
-        }
-    }
-
-    auto store = userStore();
-    store->setValue(programFolderKey, folder);
-    store->sync();
-    if (store->status() != QSettings::NoError) {
-        // The folder serves this run all the same; the next start makes it again.
-        const QString why =
-            QStringLiteral("Cannot record the station folder in %1").arg(store->fileName());
-        qCWarning(lcShell).noquote() << why;
-        if (error)
-            *error = why;
-    }
+    // The folder serves this run even when it cannot be recorded; the next
+    // start makes it again.
+    if (!storeFolder(folder) && error)
+        *error = QStringLiteral("Cannot record the station folder in the per-user settings");
     return folder;
+}
+
+QByteArray registrationText(const QString &executablePath)
+{
+    return "UI-Guidepost\r\n\"" + QFile::encodeName(executablePath) + "\"\r\nTrue\r\nTrue\r\n";
 }
 
 FileResult registerAddOn(const HostLocator &locator, const QString &executablePath)
@@ -125,71 +130,26 @@ FileResult registerAddOn(const HostLocator &locator, const QString &executablePa
     const QString folder = locator.findUIView32();
     if (folder.isEmpty())
         return {};
-    // An existing registration is never rewritten, whoever wrote it.
-    if (!findFileAnyCase(folder, xtrName).isEmpty())
-        return {};
-
-    const QByteArray lines = "UI-Guidepost\r\n\"" + QFile::encodeName(executablePath)
-        + "\"\r\nTrue\r\nTrue\r\n";
-    if (const FileResult r = writeFileAtomically(folder + xtrName, lines); !r)
+    const QByteArray wanted = registrationText(executablePath);
+    // A registration that names this program is left as it is; one that
+    // names another (an older copy, a moved one) or cannot be read is
+    // written afresh, under the name it has.
+    QString path = findFileAnyCase(folder, xtrName);
+    if (!path.isEmpty()) {
+        QFile old(path);
+        if (old.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> lines = old.readAll().split('\n');
+            if (lines.size() > 1 && lines.at(1).trimmed() == wanted.split('\n').at(1).trimmed())
+                return {};
+        }
+    } else {
+        path = folder + xtrName;
+    }
+    if (const FileResult r = writeFileAtomically(path, wanted); !r)
         return FileResult::failure(
             QStringLiteral("The add-on could not register with the station: %1").arg(r.error));
+    qCInfo(lcDiscovery).noquote() << "Registered" << executablePath << "in" << path;
     return {};
-}
-
-FileResult loadUIView32Params(const QString &filename, QString &callsign, QString &lat,
-                              QString &lon)
-{
-    QString path = filename;
-    if (!QFileInfo(path).isFile()) {
-        const QFileInfo info(filename);
-        if (const QString found = findFileAnyCase(info.path(), info.fileName()); !found.isEmpty())
-            path = found;
-    }
-    QFile file(path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    if (!file.isOpen() || file.error() != QFileDevice::NoError)
-        return FileResult::failure(QStringLiteral("Cannot read the station settings %1: %2")
-                                       .arg(filename, file.errorString()));
-    parseUIView32Params(bytes, callsign, lat, lon);
-    return {};
-}
-
-void parseUIView32Params(const QByteArray &bytes, QString &callsign, QString &lat, QString &lon)
-{
-    struct Key
-    {
-        QString text;
-        QString *value;
-    };
-    const Key keys[] = {
-        {QStringLiteral("CALLSIGN="), &callsign},
-        {QStringLiteral("LATITUDE="), &lat},
-        {QStringLiteral("LONGITUDE="), &lon},
-    };
-    QString section;
-    for (QByteArray raw : bytes.split('\n')) {
-        if (raw.endsWith('\r'))
-            raw.chop(1);
-        QString line = QString::fromLatin1(raw);
-        line.replace(QLatin1Char('|'), QLatin1Char(','));
-        if (line.size() > 1 && line.at(0) == QLatin1Char('['))
-            section = trimSpaces(line);
-        if (section != QLatin1String("[STATION]"))
-            continue;
-        // A key counts only where it opens the line, after leading blanks.
-        qsizetype start = 0;
-        while (start < line.size()
-               && (line.at(start) == QLatin1Char(' ') || line.at(start) == QLatin1Char('\t')))
-            ++start;
-        const QStringView rest = QStringView(line).mid(start);
-        for (const Key &key : keys) {
-            if (rest.startsWith(key.text))
-                *key.value = rest.mid(key.text.size()).toString();
-        }
-    }
 }
 
 } // namespace guidepost

@@ -1,14 +1,17 @@
 #pragma once
 // Finding the host's folder through the per-user settings store (a QSettings
 // INI file under the XDG config folder: "Peak Systems"/"UI-View32"/"Program
-// Folder"), registering the add-on there, and reading the station section of
-// the host's uiview32.ini.
+// Folder") and registering the add-on there. The station's own settings
+// file in that folder belongs to the station (station/stationsettings.h).
 
 #include "config/settings.h" // FileResult
 
+#include <QLoggingCategory>
 #include <QString>
 
 namespace guidepost {
+
+Q_DECLARE_LOGGING_CATEGORY(lcDiscovery)
 
 class HostLocator
 {
@@ -23,24 +26,20 @@ public:
     void recordHostFolder(const QString &dir) const;
 
     // When no host folder is known, makes the station's default folder under
-    // the XDG data folder with a uiview32.ini holding a [STATION] section and
-    // records it. Returns the host folder in use.
+    // the XDG data folder and records it; the station writes its settings
+    // file there when it opens. Returns the host folder in use.
     QString ensureHostFolder(QString *error = nullptr) const;
 
 private:
     QString override_;
 };
 
-// Writes Guidepost.XTR into the host folder unless one is there already.
-// executablePath is the real path of the running program.
+// Writes Guidepost.XTR into the host folder unless one there already names
+// executablePath, the real path of the running program (a file naming
+// another program, or none, is written afresh).
 FileResult registerAddOn(const HostLocator &locator, const QString &executablePath);
 
-// Reads CALLSIGN, LATITUDE and LONGITUDE of [STATION]; a key not found leaves
-// its argument unchanged.
-FileResult loadUIView32Params(const QString &filename, QString &callsign, QString &lat,
-                              QString &lon);
-
-// The reading of loadUIView32Params over the file's bytes.
-void parseUIView32Params(const QByteArray &bytes, QString &callsign, QString &lat, QString &lon);
+// The registration file's bytes for executablePath.
+QByteArray registrationText(const QString &executablePath);
 
 } // namespace guidepost

@@ -2,6 +2,7 @@
 
 #include "base/prompter.h"
 #include "core/shelllog.h"
+#include "station/aprs.h"
 
 namespace guidepost {
 
@@ -57,11 +58,22 @@ bool GuidepostCore::startUp(HostFactory &factory, Prompter &prompter, QString *e
                 *error = r.error;
             return false;
         }
-        if (const FileResult r = registerAddOn(hostLocator, executablePath); !r) {
-            // The add-on works without being registered; say so and go on.
-            qCWarning(lcShell).noquote() << r.error;
-            prompter.tell(r.error);
+        // One callsign for a new operator: the station's, when it has one.
+        if (aprs::isValidCallsign(stationCallsign)) {
+            if (const FileResult r = changeConfig(QStringLiteral("CALLSIGN="), stationCallsign, true);
+                !r) {
+                if (error)
+                    *error = r.error;
+                return false;
+            }
         }
+    }
+    // On every start, so that a registration lost to a crash, a full disk or
+    // a moved program is made good.
+    if (const FileResult r = registerAddOn(hostLocator, executablePath); !r) {
+        // The add-on works without being registered; say so and go on.
+        qCWarning(lcShell).noquote() << r.error;
+        prompter.tell(r.error);
     }
 
     store.objectCount = 0;

@@ -67,6 +67,9 @@ public:
     InfoService service;
     MapState map;
     HostLocator hostLocator;
+    // The station's callsign, taken into the default settings file of a
+    // first start when it is a valid one.
+    QString stationCallsign;
 
     QTimer Timer2; // service object every 15 minutes
     QTimer Timer3; // withdrawals

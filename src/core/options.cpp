@@ -1,6 +1,7 @@
 #include "core/options.h"
 
 #include "core/guidepostcore.h"
+#include "station/portdescription.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -9,6 +10,89 @@
 #include <cstdio>
 
 namespace guidepost {
+
+namespace {
+
+const QString portKinds = QStringLiteral(
+    "stdio, loopback, kiss-tcp:HOST[:PORT], aprs-is:HOST[:PORT], kiss-serial:DEVICE[:BAUD]");
+
+// The TCP port of "HOST:PORT" or "[v6]:PORT"; empty when none is given.
+QString portPart(const QString &hostPort, QString *host)
+{
+    if (hostPort.startsWith(u'[')) {
+        const qsizetype close = hostPort.indexOf(u']');
+        *host = hostPort.mid(1, close - 1);
+        return close < 0 ? QString() : hostPort.mid(close + 2);
+    }
+    const qsizetype colon = hostPort.lastIndexOf(u':');
+    *host = colon < 0 ? hostPort : hostPort.left(colon);
+    return colon < 0 ? QString() : hostPort.mid(colon + 1);
+}
+
+// The folder an option names: refused when empty, and when its parent is
+// missing (only the last folder is ever made, so a typing error does not
+// quietly start an empty information point somewhere else).
+QString folderProblem(const QString &option, const QString &value)
+{
+    if (value.trimmed().isEmpty())
+        return QStringLiteral("--%1 needs a folder; an empty name is refused").arg(option);
+    const QFileInfo info(QDir::cleanPath(QDir(value).absolutePath()));
+    if (info.exists() && !info.isDir())
+        return QStringLiteral("--%1 %2: this is a file, not a folder").arg(option, value);
+    if (!info.exists() && !QFileInfo(info.absolutePath()).isDir())
+        return QStringLiteral("--%1 %2: the folder %3 does not exist (only the last folder of "
+                              "the name is made)")
+            .arg(option, value, info.absolutePath());
+    return {};
+}
+
+} // namespace
+
+QString portDescriptionProblem(const QString &raw)
+{
+    const QString text = raw.trimmed();
+    const QString kind = text.section(u':', 0, 0);
+    const QString rest = text.section(u':', 1);
+    auto bad = [&](const QString &why) { return QStringLiteral("port \"%1\": %2").arg(raw, why); };
+    if (text.isEmpty())
+        return bad(QStringLiteral("empty; known kinds are ") + portKinds);
+    if (kind == QLatin1String("kiss-tcp") || kind == QLatin1String("aprs-is")) {
+        QString host;
+        const QString port = portPart(rest, &host);
+        if (host.isEmpty())
+            return bad(QStringLiteral("no host; expected %1:HOST[:PORT]").arg(kind));
+        if (!port.isNull()) {
+            bool ok = false;
+            const qlonglong n = port.toLongLong(&ok);
+            if (!ok)
+                return bad(QStringLiteral("the TCP port \"%1\" is not a number").arg(port));
+            if (n < 1 || n > 65535)
+                return bad(QStringLiteral("the TCP port %1 is out of range (1 to 65535)").arg(n));
+        }
+    } else if (kind == QLatin1String("kiss-serial")) {
+        const qsizetype colon = rest.lastIndexOf(u':');
+        const QString device = colon < 0 ? rest : rest.left(colon);
+        if (device.isEmpty())
+            return bad(QStringLiteral("no device; expected kiss-serial:DEVICE[:BAUD]"));
+        if (colon >= 0) {
+            const QString baud = rest.mid(colon + 1);
+            bool ok = false;
+            if (baud.isEmpty())
+                return bad(QStringLiteral("the baud rate is missing after \":\" (for example "
+                                          "kiss-serial:%1:9600)")
+                               .arg(device));
+            if (baud.toInt(&ok) <= 0 || !ok)
+                return bad(QStringLiteral("the baud rate \"%1\" is not a positive number").arg(baud));
+        }
+    } else if (text != QLatin1String("stdio") && text != QLatin1String("loopback")) {
+        return bad(QStringLiteral("unknown kind \"%1\"; known kinds are %2").arg(kind, portKinds));
+    }
+    // Whatever the checks above let through, the station's own reading decides.
+    QString why;
+    if (!parsePortDescription(text, &why))
+        return why;
+    return {};
+}
 
 QStringList argumentList(int argc, char **argv)
 {
@@ -61,8 +145,9 @@ Options parseOptions(const QStringList &arguments, const QString &description)
     const QCommandLineOption portOpt(
         QStringLiteral("port"),
         QStringLiteral("A station port for this run, repeatable, replacing the configured "
-                       "ones: stdio, loopback, kiss-tcp:HOST:PORT, aprs-is:HOST:PORT, "
-                       "kiss-serial:DEVICE:BAUD."),
+                       "ones: stdio, loopback, kiss-tcp:HOST[:PORT] (TCP port 8001 when left "
+                       "out, as Dire Wolf), aprs-is:HOST[:PORT] (14580 when left out), "
+                       "kiss-serial:DEVICE[:BAUD] (9600 baud when left out)."),
         QStringLiteral("PORT"));
     parser.addOptions({helpOpt, versionOpt, dirOpt, hostDirOpt, portOpt});
 
@@ -78,10 +163,22 @@ Options parseOptions(const QStringList &arguments, const QString &description)
         o.executablePath = QFileInfo(arguments.first()).absoluteFilePath();
     o.applicationDir = parser.isSet(dirOpt) ? parser.value(dirOpt)
                                             : QFileInfo(o.executablePath).absolutePath();
+    auto refuse = [&o](const QString &why) {
+        if (o.error.isEmpty() && !why.isEmpty())
+            o.error = why;
+    };
+    if (parser.isSet(dirOpt))
+        refuse(folderProblem(QStringLiteral("dir"), parser.value(dirOpt)));
     o.applicationDir = QDir::cleanPath(QDir(o.applicationDir).absolutePath());
-    if (parser.isSet(hostDirOpt))
+    if (parser.isSet(hostDirOpt)) {
+        refuse(folderProblem(QStringLiteral("host-dir"), parser.value(hostDirOpt)));
         o.hostDir = QDir::cleanPath(QDir(parser.value(hostDirOpt)).absolutePath()) + u'/';
+    }
     o.ports = parser.values(portOpt);
+    for (const QString &port : std::as_const(o.ports))
+        refuse(portDescriptionProblem(port).isEmpty()
+                   ? QString()
+                   : QStringLiteral("--port: ") + portDescriptionProblem(port));
     if (o.error.isEmpty() && !parser.positionalArguments().isEmpty())
         o.error = QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first());
     return o;

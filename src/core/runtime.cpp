@@ -3,6 +3,7 @@
 #include "core/guidepostcore.h"
 #include "core/shelllog.h"
 #include "station/station.h"
+#include "station/stationmap.h"
 
 #include <QDir>
 
@@ -39,14 +40,41 @@ bool Runtime::start(Prompter &prompter, QString *error)
                                    : why;
         return false;
     }
+    hostFolder_ = hostFolder;
     if (!station_->open(hostFolder, options_.ports, &why)) {
         if (error)
             *error = QStringLiteral("The station could not start: %1").arg(why);
         return false;
     }
+    core_->stationCallsign = station_->callsign();
     qCInfo(lcShell).noquote() << "Program folder" << options_.applicationDir << "- station folder"
                               << hostFolder;
     return core_->startUp(*station_, prompter, error);
+}
+
+bool Runtime::restartStation(QString *error)
+{
+    const QString oldMap = station_->map() ? station_->map()->mapFile() : QString();
+    // The host objects belong to the station: dropped before it goes, so
+    // that the ports are closed before the new ones open.
+    core_->host = HostObjects();
+    station_.reset();
+    station_ = std::make_unique<Station>();
+    QString why;
+    const bool opened = station_->open(hostFolder_, options_.ports, &why);
+    if (!opened)
+        qCWarning(lcShell).noquote() << "The station could not start again:" << why;
+    core_->createHostObjects(*station_);
+    Q_EMIT stationRestarted();
+    if (!opened) {
+        if (error)
+            *error = QStringLiteral("The station could not start again: %1").arg(why);
+        return false;
+    }
+    core_->service.sendServiceObject();
+    if (core_->host.mUivMap && station_->map()->mapFile() != oldMap)
+        Q_EMIT core_->host.mUivMap->MapHasChanged();
+    return true;
 }
 
 void installLogFormat()

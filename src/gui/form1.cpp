@@ -153,13 +153,50 @@ bool Form1::isOwnWindow(QWidget *w) const
     return w && w != this && w->isWindow() && names.contains(w->objectName());
 }
 
-void Form1::setPortState(int port, const QString &state)
+void Form1::setPortState(int port, const QString &state, const QString &description)
 {
-    portStates_[port] = state;
-    QStringList parts;
-    for (auto it = portStates_.cbegin(); it != portStates_.cend(); ++it)
-        parts << QStringLiteral("Port %1: %2").arg(it.key()).arg(it.value());
+    auto &entry = portStates_[port];
+    entry.first = state;
+    if (!description.isEmpty())
+        entry.second = description;
+    QStringList parts, full;
+    for (auto it = portStates_.cbegin(); it != portStates_.cend(); ++it) {
+        parts << QStringLiteral("Port %1: %2").arg(it.key()).arg(shortPortState(it.value().first));
+        full << QStringLiteral("Port %1 %2: %3").arg(it.key()).arg(it.value().second, it.value().first);
+    }
     portStatus->setText(parts.join(QStringLiteral("   ")));
+    portStatus->setToolTip(full.join(u'\n'));
+}
+
+void Form1::clearPortStates()
+{
+    portStates_.clear();
+    portStatus->clear();
+    portStatus->setToolTip(QString());
+}
+
+QString Form1::shortPortState(const QString &state)
+{
+    // The states read "connecting to HOST:PORT", "HOST:PORT: Connection
+    // refused; reconnecting in 4 s", "not transmitting: ...": the words
+    // before the details are what the strip has room for.
+    static const char *known[] = {"not transmitting", "not connecting", "reconnecting", "logging in",
+                                  "connecting", "connected", "logged in", "listening", "reading",
+                                  "ready", "closed", "ended"};
+    if (state.size() <= 20)
+        return state;
+    for (const char *k : known) {
+        const qsizetype at = state.indexOf(QLatin1String(k));
+        if (at < 0)
+            continue;
+        if (qstrcmp(k, "reconnecting") == 0) {
+            // "reconnecting in 4 s" keeps its count.
+            const QString tail = state.mid(at).section(u';', 0, 0);
+            return tail.size() <= 24 ? tail : QStringLiteral("reconnecting");
+        }
+        return QString::fromLatin1(k);
+    }
+    return state.size() <= 24 ? state : state.left(23) + QChar(0x2026);
 }
 
 void Form1::onFocusWindowChanged()

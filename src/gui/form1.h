@@ -41,8 +41,11 @@ public:
     // of the main window refresh the map.
     bool isOwnWindow(QWidget *w) const;
 
-public Q_SLOTS:
-    void setPortState(int port, const QString &state);
+    // The status strip's port part: a short state per port, the full text
+    // (with the port's description) as tool tip.
+    void setPortState(int port, const QString &state, const QString &description = QString());
+    void clearPortStates();
+    static QString shortPortState(const QString &state);
 
 Q_SIGNALS:
     // The window became active on its first showing or after another window
@@ -73,7 +76,7 @@ private:
     QMenu *menuFile = nullptr;
     QMenu *menuObjects = nullptr;
     QAction *menuExit = nullptr;
-    QMap<int, QString> portStates_;
+    QMap<int, QPair<QString, QString>> portStates_; // state, description
     bool shownOnce_ = false;
     bool ownWindowWasActive_ = false;
     bool closingDone_ = false;

@@ -3,6 +3,7 @@
 #include "base/text.h"
 
 #include "config/discovery.h"
+#include "station/stationsettings.h"
 #include "gui/form1.h"
 #include "core/guidepostcore.h"
 #include "base/prompter.h"
@@ -125,8 +126,17 @@ Form6::Form6(GuidepostCore &core, Prompter &prompter, QWidget *parent)
     for (QLineEdit *e : {Text1, Text2, Text3, Text4, Text5})
         e->installEventFilter(this);
 
+    // A click on OK or Cancel leaves the focus in the field, so the field's
+    // check runs inside the button's own handler, as it does for Enter: a
+    // message box shown from the field's focus-out would swallow the click.
+    Command1->setFocusPolicy(Qt::TabFocus);
+    Command2->setFocusPolicy(Qt::TabFocus);
     connect(Command1, &QPushButton::clicked, this, &Form6::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Command2, &QPushButton::clicked, this, [this] {
+        if (QWidget *f = focusWidget(); f == Text1 || f == Text4 || f == Text5)
+            fieldLostFocus(f);
+        reject();
+    });
     connect(Command3, &QPushButton::clicked, this, &Form6::Command3_Click);
 
     adjustSize();
@@ -270,7 +280,7 @@ void Form6::Command3_Click()
     }
     QString callsign, lat, lon;
     const FileResult r =
-        loadUIView32Params(hostFolder + QStringLiteral("uiview32.ini"), callsign, lat, lon);
+        loadUIView32Params(stationSettingsPath(hostFolder), callsign, lat, lon);
     if (!r) {
         prompter_.tell(r.error);
         return;

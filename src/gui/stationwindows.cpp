@@ -1,87 +1,116 @@
 #include "gui/stationwindows.h"
 
+#include "core/runtime.h"
 #include "gui/form1.h"
 #include "gui/loopbackwindow.h"
+#include "gui/stationsetup.h"
+#include "gui/trafficwindow.h"
 #include "station/port.h"
 #include "station/station.h"
-#include "gui/trafficwindow.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
 namespace guidepost {
 
-namespace {
-
-// Opens the window made by make, or brings the open one forward.
-template<typename Make>
-void showOrRaise(QPointer<QWidget> &window, Form1 &form, Make make)
+void bringForward(QWidget *window)
 {
-    const bool fresh = !window;
-    if (fresh) {
-        window = make();
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setWindowFlag(Qt::Window);
-        window->setParent(&form, window->windowFlags());
-    }
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
-    // A new window opens in the bottom right corner, off the middle of the map.
-    if (fresh) {
-        if (QScreen *screen = form.screen()) {
-            QRect frame = window->frameGeometry();
-            frame.moveBottomRight(screen->availableGeometry().bottomRight() - QPoint(24, 48));
-            window->move(frame.topLeft());
-        }
-    }
     window->raise();
     window->activateWindow();
 }
 
-} // namespace
-
-void setUpStationWindows(Form1 &form, Station &station)
+StationWindowSet::StationWindowSet(Form1 &form, Station &station, TrafficWindow *traffic)
+    : QObject(&form)
+    , form_(form)
+    , traffic_(traffic)
 {
-    for (StationPort *port : station.ports())
-        form.setPortState(port->number(), port->state());
-    QObject::connect(&station, &Station::portStateChanged, &form, &Form1::setPortState);
-
-    auto *menu = new QMenu(QStringLiteral("S&tation"), &form);
-    menu->setObjectName(QStringLiteral("menuStation"));
+    menu_ = new QMenu(QStringLiteral("S&tation"), &form);
+    menu_->setObjectName(QStringLiteral("menuStation"));
 
     // The Traffic window keeps its lines from the start of the run, so it
     // exists from the beginning and is only shown on request.
-    auto *traffic = new TrafficWindow(station, &form);
-    traffic->setObjectName(QStringLiteral("trafficWindow"));
-    traffic->setWindowFlag(Qt::Window);
-    QAction *showTraffic = menu->addAction(QStringLiteral("&Traffic"));
+    if (!traffic_)
+        traffic_ = new TrafficWindow(station);
+    traffic_->setParent(&form, Qt::Window);
+    traffic_->setObjectName(QStringLiteral("trafficWindow"));
+    QAction *showTraffic = menu_->addAction(QStringLiteral("&Traffic"));
     showTraffic->setObjectName(QStringLiteral("menuStationTraffic"));
-    QObject::connect(showTraffic, &QAction::triggered, traffic, [traffic] {
-        traffic->show();
-        traffic->raise();
-        traffic->activateWindow();
-    });
+    connect(showTraffic, &QAction::triggered, traffic_, [this] { bringForward(traffic_); });
 
-    if (LoopbackPort *loopback = station.loopback()) {
-        auto window = std::make_shared<QPointer<QWidget>>();
-        auto open = [&form, &station, loopback, window] {
-            showOrRaise(*window, form, [&] {
-                auto *w = new LoopbackWindow(station, *loopback);
-                w->setObjectName(QStringLiteral("loopbackWindow"));
-                return w;
-            });
-        };
-        QAction *showLoopback = menu->addAction(QStringLiteral("&Loopback (visiting station)"));
-        showLoopback->setObjectName(QStringLiteral("menuStationLoopback"));
-        QObject::connect(showLoopback, &QAction::triggered, &form, open);
-        // On the loopback port alone nobody else can talk to the station:
-        // offer the visiting station's window straight away.
-        if (station.ports().size() == 1)
-            QTimer::singleShot(0, &form, open);
+    showLoopback_ = menu_->addAction(QStringLiteral("&Loopback (visiting station)"));
+    showLoopback_->setObjectName(QStringLiteral("menuStationLoopback"));
+    connect(showLoopback_, &QAction::triggered, this, &StationWindowSet::openLoopback);
+
+    follow(station);
+    // On the loopback port alone nobody else can talk to the station:
+    // offer the visiting station's window straight away.
+    if (station.loopback() && station.ports().size() == 1)
+        QTimer::singleShot(0, this, &StationWindowSet::openLoopback);
+    form.addTopMenu(menu_);
+}
+
+void StationWindowSet::follow(Station &station)
+{
+    for (const auto &c : std::as_const(connections_))
+        disconnect(c);
+    connections_.clear();
+    station_ = &station;
+    // The loopback window talks to the port of the station it was made for.
+    if (loopbackWindow_)
+        loopbackWindow_->close();
+    form_.clearPortStates();
+    for (StationPort *port : station.ports())
+        form_.setPortState(port->number(), port->state(), port->description());
+    connections_ << connect(&station, &Station::portStateChanged, &form_,
+                            [this](int port, const QString &state) {
+                                for (StationPort *p : station_->ports())
+                                    if (p->number() == port)
+                                        form_.setPortState(port, state, p->description());
+                            });
+    traffic_->setStation(station);
+    showLoopback_->setEnabled(station.loopback() != nullptr);
+}
+
+void StationWindowSet::openLoopback()
+{
+    LoopbackPort *loopback = station_->loopback();
+    if (!loopback)
+        return;
+    const bool fresh = !loopbackWindow_;
+    if (fresh) {
+        auto *w = new LoopbackWindow(*station_, *loopback);
+        w->setObjectName(QStringLiteral("loopbackWindow"));
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->setParent(&form_, w->windowFlags() | Qt::Window);
+        loopbackWindow_ = w;
     }
-    form.addTopMenu(menu);
+    loopbackWindow_->show();
+    // A new window opens in the bottom right corner, off the middle of the map.
+    if (fresh) {
+        if (QScreen *screen = form_.screen()) {
+            QRect frame = loopbackWindow_->frameGeometry();
+            frame.moveBottomRight(screen->availableGeometry().bottomRight() - QPoint(24, 48));
+            loopbackWindow_->move(frame.topLeft());
+        }
+    }
+    bringForward(loopbackWindow_);
+}
+
+StationWindowSet *setUpStationWindows(Form1 &form, Station &station, TrafficWindow *traffic)
+{
+    return new StationWindowSet(form, station, traffic);
+}
+
+void setUpStationWindows(Form1 &form, Runtime &runtime, TrafficWindow *traffic)
+{
+    StationWindowSet *windows = setUpStationWindows(form, runtime.station(), traffic);
+    setUpStationSetup(form, runtime, windows->menu());
+    QObject::connect(&runtime, &Runtime::stationRestarted, windows,
+                     [windows, &runtime] { windows->follow(runtime.station()); });
 }
 
 } // namespace guidepost

@@ -6,13 +6,13 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace guidepost {
 
 TrafficWindow::TrafficWindow(Station &station, QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , station_(station)
     , ports_(new QLabel(this))
     , log_(new QPlainTextEdit(this))
 {
@@ -31,21 +31,45 @@ TrafficWindow::TrafficWindow(Station &station, QWidget *parent)
     layout->addWidget(ports_);
     layout->addWidget(log_, 1);
     resize(760, 420);
+    setStation(station);
+}
 
-    connect(&station, &Station::traffic, this, &TrafficWindow::appendLine);
-    connect(&station, &Station::portStateChanged, this, &TrafficWindow::showPortState);
+void TrafficWindow::setStation(Station &station)
+{
+    for (const auto &c : std::as_const(connections_))
+        disconnect(c);
+    station_ = &station;
+    connections_ = {connect(&station, &Station::traffic, this, &TrafficWindow::appendLine),
+                    connect(&station, &Station::portStateChanged, this,
+                            &TrafficWindow::showPortState)};
     showPortState(0, QString());
 }
 
 void TrafficWindow::appendLine(const QString &line)
 {
+    QScrollBar *down = log_->verticalScrollBar();
+    QScrollBar *across = log_->horizontalScrollBar();
+    const bool atEnd = down->value() == down->maximum();
+    const int left = across->value();
+    // Appending moves the cursor to the end of the new line, which would
+    // scroll the view sideways; the text is only appended, never edited.
     log_->appendPlainText(line);
+    across->setValue(left);
+    if (atEnd)
+        down->setValue(down->maximum());
+}
+
+void TrafficWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    log_->horizontalScrollBar()->setValue(0);
+    log_->verticalScrollBar()->setValue(log_->verticalScrollBar()->maximum());
 }
 
 void TrafficWindow::showPortState(int, const QString &)
 {
     QStringList lines;
-    for (StationPort *p : station_.ports())
+    for (StationPort *p : station_->ports())
         lines << QStringLiteral("Port %1 %2: %3").arg(p->number()).arg(p->description(), p->state());
     ports_->setText(lines.join(u'\n'));
 }

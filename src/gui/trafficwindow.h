@@ -1,6 +1,7 @@
 #pragma once
 // The Traffic window: every packet the station received or transmitted,
-// timestamped with its port, and the state of each port.
+// timestamped with its port, and the state of each port. Made at start-up,
+// before the first transmission, and shown on request.
 
 #include <QWidget>
 
@@ -17,14 +18,24 @@ class TrafficWindow : public QWidget
 public:
     explicit TrafficWindow(Station &station, QWidget *parent = nullptr);
 
+    // Logs station's traffic from now on (after the station opened afresh);
+    // the lines so far stay.
+    void setStation(Station &station);
+
+    // Adds a line; the view follows new lines while it shows the last one,
+    // and always shows the lines' beginnings (time, port, direction).
     void appendLine(const QString &line);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void showPortState(int port, const QString &state);
 
-    Station &station_;
+    Station *station_ = nullptr;
     QLabel *ports_;
     QPlainTextEdit *log_;
+    QList<QMetaObject::Connection> connections_;
 };
 
 } // namespace guidepost

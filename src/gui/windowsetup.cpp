@@ -11,14 +11,14 @@
 
 namespace guidepost {
 
-void setUpWindows(Form1 &form, Runtime &runtime)
+void setUpWindows(Form1 &form, Runtime &runtime, TrafficWindow *traffic)
 {
     setUpMapView(form);
     setUpObjectsEditor(form);
     setUpOverlayMenus(form);
     setUpSetupDialog(form);
     setUpAboutBox(form);
-    setUpStationWindows(form, runtime.station());
+    setUpStationWindows(form, runtime, traffic);
 }
 
 } // namespace guidepost

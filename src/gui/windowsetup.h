@@ -6,8 +6,10 @@ namespace guidepost {
 
 class Form1;
 class Runtime;
+class TrafficWindow;
 
-// Each module that has windows adds one call here.
-void setUpWindows(Form1 &form, Runtime &runtime);
+// Each module that has windows adds one call here. traffic: the Traffic
+// window made before the station opened.
+void setUpWindows(Form1 &form, Runtime &runtime, TrafficWindow *traffic = nullptr);
 
 } // namespace guidepost

@@ -32,7 +32,8 @@ inline QString askText(Prompter &prompter, const QString &defaultAnswer)
 // (tested first) or holding a space. Returns true when the name is usable.
 inline bool nameAcceptable(Prompter &prompter, const QString &name)
 {
-    if (name.size() > maxNameLength) {
+    // Counted as stored: upper case can be longer ("straße" gives "STRASSE").
+    if (name.toUpper().size() > maxNameLength) {
         prompter.tell(QStringLiteral("Name length is too long, 8 characters maximum"));
         return false;
     }

@@ -1,7 +1,11 @@
 #pragma once
 // The station's settings in the host folder's uiview32.ini: [STATION] (the
 // callsign and position the add-on reads too) and sections of our own for
-// the ports, the beacon, APRS-IS and the map.
+// the ports, the beacon, APRS-IS and the map. The one reader and writer of
+// that file: the station, the add-on's Setup and the station's Setup window
+// all go through here.
+
+#include "config/settings.h" // FileResult
 
 #include <QString>
 #include <QStringList>
@@ -27,6 +31,8 @@ struct StationSettings
     QString mapFile;
 };
 
+// The station settings file of a host folder, found in any letter case, or
+// the name a new one gets.
 QString stationSettingsPath(const QString &hostFolder);
 
 // Reads the file; keys match at the start of a line after blanks, in the
@@ -35,7 +41,24 @@ QString stationSettingsPath(const QString &hostFolder);
 bool loadStationSettings(const QString &path, StationSettings &settings, QString *error);
 
 // Writes a new settings file with the defaults, readable by its owner only.
-// Never replaces an existing file.
+// Never replaces an existing file. The one place the default file is made.
 bool createStationSettings(const QString &path, QString *error);
+
+// Writes settings into the file, key by key in place: lines, keys and
+// sections it does not know are kept, ports are written as PORT1..PORTn.
+// Atomic, and the file is readable by its owner only afterwards.
+bool saveStationSettings(const QString &path, const StationSettings &settings, QString *error);
+
+// The bytes saveStationSettings writes over a file holding old.
+QByteArray rewriteStationSettings(const QByteArray &old, const StationSettings &settings);
+
+// The [STATION] keys as the add-on's Setup reads them: CALLSIGN, LATITUDE and
+// LONGITUDE as they stand in the file (no trimming, no change of case); a key
+// not found leaves its argument unchanged.
+FileResult loadUIView32Params(const QString &filename, QString &callsign, QString &lat,
+                              QString &lon);
+
+// The reading of loadUIView32Params over the file's bytes.
+void parseUIView32Params(const QByteArray &bytes, QString &callsign, QString &lat, QString &lon);
 
 } // namespace guidepost

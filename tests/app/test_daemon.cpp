@@ -92,14 +92,14 @@ TEST(Daemon, FirstStartOnEmptyFoldersThenSigtermWithdraws)
     const qsizetype off = run.log.indexOf(QStringLiteral(";GUIDEPOST_"));
     EXPECT_GT(off, on) << run.log.toStdString();
 
-    // A second start writes neither file again.
+    // A second start keeps the settings and mends a torn registration.
     const QString ini = dirs.appDir() + QStringLiteral("/guidepost.ini");
     TestDirs::write(ini, "CALLSIGN=NOCALL\r\n");
-    TestDirs::write(registration, "kept");
+    TestDirs::write(registration, "UI-Guide");
     const DaemonRun second = runUntilServiceObjectThenTerminate(dirs);
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_EQ(TestDirs::read(ini), QByteArray("CALLSIGN=NOCALL\r\n"));
-    EXPECT_EQ(TestDirs::read(registration), QByteArray("kept"));
+    EXPECT_EQ(TestDirs::read(registration), reg);
 }
 
 TEST(Daemon, VersionAndHelpNeedNoDisplay)
@@ -127,6 +127,29 @@ TEST(Daemon, VersionAndHelpNeedNoDisplay)
         ASSERT_TRUE(p.waitForFinished(10000));
         EXPECT_EQ(p.exitCode(), 2);
         EXPECT_TRUE(p.readAllStandardError().contains("bogus"));
+    }
+}
+
+TEST(Daemon, WindowsWithoutADisplaySayWhatToRunInOneLine)
+{
+    TestDirs dirs;
+    for (const char *platform : {"", "xcb", "wayland"}) {
+        QProcess p;
+        QProcessEnvironment env = environmentFor(dirs);
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(platform));
+        p.setProcessEnvironment(env);
+        p.start(windowsPath, {QStringLiteral("--dir"), dirs.appDir()});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1) << platform;
+        const QByteArray err = p.readAllStandardError();
+        EXPECT_EQ(err.count('\n'), 1) << err.constData();
+        EXPECT_TRUE(err.startsWith("guidepost: ")) << err.constData();
+        EXPECT_TRUE(err.contains("guidepostd")) << err.constData();
+        // Refused before anything is written.
+        EXPECT_FALSE(QFile::exists(dirs.appDir() + QStringLiteral("/guidepost.ini")));
     }
 }
 

@@ -22,6 +22,7 @@ struct Fixture
     RecordingHost host;
     ScriptedPrompter prompter;
     std::unique_ptr<GuidepostCore> core;
+    QString stationCallsign;
 
     void recordHostFolder()
     {
@@ -34,6 +35,7 @@ struct Fixture
     {
         core = std::make_unique<GuidepostCore>(dirs.appDir(), QStringLiteral("/opt/gp/guidepost"));
         core->hostLocator.setOverride(dirs.hostDir());
+        core->stationCallsign = stationCallsign;
         QString error;
         const bool ok = core->startUp(host, prompter, &error);
         EXPECT_TRUE(ok) << error.toStdString();
@@ -76,21 +78,42 @@ TEST(Lifecycle, SettingsFileInAnyLetterCaseCountsAsPresent)
                     "CALLSIGN=DL1ABC\r\n");
     ASSERT_TRUE(f.start());
     EXPECT_FALSE(QFile::exists(f.iniPath()));
-    EXPECT_FALSE(QFile::exists(f.dirs.hostDir() + QStringLiteral("Guidepost.XTR")));
+    // The registration does not wait for a first start.
+    EXPECT_TRUE(QFile::exists(f.dirs.hostDir() + QStringLiteral("Guidepost.XTR")));
     EXPECT_EQ(f.core->settings.CALLSIGN, QStringLiteral("DL1ABC"));
 }
 
-TEST(Lifecycle, SecondStartWritesNeitherFileAgain)
+TEST(Lifecycle, SecondStartKeepsTheSettingsAndMendsALostRegistration)
 {
     Fixture f;
     ASSERT_TRUE(f.start());
     const QString xtr = f.dirs.hostDir() + QStringLiteral("Guidepost.XTR");
+    const QByteArray registration = TestDirs::read(xtr);
     TestDirs::write(f.iniPath(), "CALLSIGN=G4XYZ\r\n");
-    TestDirs::write(xtr, "kept\r\n");
-    f.core.reset();
-    ASSERT_TRUE(f.start());
-    EXPECT_EQ(TestDirs::read(f.iniPath()), QByteArray("CALLSIGN=G4XYZ\r\n"));
-    EXPECT_EQ(TestDirs::read(xtr), QByteArray("kept\r\n"));
+    for (const char *torn : {"", "kept\r\n", "UI-Guidepost\r\n\"/old/guidepost\"\r\nTrue\r\nTrue\r\n"}) {
+        if (*torn)
+            TestDirs::write(xtr, torn);
+        else
+            QFile::remove(xtr);
+        f.core.reset();
+        ASSERT_TRUE(f.start());
+        EXPECT_EQ(TestDirs::read(f.iniPath()), QByteArray("CALLSIGN=G4XYZ\r\n"));
+        EXPECT_EQ(TestDirs::read(xtr), registration) << torn;
+    }
+}
+
+TEST(Lifecycle, FirstStartTakesTheStationsCallsignWhenValid)
+{
+    for (const auto &[station, expected] :
+         {std::pair{"DL0GP-10", "CALLSIGN=DL0GP-10"}, std::pair{"NOCALL", "CALLSIGN=NOCALL"},
+          std::pair{"TOOLONGCALL", "CALLSIGN=NOCALL"}}) {
+        Fixture f;
+        f.stationCallsign = QString::fromLatin1(station);
+        ASSERT_TRUE(f.start());
+        const QByteArray ini = TestDirs::read(f.iniPath());
+        EXPECT_EQ(ini.split('\n').size(), 6) << ini.constData(); // still the five lines
+        EXPECT_TRUE(ini.contains(QByteArray(expected) + "\r\n")) << ini.constData();
+    }
 }
 
 TEST(Lifecycle, UnwritableProgramFolderStopsStartUpWithAClearMessage)

@@ -1,0 +1,563 @@
+#include "gui/stationsetup.h"
+
+#include "base/prompter.h"
+#include "config/settings.h"
+#include "core/guidepostcore.h"
+#include "core/options.h"
+#include "core/runtime.h"
+#include "gui/form1.h"
+#include "gui/windowplacement.h"
+#include "map/calibration.h"
+#include "station/aprs.h"
+#include "station/station.h"
+#include "station/stationmap.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace guidepost {
+
+namespace {
+
+const QString portHelp = QStringLiteral(
+    "A port as for --port: stdio, loopback, kiss-tcp:HOST[:PORT] (TCP port 8001 when left "
+    "out, as Dire Wolf), aprs-is:HOST[:PORT] (14580), kiss-serial:DEVICE[:BAUD] (9600 baud)");
+
+QLineEdit *field(QWidget *parent, const char *name, const QString &tip = QString())
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setToolTip(tip);
+    return e;
+}
+
+// Dotted position text as a calibration file holds it: 52.41.00N, 002.30.00W.
+std::optional<double> dotted(const QString &text, bool isLat)
+{
+    static const QRegularExpression lat(QStringLiteral("^(\\d{2})\\.(\\d{2})\\.(\\d{2})([NS])$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression lon(QStringLiteral("^(\\d{3})\\.(\\d{2})\\.(\\d{2})([EW])$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const auto m = (isLat ? lat : lon).match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int deg = m.captured(1).toInt(), min = m.captured(2).toInt(), sec = m.captured(3).toInt();
+    if (deg > (isLat ? 90 : 180) || min > 59 || sec > 59)
+        return std::nullopt;
+    const double v = deg + min / 60.0 + sec / 3600.0;
+    const QChar h = m.captured(4).at(0).toUpper();
+    return h == u'S' || h == u'W' ? -v : v;
+}
+
+QString messageForStation(const QString &why)
+{
+    return QStringLiteral("%1\nYour entries are still in the window; press OK to try again.")
+        .arg(why);
+}
+
+} // namespace
+
+QString stationCallsignProblem(const QString &callsign)
+{
+    if (aprs::isValidCallsign(callsign))
+        return {};
+    return QStringLiteral("The station callsign \"%1\" is not a valid callsign: letters and "
+                          "digits, at most 6, with a digit, and an optional SSID from -1 to -15 "
+                          "(for example DL0GP or DL0GP-10); NOCALL is not allowed")
+        .arg(callsign);
+}
+
+QString positionProblem(const QString &latitude, const QString &longitude)
+{
+    if (!aprs::parseLatitude(latitude))
+        return QStringLiteral("The latitude \"%1\" is not an APRS position like 5241.00N "
+                              "(degrees, minutes with two decimals, N or S)")
+            .arg(latitude);
+    if (!aprs::parseLongitude(longitude))
+        return QStringLiteral("The longitude \"%1\" is not an APRS position like 00230.00W "
+                              "(three digits of degrees, minutes with two decimals, E or W)")
+            .arg(longitude);
+    return {};
+}
+
+QString calibrationProblem(const QStringList &v)
+{
+    static const char *names[] = {"top left latitude", "top left longitude",
+                                  "bottom right latitude", "bottom right longitude"};
+    std::optional<double> d[4];
+    for (int i = 0; i < 4; ++i) {
+        d[i] = dotted(v.value(i), i % 2 == 0);
+        if (!d[i])
+            return QStringLiteral("The calibration's %1 \"%2\" is not a position like %3")
+                .arg(QLatin1String(names[i]), v.value(i),
+                     i % 2 == 0 ? QStringLiteral("52.41.00N") : QStringLiteral("002.30.00W"));
+    }
+    if (*d[0] <= *d[2])
+        return QStringLiteral("The calibration's top left corner must lie north of its bottom "
+                              "right corner");
+    if (*d[1] >= *d[3])
+        return QStringLiteral("The calibration's top left corner must lie west of its bottom "
+                              "right corner");
+    if (v.value(4).contains(u'"'))
+        return QStringLiteral("The map title may not hold a double quote");
+    return {};
+}
+
+bool applyStationSettings(Runtime &runtime, GuidepostCore &core, const StationSettings &settings,
+                          QString *error)
+{
+    const QString path = stationSettingsPath(runtime.hostFolder());
+    const QString before = runtime.station().callsign();
+    if (!saveStationSettings(path, settings, error))
+        return false;
+    // One callsign: the add-on's follows the station's where they were one,
+    // or where the add-on had none yet.
+    const QString addOn = core.settings.CALLSIGN;
+    if (addOn != settings.callsign
+        && (addOn.compare(before, Qt::CaseInsensitive) == 0 || addOn == QLatin1String("NOCALL"))) {
+        if (const FileResult r = core.changeConfig(QStringLiteral("CALLSIGN="), settings.callsign,
+                                                   false);
+            !r) {
+            if (error)
+                *error = r.error;
+            return false;
+        }
+        core.setCALLSIGN(settings.callsign);
+    }
+    return runtime.restartStation(error);
+}
+
+// ---------------------------------------------------------------- Setup
+
+StationSetup::StationSetup(Runtime &runtime, GuidepostCore &core, Prompter &prompter,
+                           QWidget *parent)
+    : QDialog(parent, fixedDialogFlags)
+    , runtime_(runtime)
+    , core_(core)
+    , prompter_(prompter)
+{
+    setObjectName(QStringLiteral("StationSetup"));
+    setWindowTitle(QStringLiteral("Station Setup"));
+    setModal(false);
+
+    auto *station = new QGroupBox(QStringLiteral("Station"), this);
+    callsign_ = field(station, "stationCallsign", QStringLiteral("The callsign the station transmits as"));
+    latitude_ = field(station, "stationLatitude", QStringLiteral("Example 5241.00N"));
+    longitude_ = field(station, "stationLongitude", QStringLiteral("Example 00230.00W"));
+    auto *pointer = new QPushButton(QStringLiteral("Take from the map pointer"), station);
+    pointer->setObjectName(QStringLiteral("takePointer"));
+    pointer->setToolTip(QStringLiteral("The position last shown under the pointer on the map"));
+    const int em = QFontMetrics(font()).horizontalAdvance(u'M');
+    latitude_->setMinimumWidth(em * 7);
+    longitude_->setMinimumWidth(em * 7);
+    callsign_->setMinimumWidth(em * 8);
+    auto *position = new QHBoxLayout;
+    position->addWidget(latitude_);
+    position->addWidget(longitude_);
+    position->addWidget(pointer);
+    path_ = field(station, "stationPath", QStringLiteral("Digipeater path, for example WIDE1-1,WIDE2-1"));
+    auto *stationForm = new QFormLayout(station);
+    stationForm->addRow(QStringLiteral("Callsign"), callsign_);
+    stationForm->addRow(QStringLiteral("Position"), position);
+    stationForm->addRow(QStringLiteral("Path"), path_);
+
+    auto *portsBox = new QGroupBox(QStringLiteral("Ports"), this);
+    ports_ = new QListWidget(portsBox);
+    ports_->setObjectName(QStringLiteral("stationPorts"));
+    ports_->setToolTip(portHelp);
+    ports_->setMaximumHeight(90);
+    auto *add = new QPushButton(QStringLiteral("Add..."), portsBox);
+    add->setObjectName(QStringLiteral("portAdd"));
+    auto *edit = new QPushButton(QStringLiteral("Edit..."), portsBox);
+    edit->setObjectName(QStringLiteral("portEdit"));
+    auto *remove = new QPushButton(QStringLiteral("Remove"), portsBox);
+    remove->setObjectName(QStringLiteral("portRemove"));
+    auto *portButtons = new QVBoxLayout;
+    portButtons->addWidget(add);
+    portButtons->addWidget(edit);
+    portButtons->addWidget(remove);
+    portButtons->addStretch(1);
+    auto *portsRow = new QHBoxLayout;
+    portsRow->addWidget(ports_, 1);
+    portsRow->addLayout(portButtons);
+    portNote_ = new QLabel(portsBox);
+    portNote_->setObjectName(QStringLiteral("portNote"));
+    portNote_->setWordWrap(true);
+    auto *portsLayout = new QVBoxLayout(portsBox);
+    portsLayout->addLayout(portsRow);
+    portsLayout->addWidget(portNote_);
+
+    auto *aprsIs = new QGroupBox(QStringLiteral("APRS-IS"), this);
+    passcode_ = field(aprsIs, "aprsIsPasscode", QStringLiteral("The passcode for your callsign"));
+    passcode_->setEchoMode(QLineEdit::Password);
+    filter_ = field(aprsIs, "aprsIsFilter", QStringLiteral("Server filter, for example r/52.68/-2.5/50"));
+    auto *aprsIsForm = new QFormLayout(aprsIs);
+    aprsIsForm->addRow(QStringLiteral("Passcode"), passcode_);
+    aprsIsForm->addRow(QStringLiteral("Filter"), filter_);
+
+    auto *mapBox = new QGroupBox(QStringLiteral("Map"), this);
+    mapFile_ = field(mapBox, "mapFile", QStringLiteral("The map image; its calibration file lies beside it"));
+    mapFile_->setMinimumWidth(em * 16);
+    auto *browse = new QPushButton(QStringLiteral("Choose..."), mapBox);
+    browse->setObjectName(QStringLiteral("mapBrowse"));
+    auto *fileRow = new QHBoxLayout;
+    fileRow->addWidget(mapFile_, 1);
+    fileRow->addWidget(browse);
+    auto *mapForm = new QFormLayout;
+    mapForm->addRow(QStringLiteral("Image"), fileRow);
+    const char *calNames[] = {"calTopLat", "calLeftLon", "calBottomLat", "calRightLon", "calTitle"};
+    const QString calLabels[] = {QStringLiteral("Top left latitude"), QStringLiteral("Top left longitude"),
+                                 QStringLiteral("Bottom right latitude"),
+                                 QStringLiteral("Bottom right longitude"), QStringLiteral("Title")};
+    const QString calTips[] = {QStringLiteral("Example 52.41.00N"), QStringLiteral("Example 002.30.00W"),
+                               QStringLiteral("Example 52.00.00N"), QStringLiteral("Example 001.00.00W"),
+                               QStringLiteral("Shown in the main window's caption")};
+    for (int i = 0; i < 5; ++i) {
+        calibration_ << field(mapBox, calNames[i], calTips[i]);
+        mapForm->addRow(calLabels[i], calibration_.last());
+    }
+    preview_ = new QLabel(mapBox);
+    preview_->setObjectName(QStringLiteral("mapPreview"));
+    preview_->setFixedSize(240, 160);
+    preview_->setAlignment(Qt::AlignCenter);
+    preview_->setFrameShape(QFrame::StyledPanel);
+    auto *mapRow = new QHBoxLayout(mapBox);
+    mapRow->addLayout(mapForm, 1);
+    mapRow->addWidget(preview_);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("stationOk"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("stationCancel"));
+    // A click on OK while a field is being edited acts at once, as Enter does.
+    for (QPushButton *b : {buttons->button(QDialogButtonBox::Ok), buttons->button(QDialogButtonBox::Cancel)})
+        b->setFocusPolicy(Qt::TabFocus);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    top->addWidget(station, 1);
+    top->addWidget(aprsIs, 1);
+    layout->addLayout(top);
+    layout->addWidget(portsBox);
+    layout->addWidget(mapBox);
+    layout->addWidget(buttons);
+
+    connect(buttons, &QDialogButtonBox::accepted, this, &StationSetup::okClicked);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(pointer, &QPushButton::clicked, this, &StationSetup::takePointerClicked);
+    connect(add, &QPushButton::clicked, this, &StationSetup::addPortClicked);
+    connect(edit, &QPushButton::clicked, this, &StationSetup::editPortClicked);
+    connect(remove, &QPushButton::clicked, this, &StationSetup::removePortClicked);
+    connect(ports_, &QListWidget::itemDoubleClicked, this, &StationSetup::editPortClicked);
+    connect(browse, &QPushButton::clicked, this, &StationSetup::browseMapClicked);
+    connect(mapFile_, &QLineEdit::editingFinished, this, [this] {
+        loadCalibration();
+        showPreview();
+    });
+}
+
+void StationSetup::fillFromSettings()
+{
+    loaded_ = StationSettings();
+    QString why;
+    if (!loadStationSettings(stationSettingsPath(runtime_.hostFolder()), loaded_, &why))
+        prompter_.tell(why);
+    callsign_->setText(loaded_.callsign);
+    latitude_->setText(loaded_.latitude);
+    longitude_->setText(loaded_.longitude);
+    ports_->clear();
+    ports_->addItems(loaded_.ports);
+    path_->setText(loaded_.path);
+    // The passcode is never shown back: an empty field keeps it.
+    passcode_->clear();
+    passcode_->setPlaceholderText(loaded_.aprsIsPasscode.isEmpty()
+                                      ? QStringLiteral("none")
+                                      : QStringLiteral("set; leave empty to keep it"));
+    filter_->setText(loaded_.aprsIsFilter);
+    mapFile_->setText(loaded_.mapFile.isEmpty() && runtime_.station().map()
+                          ? runtime_.station().map()->mapFile()
+                          : loaded_.mapFile);
+    portNote_->setText(runtime_.options().ports.isEmpty()
+                           ? QString()
+                           : QStringLiteral("This run uses the ports given with --port; the "
+                                            "list here is saved for the next start."));
+    portNote_->setVisible(!runtime_.options().ports.isEmpty());
+    loadCalibration();
+    showPreview();
+    callsign_->setFocus();
+}
+
+void StationSetup::loadCalibration()
+{
+    MapState m;
+    loadedCalibration_.clear();
+    if (!mapFile_->text().trimmed().isEmpty() && loadMapInfo(m, mapFile_->text().trimmed())) {
+        loadedCalibration_ = {m.cornerTexts[0], m.cornerTexts[1], m.cornerTexts[2],
+                              m.cornerTexts[3], m.mapTitle};
+    }
+    for (int i = 0; i < 5; ++i)
+        calibration_[i]->setText(loadedCalibration_.value(i));
+}
+
+void StationSetup::showPreview()
+{
+    QImageReader reader(mapFile_->text().trimmed());
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid())
+        reader.setScaledSize(size.scaled(preview_->size(), Qt::KeepAspectRatio));
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        preview_->setPixmap(QPixmap());
+        preview_->setText(mapFile_->text().trimmed().isEmpty() ? QStringLiteral("No map chosen")
+                                                               : QStringLiteral("Not an image"));
+        return;
+    }
+    preview_->setPixmap(QPixmap::fromImage(image));
+}
+
+void StationSetup::takePointerClicked()
+{
+    const MapState &m = core_.map;
+    if (m.pointerLatText.isEmpty() || m.pointerLonText.isEmpty()) {
+        prompter_.tell(QStringLiteral("Move the pointer over the map first: its position is "
+                                      "taken from there"));
+        return;
+    }
+    latitude_->setText(m.pointerLatText);
+    longitude_->setText(m.pointerLonText);
+}
+
+QString StationSetup::askPort(const QString &title, const QString &current)
+{
+    for (QString answer = current;;) {
+        answer = prompter_.ask(title, portHelp, answer).trimmed();
+        if (answer.isEmpty())
+            return {};
+        const QString problem = portDescriptionProblem(answer);
+        if (problem.isEmpty())
+            return answer;
+        prompter_.tell(QStringLiteral("The %1").arg(problem));
+    }
+}
+
+void StationSetup::addPortClicked()
+{
+    const QString port = askPort(QStringLiteral("Add a port"), QStringLiteral("kiss-tcp:127.0.0.1:8001"));
+    if (!port.isEmpty()) {
+        ports_->addItem(port);
+        ports_->setCurrentRow(ports_->count() - 1);
+    }
+}
+
+void StationSetup::editPortClicked()
+{
+    QListWidgetItem *item = ports_->currentItem();
+    if (!item)
+        return;
+    const QString port = askPort(QStringLiteral("Edit the port"), item->text());
+    if (!port.isEmpty())
+        item->setText(port);
+}
+
+void StationSetup::removePortClicked()
+{
+    delete ports_->takeItem(ports_->currentRow());
+}
+
+void StationSetup::browseMapClicked()
+{
+    const QString start = mapFile_->text().isEmpty() ? runtime_.hostFolder() : mapFile_->text();
+    const QString chosen = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Map image"), start,
+        QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif);;All files (*)"));
+    if (chosen.isEmpty())
+        return;
+    mapFile_->setText(chosen);
+    loadCalibration();
+    showPreview();
+}
+
+void StationSetup::okClicked()
+{
+    StationSettings s = loaded_;
+    s.callsign = callsign_->text().trimmed().toUpper();
+    s.latitude = latitude_->text().trimmed().toUpper();
+    s.longitude = longitude_->text().trimmed().toUpper();
+    s.path = path_->text().trimmed().toUpper().remove(u' ');
+    if (!passcode_->text().isEmpty())
+        s.aprsIsPasscode = passcode_->text().trimmed();
+    s.aprsIsFilter = filter_->text().trimmed();
+    s.mapFile = mapFile_->text().trimmed();
+    s.ports.clear();
+    for (int i = 0; i < ports_->count(); ++i)
+        s.ports << ports_->item(i)->text();
+
+    QStringList cal;
+    for (QLineEdit *e : std::as_const(calibration_))
+        cal << e->text().trimmed();
+    const bool calChanged = cal != loadedCalibration_ && !(loadedCalibration_.isEmpty()
+                                                           && cal.join(QString()).isEmpty());
+
+    QString problem = stationCallsignProblem(s.callsign);
+    if (problem.isEmpty())
+        problem = positionProblem(s.latitude, s.longitude);
+    for (const QString &p : std::as_const(s.ports))
+        if (problem.isEmpty() && !portDescriptionProblem(p).isEmpty())
+            problem = QStringLiteral("The ") + portDescriptionProblem(p);
+    if (problem.isEmpty() && s.ports.count(QStringLiteral("stdio")) > 1)
+        problem = QStringLiteral("Only one stdio port can be open");
+    if (problem.isEmpty() && !s.aprsIsPasscode.isEmpty()
+        && !QRegularExpression(QStringLiteral("^-?\\d{1,5}$")).match(s.aprsIsPasscode).hasMatch())
+        problem = QStringLiteral("The APRS-IS passcode is a number of up to five digits");
+    if (problem.isEmpty() && !s.mapFile.isEmpty() && !QFileInfo(s.mapFile).isFile())
+        problem = QStringLiteral("The map image %1 does not exist").arg(s.mapFile);
+    if (problem.isEmpty() && calChanged)
+        problem = s.mapFile.isEmpty() ? QStringLiteral("Choose a map image for the calibration")
+                                      : calibrationProblem(cal);
+    if (!problem.isEmpty()) {
+        prompter_.tell(problem);
+        return;
+    }
+
+    if (calChanged) {
+        QByteArray text;
+        for (int i = 0; i < 4; ++i)
+            text += cal.at(i).toUpper().toLatin1() + "\r\n";
+        text += '"' + cal.at(4).toLatin1() + "\"\r\n";
+        if (const FileResult r = writeFileAtomically(mapInfoFileName(s.mapFile), text); !r) {
+            prompter_.tell(messageForStation(r.error));
+            return;
+        }
+    }
+    const bool mapChangedOnDisk = calChanged;
+    const QString oldMap = runtime_.station().map() ? runtime_.station().map()->mapFile() : QString();
+    QString why;
+    if (!applyStationSettings(runtime_, core_, s, &why)) {
+        prompter_.tell(messageForStation(why));
+        return;
+    }
+    // A new calibration for the same image is a changed map too.
+    if (mapChangedOnDisk && oldMap == runtime_.station().map()->mapFile() && core_.host.mUivMap)
+        Q_EMIT core_.host.mUivMap->MapHasChanged();
+    accept();
+}
+
+// ---------------------------------------------------------------- first run
+
+FirstRunDialog::FirstRunDialog(Runtime &runtime, GuidepostCore &core, Prompter &prompter,
+                               QWidget *parent)
+    : QDialog(parent, fixedDialogFlags)
+    , runtime_(runtime)
+    , core_(core)
+    , prompter_(prompter)
+{
+    setObjectName(QStringLiteral("FirstRun"));
+    setWindowTitle(QStringLiteral("Welcome to UI-Guidepost"));
+    auto *intro = new QLabel(
+        QStringLiteral("The station has no callsign yet. Give your callsign and the position of "
+                       "the information point; both are written into the station's settings "
+                       "(%1) and the information point's (%2). Station > Setup changes them "
+                       "later.")
+            .arg(stationSettingsPath(runtime.hostFolder()), settingsFilePath(core.applicationDir)),
+        this);
+    intro->setWordWrap(true);
+    intro->setObjectName(QStringLiteral("firstIntro"));
+    callsign_ = field(this, "firstCallsign", QStringLiteral("For example DL0GP or DL0GP-10"));
+    latitude_ = field(this, "firstLatitude", QStringLiteral("Example 5241.00N"));
+    longitude_ = field(this, "firstLongitude", QStringLiteral("Example 00230.00W"));
+    const StationSettings &s = runtime.station().settings();
+    latitude_->setText(s.latitude);
+    longitude_->setText(s.longitude);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Callsign"), callsign_);
+    form->addRow(QStringLiteral("Latitude"), latitude_);
+    form->addRow(QStringLiteral("Longitude"), longitude_);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("firstOk"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Later"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("firstLater"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(intro);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    setMinimumWidth(460);
+    connect(buttons, &QDialogButtonBox::accepted, this, &FirstRunDialog::okClicked);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void FirstRunDialog::okClicked()
+{
+    const QString callsign = callsign_->text().trimmed().toUpper();
+    const QString lat = latitude_->text().trimmed().toUpper();
+    const QString lon = longitude_->text().trimmed().toUpper();
+    QString problem = stationCallsignProblem(callsign);
+    if (problem.isEmpty())
+        problem = positionProblem(lat, lon);
+    if (!problem.isEmpty()) {
+        prompter_.tell(problem);
+        return;
+    }
+    StationSettings s = runtime_.station().settings();
+    s.callsign = callsign;
+    s.latitude = lat;
+    s.longitude = lon;
+    // The service object stands where the station does.
+    for (const auto &[key, value] : {std::pair{QStringLiteral("GUIDEPOST_LAT="), lat},
+                                     std::pair{QStringLiteral("GUIDEPOST_LON="), lon}}) {
+        if (const FileResult r = core_.changeConfig(key, value, false); !r) {
+            prompter_.tell(messageForStation(r.error));
+            return;
+        }
+    }
+    core_.setGUIDEPOST_LAT(lat);
+    core_.setGUIDEPOST_LON(lon);
+    QString why;
+    if (!applyStationSettings(runtime_, core_, s, &why)) {
+        prompter_.tell(messageForStation(why));
+        return;
+    }
+    accept();
+}
+
+void runFirstStart(Runtime &runtime, GuidepostCore &core, Prompter &prompter)
+{
+    if (aprs::isValidCallsign(runtime.station().callsign()))
+        return;
+    FirstRunDialog dialog(runtime, core, prompter);
+    centreOnScreen(&dialog);
+    dialog.exec();
+}
+
+void setUpStationSetup(Form1 &form, Runtime &runtime, QMenu *stationMenu)
+{
+    QAction *action = stationMenu->addAction(QStringLiteral("&Setup..."));
+    action->setObjectName(QStringLiteral("menuStationSetup"));
+    auto dialog = std::make_shared<QPointer<StationSetup>>();
+    QObject::connect(action, &QAction::triggered, &form, [&form, &runtime, dialog] {
+        StationSetup *w = *dialog;
+        if (!w) {
+            w = new StationSetup(runtime, form.core(), form.prompter(), &form);
+            *dialog = w;
+        }
+        w->fillFromSettings();
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        w->show();
+        w->raise();
+        w->activateWindow();
+    });
+}
+
+} // namespace guidepost

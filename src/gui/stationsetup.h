@@ -1,0 +1,105 @@
+#pragma once
+// Station > Setup: the station's own settings in uiview32.ini (callsign,
+// position, ports, path, APRS-IS, the map with its calibration), and the
+// small first-run dialog that asks a new operator for callsign and
+// position. OK writes the file and applies it at once: the station opens
+// afresh on its new ports.
+
+#include "station/stationsettings.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+
+namespace guidepost {
+
+class Form1;
+class GuidepostCore;
+class Prompter;
+class Runtime;
+
+// What is wrong with a station callsign or an APRS position text, in words
+// for the operator; empty when it is good.
+QString stationCallsignProblem(const QString &callsign);
+QString positionProblem(const QString &latitude, const QString &longitude);
+
+// What is wrong with the five calibration values (corners as dotted text,
+// 52.41.00N / 002.30.00W, the first the top left); empty when they are good.
+QString calibrationProblem(const QStringList &values);
+
+// Writes settings into the station's file and applies them: the add-on's
+// callsign follows the station's where the two were one, the station
+// opens afresh. False with error set when something could not be done.
+bool applyStationSettings(Runtime &runtime, GuidepostCore &core, const StationSettings &settings,
+                          QString *error);
+
+class StationSetup : public QDialog
+{
+    Q_OBJECT
+public:
+    StationSetup(Runtime &runtime, GuidepostCore &core, Prompter &prompter,
+                 QWidget *parent = nullptr);
+
+    // The fields from the station's file, as the menu item does.
+    void fillFromSettings();
+
+    void okClicked();
+    void takePointerClicked();
+    void addPortClicked();
+    void editPortClicked();
+    void removePortClicked();
+    void browseMapClicked();
+
+private:
+    QString askPort(const QString &title, const QString &current);
+    void loadCalibration();
+    void showPreview();
+
+    Runtime &runtime_;
+    GuidepostCore &core_;
+    Prompter &prompter_;
+    StationSettings loaded_;
+    QLineEdit *callsign_ = nullptr;
+    QLineEdit *latitude_ = nullptr;
+    QLineEdit *longitude_ = nullptr;
+    QListWidget *ports_ = nullptr;
+    QLineEdit *path_ = nullptr;
+    QLineEdit *passcode_ = nullptr;
+    QLineEdit *filter_ = nullptr;
+    QLineEdit *mapFile_ = nullptr;
+    QList<QLineEdit *> calibration_; // corner 1 lat, lon, corner 2 lat, lon, title
+    QStringList loadedCalibration_;
+    QLabel *preview_ = nullptr;
+    QLabel *portNote_ = nullptr;
+};
+
+// The first-run dialog: the station's callsign and position, written into
+// both settings files.
+class FirstRunDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    FirstRunDialog(Runtime &runtime, GuidepostCore &core, Prompter &prompter,
+                   QWidget *parent = nullptr);
+    void okClicked();
+
+private:
+    Runtime &runtime_;
+    GuidepostCore &core_;
+    Prompter &prompter_;
+    QLineEdit *callsign_ = nullptr;
+    QLineEdit *latitude_ = nullptr;
+    QLineEdit *longitude_ = nullptr;
+};
+
+// Shows the first-run dialog when the station has no valid callsign yet.
+void runFirstStart(Runtime &runtime, GuidepostCore &core, Prompter &prompter);
+
+// The menu item Station > Setup.
+void setUpStationSetup(Form1 &form, Runtime &runtime, QMenu *stationMenu);
+
+} // namespace guidepost
