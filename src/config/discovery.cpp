@@ -1,6 +1,9 @@
 #include "config/discovery.h"
 
-#include "core/shelllog.h"
+#include "base/atomicfile.h"
+#include "base/text.h"
+#include "config/configlog.h"
+#include "config/settings.h" // findFileAnyCase
 
 #include <QDir>
 #include <QFile>
@@ -40,17 +43,6 @@ QString asFolder(const QString &dir)
     return dir + QLatin1Char('/');
 }
 
-QString trimSpaces(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text.at(start) == QLatin1Char(' '))
-        ++start;
-    while (end > start && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(start, end - start);
-}
-
 QString defaultStationFolder()
 {
     return asFolder(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
@@ -77,7 +69,7 @@ void HostLocator::recordHostFolder(const QString &dir) const
     store->setValue(programFolderKey, asFolder(dir));
     store->sync();
     if (store->status() != QSettings::NoError)
-        qCWarning(lcShell).noquote() << "Cannot record the station folder in" << store->fileName();
+        qCWarning(lcConfig).noquote() << "Cannot record the station folder in" << store->fileName();
 }
 
 QString HostLocator::ensureHostFolder(QString *error) const
@@ -97,11 +89,11 @@ QString HostLocator::ensureHostFolder(QString *error) const
                                "CALLSIGN=NOCALL\r\n"
                                "LATITUDE=0000.00N\r\n"
                                "LONGITUDE=00000.00W\r\n";
-        const FileResult r = writeFileAtomically(folder + stationIniName, ini, {},
-                                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (!r) {
+        QString why;
+        if (!writeFileAtomically(folder + stationIniName, ini, &why,
+                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             if (error)
-                *error = r.error;
+                *error = QStringLiteral("Cannot write %1: %2").arg(folder + stationIniName, why);
             return {};
         }
     }
@@ -113,7 +105,7 @@ QString HostLocator::ensureHostFolder(QString *error) const
         // The folder serves this run all the same; the next start makes it again.
         const QString why =
             QStringLiteral("Cannot record the station folder in %1").arg(store->fileName());
-        qCWarning(lcShell).noquote() << why;
+        qCWarning(lcConfig).noquote() << why;
         if (error)
             *error = why;
     }
@@ -131,9 +123,10 @@ FileResult registerAddOn(const HostLocator &locator, const QString &executablePa
 
     const QByteArray lines = "UI-Guidepost\r\n\"" + QFile::encodeName(executablePath)
         + "\"\r\nTrue\r\nTrue\r\n";
-    if (const FileResult r = writeFileAtomically(folder + xtrName, lines); !r)
+    if (QString why; !writeFileAtomically(folder + xtrName, lines, &why))
         return FileResult::failure(
-            QStringLiteral("The add-on could not register with the station: %1").arg(r.error));
+            QStringLiteral("The add-on could not register with the station: Cannot write %1: %2")
+                .arg(folder + xtrName, why));
     return {};
 }
 

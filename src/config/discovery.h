@@ -4,7 +4,7 @@
 // Folder"), registering the add-on there, and reading the station section of
 // the host's uiview32.ini.
 
-#include "config/settings.h" // FileResult
+#include "base/fileresult.h"
 
 #include <QString>
 
