@@ -1,11 +1,11 @@
 #include "station/stationsettings.h"
 
 #include "station/stationlog.h"
+#include "base/atomicfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace guidepost {
 
@@ -119,22 +119,13 @@ bool createStationSettings(const QString &path, QString *error)
     line(QStringLiteral("[MAP]"));
     line(QStringLiteral("FILE="));
 
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
+    QString why;
+    if (!writeFileAtomically(path, text, &why, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         if (error)
-            *error = QStringLiteral("Cannot create the station settings %1: %2")
-                         .arg(path, f.errorString());
+            *error = QStringLiteral("Cannot write the station settings %1: %2").arg(path, why);
         return false;
     }
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(text);
-    if (!f.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write the station settings %1: %2")
-                         .arg(path, f.errorString());
-        return false;
-    }
-    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
 }
 
 } // namespace guidepost
