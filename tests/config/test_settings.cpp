@@ -199,3 +199,19 @@ TEST_F(SettingsFile, RewriteKeepsTheAccessRights)
 }
 
 } // namespace
+
+TEST(SettingsLink, RewriteThroughASymlinkChangesItsTarget)
+{
+    // A guidepost.ini kept elsewhere and linked into the program folder.
+    TestDirs dirs;
+    const QString target = dirs.hostDir() + QStringLiteral("guidepost.ini");
+    const QString link = dirs.appDir() + QStringLiteral("/guidepost.ini");
+    TestDirs::write(target, "CALLSIGN=OLD\r\n");
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(changeConfig(dirs.appDir(), QStringLiteral("CALLSIGN="), QStringLiteral("NEW"), false));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(TestDirs::read(target), "CALLSIGN=NEW\r\n");
+    Settings s;
+    ASSERT_TRUE(loadParams(dirs.appDir(), s));
+    EXPECT_EQ(s.CALLSIGN, "NEW");
+}

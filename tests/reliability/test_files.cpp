@@ -108,6 +108,31 @@ INSTANTIATE_TEST_SUITE_P(Files, KilledSave,
                                            KillCase{"settings", "guidepost.ini"}),
                          [](const auto &param) { return std::string(param.param.mode); });
 
+TEST(ConcurrentSave, TwoProcessesSavingOneFileNeverFail)
+{
+    // A saver stops with a message at its first failed write; two at once
+    // on one file must both keep going, and the file stays whole.
+    TestDirs dirs;
+    const QString file = dirs.appDir() + QStringLiteral("/guidepost.obj");
+    QProcess savers[2];
+    for (QProcess &saver : savers) {
+        saver.start(QStringLiteral(GP_SAVE_LOOP), {QStringLiteral("objects"), dirs.appDir()});
+        ASSERT_TRUE(saver.waitForStarted(10000));
+    }
+    for (QProcess &saver : savers)
+        ASSERT_TRUE(saver.waitForReadyRead(20000)) << saver.readAllStandardError().toStdString();
+    QThread::msleep(700);
+    for (QProcess &saver : savers) {
+        EXPECT_EQ(saver.state(), QProcess::Running) << saver.readAllStandardError().toStdString();
+        saver.kill();
+        saver.waitForFinished(10000);
+    }
+    QList<QByteArray> complete;
+    for (int k = 0; k < test::saveCaseCount; ++k)
+        complete << test::storeBytes(k);
+    EXPECT_GE(complete.indexOf(TestDirs::read(file)), 0);
+}
+
 // ------------------------------------------------------------------------
 // Folders that refuse writing. As root, permissions stop nothing, so the
 // folder is a small tmpfs of the test's own, remounted read-only or filled.
