@@ -48,13 +48,14 @@ struct Fixture
 
         std::mt19937 rng(7);
         std::uniform_real_distribution<double> lat(51.0, 52.0), lon(-3.0, -1.0);
+        QList<InfoObject> entries(ObjectStore::capacity);
         for (int i = 0; i < ObjectStore::capacity; ++i) {
-            InfoObject &o = core.store.objects[std::size_t(i)];
+            InfoObject &o = entries[i];
             o.name = QStringLiteral("OBJ%1").arg(i);
             o.latText = convertDecimaltoLatORLon(lat(rng), true, false);
             o.lonText = convertDecimaltoLatORLon(lon(rng), false, false);
         }
-        core.store.objectCount = ObjectStore::capacity;
+        core.store.replaceAll(entries);
         view.resize(1920, 1080);
         view.grabUIView32Image();
     }

@@ -47,16 +47,16 @@ struct Fixture
     // Distinct command names of up to eight letters, each its own base name.
     void fill(int count)
     {
+        QList<InfoObject> entries;
         for (int i = 0; i < count; ++i) {
             QString name;
             for (int n = i + 1; n > 0; n /= 26)
                 name.prepend(QChar(u'A' + n % 26));
             name = QStringLiteral("CMD") + name;
-            store.objects[std::size_t(i)] = {name, QStringLiteral("Info text for ") + name,
-                                             QStringLiteral("5241.00N"), QStringLiteral("00230.00W"),
-                                             52.68, -2.5};
+            entries.append({name, QStringLiteral("Info text for ") + name,
+                            QStringLiteral("5241.00N"), QStringLiteral("00230.00W"), 52.68, -2.5});
         }
-        store.objectCount = qint16(count);
+        store.replaceAll(entries);
     }
 };
 

@@ -15,17 +15,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static auto second = std::make_unique<ObjectStore>();
     QStringList warnings;
     first->readObjects(fuzz::bytesOf(data, size), QStringLiteral("guidepost.obj"), &warnings);
-    FUZZ_CHECK(first->objectCount >= 0 && first->objectCount <= ObjectStore::capacity);
+    FUZZ_CHECK(first->count() >= 0 && first->count() <= ObjectStore::capacity);
     first->sortObjects();
-    for (int i = 1; i < first->objectCount; ++i)
-        FUZZ_CHECK(!(first->objects[i].name < first->objects[i - 1].name));
+    for (int i = 1; i < first->count(); ++i)
+        FUZZ_CHECK(!(first->at(i).name < first->at(i - 1).name));
 
     const QByteArray saved = first->objectFileBytes();
     second->readObjects(saved, QStringLiteral("guidepost.obj"));
-    FUZZ_CHECK(second->objectCount == first->objectCount);
-    for (int i = 0; i < first->objectCount; ++i) {
-        const InfoObject &a = first->objects[i];
-        const InfoObject &b = second->objects[i];
+    FUZZ_CHECK(second->count() == first->count());
+    for (int i = 0; i < first->count(); ++i) {
+        const InfoObject &a = first->at(i);
+        const InfoObject &b = second->at(i);
         FUZZ_CHECK(a.name == b.name);
         FUZZ_CHECK(a.text == b.text);
         FUZZ_CHECK(a.latText == b.latText);

@@ -17,20 +17,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static auto store = std::make_unique<ObjectStore>();
     // The first byte decides how full the store is before the import.
     const int before = size ? (data[0] % 4 == 0 ? ObjectStore::capacity - 2 : data[0] % 3) : 0;
-    store->setBcount(0);
-    for (int i = 0; i < before; ++i) {
-        store->objects[std::size_t(i)].name = QStringLiteral("PRE%1").arg(i);
-        store->setBcount(qint16(i + 1));
-    }
+    QList<InfoObject> entries(before);
+    for (int i = 0; i < before; ++i)
+        entries[i].name = QStringLiteral("PRE%1").arg(i);
+    store->replaceAll(entries);
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const ImportResult r = importOverlayBytes(*store, bytes, QStringLiteral("fuzz.pos"));
 
-    if (store->objectCount > ObjectStore::capacity || store->objectCount != before + r.imported)
+    if (store->count() > ObjectStore::capacity || store->count() != before + r.imported)
         std::abort();
     QSet<QString> names;
-    for (int i = 0; i < store->objectCount; ++i)
-        names.insert(store->objects[std::size_t(i)].name);
-    if (names.size() != store->objectCount)
+    for (int i = 0; i < store->count(); ++i)
+        names.insert(store->at(i).name);
+    if (names.size() != store->count())
         std::abort();
     if (!r.message.endsWith(QStringLiteral(" New Objects Imported")))
         std::abort();

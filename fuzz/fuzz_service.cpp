@@ -28,11 +28,12 @@ struct World
         settings.CALLSIGN = QStringLiteral("DL0GP");
         const char *names[] = {"BANK", "CAFE", "SHOP", "SHOP1", "ZOO"};
         for (const char *n : names) {
-            InfoObject &o = store.objects[std::size_t(store.objectCount++)];
+            InfoObject o;
             o.name = QLatin1String(n);
             o.text = QStringLiteral("Info for ") + o.name;
             o.latText = QStringLiteral("5241.00N");
             o.lonText = QStringLiteral("00230.00W");
+            store.add(o);
         }
         objects.mUIV = host.newAddOn();
         objects.mUivMap = objects.mUIV->GetMap();

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds Guidepost and runs every test, then builds it again with
+# Checks that includes only run down the floors, builds Guidepost and runs
+# every test, then builds it again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs every test under
 # them; fails when one fails. GUIDEPOST_SKIP_SANITIZERS=1 runs the plain
 # build only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/check-floors.sh
 bash scripts/setup.sh build -DGUIDEPOST_WERROR=ON
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 

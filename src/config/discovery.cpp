@@ -1,5 +1,9 @@
 #include "config/discovery.h"
 
+#include "base/atomicfile.h"
+#include "base/text.h"
+#include "config/settings.h" // findFileAnyCase
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -145,9 +149,10 @@ FileResult registerAddOn(const HostLocator &locator, const QString &executablePa
     } else {
         path = folder + xtrName;
     }
-    if (const FileResult r = writeFileAtomically(path, wanted); !r)
+    if (QString why; !writeFileAtomically(path, wanted, &why))
         return FileResult::failure(
-            QStringLiteral("The add-on could not register with the station: %1").arg(r.error));
+            QStringLiteral("The add-on could not register with the station: Cannot write %1: %2")
+                .arg(path, why));
     qCInfo(lcDiscovery).noquote() << "Registered" << executablePath << "in" << path;
     return {};
 }

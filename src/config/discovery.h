@@ -4,7 +4,7 @@
 // Folder") and registering the add-on there. The station's own settings
 // file in that folder belongs to the station (station/stationsettings.h).
 
-#include "config/settings.h" // FileResult
+#include "base/fileresult.h"
 
 #include <QLoggingCategory>
 #include <QString>

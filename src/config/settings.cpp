@@ -1,20 +1,16 @@
 #include "config/settings.h"
 
+#include "base/atomicfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <unistd.h>
 
 namespace guidepost {
 
 namespace {
 
 const QString settingsName = QStringLiteral("guidepost.ini");
-const QString tempName = QStringLiteral("guidepost.tmp");
 
 // The file's lines as Latin-1 text, one byte one character; CR LF and LF
 // both end a line, and the line break after the last line adds none.
@@ -60,6 +56,14 @@ bool keyAtStart(const QString &line, const QString &key, QString *value = nullpt
     return false;
 }
 
+FileResult writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QString why;
+    if (!writeFileAtomically(path, bytes, &why))
+        return FileResult::failure(QStringLiteral("Cannot write %1: %2").arg(path, why));
+    return {};
+}
+
 FileResult readWhole(const QString &path, QByteArray &bytes)
 {
     QFile f(path);
@@ -90,40 +94,6 @@ QString findFileAnyCase(const QString &dir, const QString &name)
     return found;
 }
 
-FileResult writeFileAtomically(const QString &path, const QByteArray &bytes, const QString &tmpPath,
-                               QFileDevice::Permissions newFileRights)
-{
-    const QString tmp = tmpPath.isEmpty() ? path + QStringLiteral(".tmp") : tmpPath;
-    QFile f(tmp);
-    auto fail = [&](const QString &why) {
-        f.close();
-        QFile::remove(tmp);
-        return FileResult::failure(QStringLiteral("Cannot write %1: %2").arg(path, why));
-    };
-    // Made afresh, so that the rights asked for hold from the first byte.
-    QFile::remove(tmp);
-    const QFileInfo old(path);
-    const bool opened = old.exists() || !newFileRights
-        ? f.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        : f.open(QIODevice::WriteOnly | QIODevice::Truncate, newFileRights);
-    if (!opened)
-        return fail(f.errorString());
-    // The replacement keeps the access rights of the file it replaces.
-    if (old.exists())
-        f.setPermissions(old.permissions());
-    if (f.write(bytes) != bytes.size() || !f.flush())
-        return fail(f.errorString());
-    if (::fsync(f.handle()) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    f.close();
-    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(tmp);
-        return FileResult::failure(QStringLiteral("Cannot write %1: %2").arg(path, why));
-    }
-    return {};
-}
-
 QString settingsFilePath(const QString &applicationDir)
 {
     const QString found = findFileAnyCase(applicationDir, settingsName);
@@ -144,8 +114,7 @@ FileResult writeDefaultSettings(const QString &applicationDir)
         QStringLiteral("BROADCAST_ENABLED=TRUE"),
         QStringLiteral("INFO_OBJECT_TEXT=Msg ?INFO to $CALLSIGN for commands"),
     };
-    return writeFileAtomically(settingsFilePath(applicationDir), joinLines(lines),
-                               QDir(applicationDir).filePath(tempName));
+    return writeWhole(settingsFilePath(applicationDir), joinLines(lines));
 }
 
 void parseParams(const QByteArray &bytes, Settings &settings)
@@ -226,8 +195,7 @@ FileResult changeConfig(const QString &applicationDir, const QString &key, const
             return r;
     }
 
-    return writeFileAtomically(path, rewriteConfig(bytes, key, value, upCase),
-                               QDir(applicationDir).filePath(tempName));
+    return writeWhole(path, rewriteConfig(bytes, key, value, upCase));
 }
 
 } // namespace guidepost

@@ -2,8 +2,9 @@
 // The add-on's settings file guidepost.ini: the seven settings, the default
 // file, reading it at start-up and rewriting one key for the Setup dialog.
 
+#include "base/fileresult.h"
+
 #include <QByteArray>
-#include <QFileDevice>
 #include <QString>
 
 namespace guidepost {
@@ -19,25 +20,9 @@ struct Settings
     QString DEFAULT_PATH = QStringLiteral("WIDE1-1");
 };
 
-// Outcome of a file operation; error is a sentence for the operator.
-struct FileResult
-{
-    bool ok = true;
-    QString error;
-    explicit operator bool() const { return ok; }
-    static FileResult failure(const QString &why) { return {false, why}; }
-};
-
 // The file name in dir that equals name when both are upper-cased (an exact
 // match first), or an empty text when the folder has no such ordinary file.
 QString findFileAnyCase(const QString &dir, const QString &name);
-
-// Replaces path with bytes whole: written to tmpPath (path + ".tmp" when
-// empty) and renamed over path, so a crash never leaves half a file. A new
-// file gets newFileRights when given; a replaced one keeps its own.
-FileResult writeFileAtomically(const QString &path, const QByteArray &bytes,
-                               const QString &tmpPath = QString(),
-                               QFileDevice::Permissions newFileRights = {});
 
 // The settings file of the program folder: the guidepost.ini found in any
 // letter case, or the name a new one gets.

@@ -37,14 +37,6 @@ GuidepostCore::GuidepostCore(const QString &programFolder, const QString &execut
 
 GuidepostCore::~GuidepostCore() = default;
 
-QString GuidepostCore::versionText()
-{
-    return QStringLiteral("UI-Guidepost V%1.%2.%3")
-        .arg(GUIDEPOST_VERSION_MAJOR)
-        .arg(GUIDEPOST_VERSION_MINOR)
-        .arg(GUIDEPOST_VERSION_PATCH);
-}
-
 bool GuidepostCore::startUp(HostFactory &factory, Prompter &prompter, QString *error)
 {
     // The timers run from the moment the window is loaded.
@@ -76,7 +68,6 @@ bool GuidepostCore::startUp(HostFactory &factory, Prompter &prompter, QString *e
         prompter.tell(r.error);
     }
 
-    store.objectCount = 0;
     service.withdrawalCount = 0;
     service.serviceObjectCountdown = 0;
 
@@ -87,10 +78,10 @@ bool GuidepostCore::startUp(HostFactory &factory, Prompter &prompter, QString *e
     }
 
     QStringList warnings;
-    if (const FileResult r = store.loadObjects(applicationDir, &warnings); !r) {
+    if (QString why; !store.loadObjects(applicationDir, &why, &warnings)) {
         // The store stays empty and the file is never overwritten this run.
-        qCWarning(lcShell).noquote() << r.error;
-        prompter.tell(r.error);
+        qCWarning(lcShell).noquote() << why;
+        prompter.tell(why);
     }
     for (const QString &w : std::as_const(warnings)) {
         qCWarning(lcShell).noquote() << w;
@@ -202,12 +193,13 @@ FileResult GuidepostCore::changeConfig(const QString &key, const QString &value,
 
 bool GuidepostCore::saveObjects(Prompter &prompter)
 {
-    const FileResult r = store.saveObjects(applicationDir);
-    if (!r) {
-        qCWarning(lcShell).noquote() << r.error;
-        prompter.tell(r.error);
+    QString why;
+    if (!store.saveObjects(applicationDir, &why)) {
+        qCWarning(lcShell).noquote() << why;
+        prompter.tell(why);
+        return false;
     }
-    return r.ok;
+    return true;
 }
 
 } // namespace guidepost

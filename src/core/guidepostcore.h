@@ -29,8 +29,6 @@ public:
                   QObject *parent = nullptr);
     ~GuidepostCore() override;
 
-    static QString versionText(); // "UI-Guidepost V2.4.1"
-
     // Start-up steps after the program folder: settings file check (default
     // file and registration), settings, object store, host objects, first
     // service object. Returns false with error set when it cannot go on.
@@ -56,6 +54,7 @@ public:
     FileResult changeConfig(const QString &key, const QString &value, bool upCase);
 
     // Writes the store; on failure tells the operator and keeps the store.
+    // The store itself signals its changes (ObjectStore::changed).
     bool saveObjects(Prompter &prompter);
 
     // Shared state.
@@ -80,8 +79,6 @@ Q_SIGNALS:
     void endRequested(int exitCode);
     // The host's map changed (MapHasChanged); the windows refresh.
     void mapHasChanged();
-    // The store was replaced or grew outside the windows' own doing.
-    void objectsChanged();
 
 private:
     void beginEnd(bool withdraw);

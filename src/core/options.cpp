@@ -1,6 +1,6 @@
 #include "core/options.h"
 
-#include "core/guidepostcore.h"
+#include "base/version.h"
 #include "station/portdescription.h"
 
 #include <QCommandLineParser>
@@ -117,7 +117,7 @@ int handleEarlyOptions(const Options &options, const char *program)
         return 0;
     }
     if (options.showVersion) {
-        std::printf("%s\n", qPrintable(GuidepostCore::versionText()));
+        std::printf("%s\n", qPrintable(versionText()));
         return 0;
     }
     return -1;

@@ -1,5 +1,7 @@
 #include "gui/form1.h"
+#include "gui/windowplacement.h"
 
+#include "base/version.h"
 #include "core/guidepostcore.h"
 
 #include <QAction>
@@ -16,11 +18,6 @@
 #include <QWindow>
 
 namespace guidepost {
-
-namespace {
-// Layout measures are twips on the original; 15 twips make a pixel.
-constexpr int twips(int t) { return t / 15; }
-}
 
 Form1::Form1(GuidepostCore &core, Prompter &prompter, QWidget *parent)
     : QMainWindow(parent)
@@ -94,7 +91,7 @@ Form1::Form1(GuidepostCore &core, Prompter &prompter, QWidget *parent)
                                   QStringLiteral("Force MAP Refresh from UI-View32"));
     connect(refresh, &QToolButton::clicked, this, &Form1::mapRefreshRequested);
 
-    status->setText(GuidepostCore::versionText());
+    status->setText(versionText());
 
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &Form1::onFocusWindowChanged);
 }

@@ -1,7 +1,6 @@
 #include "gui/form2.h"
 #include "gui/windowplacement.h"
 
-#include "gui/mapview.h"
 #include "gui/form1.h"
 #include "core/guidepostcore.h"
 #include "base/prompter.h"
@@ -193,21 +192,18 @@ void Form2::closing()
     Q_EMIT objectsWrittenBack();
 }
 
-void setUpObjectsEditor(Form1 &form)
+void setUpObjectsEditor(Form1 &form, std::function<void()> refreshMap)
 {
     auto editorWindow = std::make_shared<QPointer<Form2>>();
-    auto open = [&form, editorWindow] {
+    auto open = [&form, editorWindow, refreshMap = std::move(refreshMap)] {
         Form2 *w = *editorWindow;
         if (!w) {
             w = new Form2(form.core(), form.prompter(), &form);
             *editorWindow = w;
-            // The map is taken afresh and the objects drawn on it.
-            QObject::connect(w, &Form2::objectsWrittenBack, &form, [&form] {
-                if (auto *map = qobject_cast<MapView *>(form.mapWidget()))
-                    map->grabUIView32Image();
-                else
-                    Q_EMIT form.core().objectsChanged();
-            });
+            // The map is taken afresh; the store's own signal has redrawn
+            // the objects already where there is no map to take.
+            if (refreshMap)
+                QObject::connect(w, &Form2::objectsWrittenBack, &form, refreshMap);
         }
         w->show();
         w->raise();

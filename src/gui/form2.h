@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QListWidget;
 class QPushButton;
 
@@ -59,7 +61,8 @@ private:
 };
 
 // Objects > Maintain and the tool strip's "Edit Objects" button; the editor
-// closes (and saves) before the main window's withdrawals.
-void setUpObjectsEditor(Form1 &form);
+// closes (and saves) before the main window's withdrawals. refreshMap, when
+// given, takes the map afresh after each write-back.
+void setUpObjectsEditor(Form1 &form, std::function<void()> refreshMap = {});
 
 } // namespace guidepost

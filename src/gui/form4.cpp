@@ -19,12 +19,6 @@
 
 namespace guidepost {
 
-namespace {
-
-constexpr int twips(int t) { return t / 15; }
-
-} // namespace
-
 Form4::Form4(GuidepostCore &core, Prompter &prompter, QWidget *parent)
     : QDialog(parent, fixedDialogFlags)
     , core_(core)
@@ -133,8 +127,6 @@ void setUpOverlayMenus(Form1 &form)
         if (!w) {
             w = new Form4(form.core(), form.prompter(), &form);
             *openWindow = w;
-            QObject::connect(w, &Form4::objectsImported, &form.core(),
-                             &GuidepostCore::objectsChanged);
         }
         w->show();
         w->raise();

@@ -1,4 +1,5 @@
 #include "gui/frmsplash.h"
+#include "base/version.h"
 #include "gui/windowplacement.h"
 
 #include "gui/form1.h"
@@ -96,10 +97,7 @@ frmSplash::frmSplash(QWidget *parent)
 
 QString frmSplash::versionText()
 {
-    return QStringLiteral("Version %1.%2.%3")
-        .arg(GUIDEPOST_VERSION_MAJOR)
-        .arg(GUIDEPOST_VERSION_MINOR)
-        .arg(GUIDEPOST_VERSION_PATCH);
+    return QStringLiteral("Version ") + versionNumber();
 }
 
 bool frmSplash::closesBox(const QKeyEvent &event)

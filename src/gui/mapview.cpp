@@ -1,4 +1,5 @@
 #include "gui/mapview.h"
+#include "gui/windowplacement.h"
 
 #include "map/calibration.h"
 #include "map/maplog.h"
@@ -18,12 +19,6 @@
 namespace guidepost {
 
 namespace {
-
-// Layout measures are kept in twips; 15 twips make a pixel.
-constexpr int twips(int t)
-{
-    return (t + 7) / 15;
-}
 
 constexpr int barThickness = twips(255);
 constexpr int smallChange = twips(250);
@@ -173,7 +168,7 @@ MapView::MapView(GuidepostCore &core, Prompter &prompter, QWidget *parent)
     connect(Picture1, &MapPicture::pointerMoved, this, &MapView::readPointer);
     connect(Picture1, &MapPicture::buttonReleased, this, &MapView::released);
     connect(&core_, &GuidepostCore::mapHasChanged, this, &MapView::grabUIView32Image);
-    connect(&core_, &GuidepostCore::objectsChanged, this, &MapView::drawObjects);
+    connect(&core_.store, &ObjectStore::changed, this, &MapView::drawObjects);
 }
 
 void MapView::grabUIView32Image()
@@ -205,8 +200,8 @@ void MapView::drawObjects()
 {
     Picture1->clearDrawing();
     const ObjectStore &store = core_.store;
-    for (qint16 i = 0; i < store.objectCount; ++i) {
-        const InfoObject &o = store.objects[std::size_t(i)];
+    for (qint16 i = 0; i < store.count(); ++i) {
+        const InfoObject &o = store.at(i);
         printText(o.latText, o.lonText, o.name);
     }
 }
@@ -273,8 +268,8 @@ void MapView::released(Qt::MouseButton button, float x, float y)
     // The object goes where the button came up, which is where the pointer
     // last moved to; a release without a movement before it is covered too.
     readPointer(x, y);
-    if (placeObject(core_, prompter_) == PlaceOutcome::Placed)
-        drawObjects();
+    // The store's change signal redraws the objects.
+    placeObject(core_.store, core_.map, prompter_, [this] { core_.saveObjects(prompter_); });
 }
 
 MapView *setUpMapView(Form1 &form)

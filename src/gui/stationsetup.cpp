@@ -1,5 +1,6 @@
 #include "gui/stationsetup.h"
 
+#include "base/atomicfile.h"
 #include "base/prompter.h"
 #include "config/settings.h"
 #include "core/guidepostcore.h"
@@ -437,8 +438,9 @@ void StationSetup::okClicked()
         for (int i = 0; i < 4; ++i)
             text += cal.at(i).toUpper().toLatin1() + "\r\n";
         text += '"' + cal.at(4).toLatin1() + "\"\r\n";
-        if (const FileResult r = writeFileAtomically(mapInfoFileName(s.mapFile), text); !r) {
-            prompter_.tell(messageForStation(r.error));
+        const QString calFile = mapInfoFileName(s.mapFile);
+        if (QString why; !writeFileAtomically(calFile, text, &why)) {
+            prompter_.tell(messageForStation(QStringLiteral("Cannot write %1: %2").arg(calFile, why)));
             return;
         }
     }

@@ -13,8 +13,8 @@ namespace guidepost {
 
 void setUpWindows(Form1 &form, Runtime &runtime, TrafficWindow *traffic)
 {
-    setUpMapView(form);
-    setUpObjectsEditor(form);
+    MapView *map = setUpMapView(form);
+    setUpObjectsEditor(form, [map] { map->grabUIView32Image(); });
     setUpOverlayMenus(form);
     setUpSetupDialog(form);
     setUpAboutBox(form);

@@ -1,5 +1,7 @@
 #include "map/positions.h"
 
+#include "base/rounding.h"
+
 #include <cmath>
 #include <limits>
 
@@ -67,12 +69,6 @@ double leadingNumber(const QString &text)
     bool ok = false;
     const double value = digits.toDouble(&ok);
     return ok ? value : 0.0;
-}
-
-// Halves to the even neighbour, as everywhere else in the program.
-double roundHalfEven(double x)
-{
-    return std::nearbyint(x); // the default rounding mode is to nearest, ties to even
 }
 
 QString zeroText(bool lat, bool withDot)

@@ -1,5 +1,7 @@
 #include "map/projection.h"
 
+#include "base/rounding.h"
+
 #include "map/positions.h"
 
 #include <cmath>
@@ -8,12 +10,6 @@
 namespace guidepost {
 
 namespace {
-
-// Halves to the even neighbour (the default rounding mode).
-double roundHalfEven(double x)
-{
-    return std::nearbyint(x);
-}
 
 double roundTo(double x, int decimals)
 {

@@ -3,8 +3,6 @@
 #include "objects/commandprompts.h"
 #include "base/prompter.h"
 
-#include <vector>
-
 namespace guidepost {
 
 QString ObjectsEditor::listLine(const QString &name, const QString &text)
@@ -46,8 +44,8 @@ bool ObjectsEditor::editText(int i, Prompter &prompter)
     QString answer = commandprompts::askText(prompter, e.text);
     if (answer.isEmpty())
         return false;
-    if (answer.size() > textLimit)
-        answer.truncate(textLimit);
+    if (answer.size() > commandprompts::maxTextLength)
+        answer.truncate(commandprompts::maxTextLength);
     lines_[i] = listLine(e.name, answer);
     e.text = answer;
     return true;
@@ -65,8 +63,8 @@ bool ObjectsEditor::editName(int i, Prompter &prompter, const ObjectStore &store
     bool used = false;
     for (qint16 k = 0; k < editCount_ && !used; ++k)
         used = editObjects_[std::size_t(k)].name == answer;
-    for (qint16 k = editCount_; k < store.objectCount && !used; ++k)
-        used = store.objects[std::size_t(k)].name == answer;
+    for (qint16 k = editCount_; k < store.count() && !used; ++k)
+        used = store.at(k).name == answer;
     if (used) {
         prompter.tell(QStringLiteral("Name already used, edit aborted"));
         return false;
@@ -78,27 +76,21 @@ bool ObjectsEditor::editName(int i, Prompter &prompter, const ObjectStore &store
     return true;
 }
 
+QList<InfoObject> ObjectsEditor::writeBackEntries(const ObjectStore &store) const
+{
+    QList<InfoObject> entries;
+    for (qint16 i = 0; i < editCount_; ++i) {
+        if (!isMarked(i))
+            entries.append(editObjects_[std::size_t(i)]);
+    }
+    for (qint16 k = editCount_; k < store.count(); ++k)
+        entries.append(store.at(k));
+    return entries;
+}
+
 void ObjectsEditor::writeBack(ObjectStore &store) const
 {
-    std::vector<InfoObject> added;
-    for (qint16 k = editCount_; k < store.objectCount; ++k)
-        added.push_back(store.objects[std::size_t(k)]);
-
-    store.setBcount(0);
-    qint16 k = 0;
-    for (qint16 i = 0; i < editCount_; ++i) {
-        if (isMarked(i))
-            continue;
-        const InfoObject &e = editObjects_[std::size_t(i)];
-        store.setBeaconItem(e.name, e.text, e.decimalLat, e.decimalLon, e.latText, e.lonText, k);
-        store.setBcount(++k);
-    }
-    for (const InfoObject &a : added) {
-        if (k >= ObjectStore::capacity)
-            break;
-        store.objects[std::size_t(k)] = a;
-        store.setBcount(++k);
-    }
+    store.replaceAll(writeBackEntries(store));
 }
 
 } // namespace guidepost

@@ -16,9 +16,6 @@ class Prompter;
 class ObjectsEditor
 {
 public:
-    static constexpr int nameLimit = 8;
-    static constexpr int textLimit = 55;
-
     // Name padded to 10, one space, the text: the text starts at the 12th
     // character. A longer name is followed by one space.
     static QString listLine(const QString &name, const QString &text);
@@ -43,8 +40,10 @@ public:
     // names in use too, so the write-back cannot bring two of one name.
     bool editName(int i, Prompter &prompter, const ObjectStore &store);
 
-    // Replaces the store by the unmarked entries in list order, followed by
+    // The store's new entries: the unmarked ones in list order, followed by
     // whatever other paths added to the store since open().
+    QList<InfoObject> writeBackEntries(const ObjectStore &store) const;
+    // Replaces the store by writeBackEntries() (the store signals the change).
     void writeBack(ObjectStore &store) const;
 
 private:

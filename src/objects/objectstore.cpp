@@ -1,11 +1,15 @@
 #include "objects/objectstore.h"
 
+#include "base/atomicfile.h"
+#include "config/settings.h" // findFileAnyCase
 #include "map/positions.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace guidepost {
 
@@ -113,6 +117,72 @@ QByteArray quoted(const QString &field)
 
 } // namespace
 
+ObjectStore::ObjectStore(QObject *parent) : QObject(parent) {}
+
+ObjectStore::~ObjectStore() = default;
+
+int ObjectStore::indexOf(const QString &name) const
+{
+    for (int i = 0; i < objectCount_; ++i) {
+        if (objects_[std::size_t(i)].name == name)
+            return i;
+    }
+    return -1;
+}
+
+bool ObjectStore::add(const InfoObject &object)
+{
+    if (isFull())
+        return false;
+    objects_[std::size_t(objectCount_)] = object;
+    ++objectCount_;
+    Q_EMIT changed();
+    return true;
+}
+
+bool ObjectStore::replace(int index, const InfoObject &object)
+{
+    if (index < 0 || index >= objectCount_)
+        return false;
+    objects_[std::size_t(index)] = object;
+    Q_EMIT changed();
+    return true;
+}
+
+bool ObjectStore::remove(int index)
+{
+    if (index < 0 || index >= objectCount_)
+        return false;
+    for (int i = index; i + 1 < objectCount_; ++i)
+        objects_[std::size_t(i)] = std::move(objects_[std::size_t(i + 1)]);
+    --objectCount_;
+    objects_[std::size_t(objectCount_)] = InfoObject{};
+    Q_EMIT changed();
+    return true;
+}
+
+int ObjectStore::import(const QList<InfoObject> &objects)
+{
+    const int room = capacity - objectCount_;
+    const int taken = int(qMin<qsizetype>(room, objects.size()));
+    if (taken <= 0)
+        return 0;
+    for (int i = 0; i < taken; ++i)
+        objects_[std::size_t(objectCount_ + i)] = objects.at(i);
+    objectCount_ = qint16(objectCount_ + taken);
+    Q_EMIT changed();
+    return taken;
+}
+
+void ObjectStore::replaceAll(const QList<InfoObject> &objects)
+{
+    const int taken = int(qMin<qsizetype>(capacity, objects.size()));
+    for (int i = 0; i < taken; ++i)
+        objects_[std::size_t(i)] = objects.at(i);
+    objectCount_ = qint16(taken);
+    Q_EMIT changed();
+}
+
 QString ObjectStore::objectFilePath(const QString &applicationDir) const
 {
     if (!loadedFrom_.isEmpty() && QFile::exists(loadedFrom_))
@@ -121,14 +191,16 @@ QString ObjectStore::objectFilePath(const QString &applicationDir) const
     return found.isEmpty() ? QDir(applicationDir).filePath(objectFileName) : found;
 }
 
-FileResult ObjectStore::loadObjects(const QString &applicationDir, QStringList *warnings)
+bool ObjectStore::loadObjects(const QString &applicationDir, QString *error,
+                              QStringList *warnings)
 {
-    objectCount = 0;
+    objectCount_ = 0;
     loadedFrom_.clear();
     const QString path = findFileAnyCase(applicationDir, objectFileName);
     if (path.isEmpty()) {
         saveBlocked_ = false;
-        return {};
+        Q_EMIT changed();
+        return true;
     }
 
     QFile file(path);
@@ -137,20 +209,23 @@ FileResult ObjectStore::loadObjects(const QString &applicationDir, QStringList *
         bytes = file.readAll();
     if (!file.isOpen() || file.error() != QFileDevice::NoError) {
         saveBlocked_ = true;
-        return FileResult::failure(
-            QStringLiteral("Cannot read the object file %1: %2. The objects are not loaded, "
-                           "and the file will not be overwritten until the next start.")
-                .arg(path, file.errorString()));
+        if (error)
+            *error = QStringLiteral("Cannot read the object file %1: %2. The objects are not "
+                                    "loaded, and the file will not be overwritten until the "
+                                    "next start.")
+                         .arg(path, file.errorString());
+        Q_EMIT changed();
+        return false;
     }
     saveBlocked_ = false;
     loadedFrom_ = path;
     readObjects(bytes, path, warnings);
-    return {};
+    return true;
 }
 
 void ObjectStore::readObjects(const QByteArray &bytes, const QString &path, QStringList *warnings)
 {
-    objectCount = 0;
+    objectCount_ = 0;
     FieldReader reader(QString::fromLatin1(bytes));
     QStringList leftOut;
     QString fields[4];
@@ -169,17 +244,17 @@ void ObjectStore::readObjects(const QByteArray &bytes, const QString &path, QStr
                              .arg(path, fields[0])
                              .arg(got);
         }
-        if (objectCount >= capacity) {
+        if (objectCount_ >= capacity) {
             leftOut << fields[0];
         } else {
-            InfoObject &o = objects[objectCount];
+            InfoObject &o = objects_[std::size_t(objectCount_)];
             o.name = fields[0];
             o.text = fields[1];
             o.latText = fields[2];
             o.lonText = fields[3];
             o.decimalLat = convertAPRStoDecimal(o.latText, true);
             o.decimalLon = convertAPRStoDecimal(o.lonText, false);
-            ++objectCount;
+            ++objectCount_;
         }
         if (got < 4)
             break;
@@ -198,44 +273,56 @@ void ObjectStore::readObjects(const QByteArray &bytes, const QString &path, QStr
                          .arg(capacity)
                          .arg(names);
     }
+    Q_EMIT changed();
 }
 
 void ObjectStore::sortObjects()
 {
     // The exchange sort over all pairs, in this order, so that equal names
     // end up exactly where they always have.
-    for (int i = 0; i < objectCount; ++i) {
-        for (int j = 0; j < objectCount; ++j) {
-            if (objects[i].name < objects[j].name)
-                std::swap(objects[i], objects[j]);
+    // The exchanges move entries even in a sorted store; only a new order
+    // is a change.
+    const std::vector<InfoObject> before(objects_.begin(), objects_.begin() + objectCount_);
+    for (int i = 0; i < objectCount_; ++i) {
+        for (int j = 0; j < objectCount_; ++j) {
+            if (objects_[std::size_t(i)].name < objects_[std::size_t(j)].name)
+                std::swap(objects_[std::size_t(i)], objects_[std::size_t(j)]);
         }
     }
+    if (!std::equal(objects_.begin(), objects_.begin() + objectCount_, before.begin()))
+        Q_EMIT changed();
 }
 
 QByteArray ObjectStore::objectFileBytes() const
 {
     QByteArray out;
-    const int count = qBound(0, int(objectCount), capacity);
-    for (int i = 0; i < count; ++i) {
-        const InfoObject &o = objects[i];
+    for (int i = 0; i < objectCount_; ++i) {
+        const InfoObject &o = objects_[std::size_t(i)];
         out += quoted(o.name) + ',' + quoted(o.text) + ',' + quoted(o.latText) + ','
             + quoted(o.lonText) + "\r\n";
     }
     return out;
 }
 
-FileResult ObjectStore::saveObjects(const QString &applicationDir)
+bool ObjectStore::saveObjects(const QString &applicationDir, QString *error)
 {
     const QString path = objectFilePath(applicationDir);
-    if (saveBlocked_)
-        return FileResult::failure(
-            QStringLiteral("The object file %1 could not be read at start-up, so it is not "
-                           "overwritten now. The changes are kept until the program ends.")
-                .arg(path));
-    const FileResult r = writeFileAtomically(path, objectFileBytes());
-    if (r)
-        loadedFrom_ = path;
-    return r;
+    if (saveBlocked_) {
+        if (error)
+            *error = QStringLiteral("The object file %1 could not be read at start-up, so it is "
+                                    "not overwritten now. The changes are kept until the "
+                                    "program ends.")
+                         .arg(path);
+        return false;
+    }
+    QString why;
+    if (!writeFileAtomically(path, objectFileBytes(), &why)) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2").arg(path, why);
+        return false;
+    }
+    loadedFrom_ = path;
+    return true;
 }
 
 void ObjectStore::getBeaconItem(QString &name, QString &msgText, double &decimalLat,
@@ -243,22 +330,13 @@ void ObjectStore::getBeaconItem(QString &name, QString &msgText, double &decimal
 {
     if (index < 0 || index >= capacity)
         return;
-    const InfoObject &o = objects[index];
+    const InfoObject &o = objects_[std::size_t(index)];
     name = o.name;
     msgText = o.text;
     decimalLat = o.decimalLat;
     decimalLon = o.decimalLon;
     lat = o.latText;
     lon = o.lonText;
-}
-
-void ObjectStore::setBeaconItem(const QString &name, const QString &msgText, double decimalLat,
-                                double decimalLon, const QString &lat, const QString &lon,
-                                qint16 index)
-{
-    if (index < 0 || index >= capacity)
-        return;
-    objects[index] = InfoObject{name, msgText, lat, lon, decimalLat, decimalLon};
 }
 
 } // namespace guidepost

@@ -1,14 +1,15 @@
 #include "objects/placing.h"
 
-#include "core/guidepostcore.h"
-#include "objects/commandprompts.h"
 #include "base/prompter.h"
+#include "map/mapstate.h"
+#include "objects/commandprompts.h"
+#include "objects/objectstore.h"
 
 namespace guidepost {
 
-PlaceOutcome placeObject(GuidepostCore &core, Prompter &prompter)
+PlaceOutcome placeObject(ObjectStore &store, const MapState &map, Prompter &prompter,
+                         const std::function<void()> &save)
 {
-    ObjectStore &store = core.store;
     // There is no place for a 2002nd object; say so before asking anything.
     if (store.isFull()) {
         prompter.tell(QStringLiteral("The object store is full (%1 objects): remove an object "
@@ -27,25 +28,18 @@ PlaceOutcome placeObject(GuidepostCore &core, Prompter &prompter)
     const QString text = commandprompts::askText(prompter, QStringLiteral("The Local Shop"))
                              .left(commandprompts::maxTextLength);
 
-    for (qint16 i = 0; i < store.objectCount; ++i) {
-        if (store.objects[std::size_t(i)].name == name) {
-            prompter.tell(QStringLiteral("Name already in use, please pick another name"));
-            return PlaceOutcome::Rejected;
-        }
+    if (store.contains(name)) {
+        prompter.tell(QStringLiteral("Name already in use, please pick another name"));
+        return PlaceOutcome::Rejected;
     }
 
-    InfoObject &entry = store.objects[std::size_t(store.objectCount)];
-    entry.decimalLat = core.map.pointerLat;
-    entry.decimalLon = core.map.pointerLon;
-    entry.name = name;
-    entry.text = text;
-    entry.latText = core.map.pointerLatText;
-    entry.lonText = core.map.pointerLonText;
-    ++store.objectCount;
+    store.add(InfoObject{name, text, map.pointerLatText, map.pointerLonText, map.pointerLat,
+                         map.pointerLon});
 
-    // A failed save is told by saveObjects; the object stays in the store and
-    // goes to the file with the next change.
-    core.saveObjects(prompter);
+    // A failed save is told by save; the object stays in the store and goes
+    // to the file with the next change.
+    if (save)
+        save();
     return PlaceOutcome::Placed;
 }
 

@@ -2,10 +2,13 @@
 // Placing a new info object where the map was clicked: the two prompts, the
 // checks of the name, the new entry at the pointer position, the save.
 
+#include <functional>
+
 namespace guidepost {
 
-class GuidepostCore;
+class ObjectStore;
 class Prompter;
+struct MapState;
 
 enum class PlaceOutcome {
     Placed,    // appended at the end of the store and saved; the map is redrawn next
@@ -14,7 +17,9 @@ enum class PlaceOutcome {
 };
 
 // The left-button release on the map: asks for the command name and the info
-// text and appends the object at the last pointer position.
-PlaceOutcome placeObject(GuidepostCore &core, Prompter &prompter);
+// text and appends the object at the map's last pointer position, then calls
+// save (which tells the operator itself when the file cannot be written).
+PlaceOutcome placeObject(ObjectStore &store, const MapState &map, Prompter &prompter,
+                         const std::function<void()> &save);
 
 } // namespace guidepost

@@ -1,14 +1,14 @@
 #include "overlay/overlay.h"
-#include "base/text.h"
 
-#include "map/positions.h"
-#include "config/discovery.h"
+#include "base/atomicfile.h"
 #include "base/prompter.h"
+#include "base/text.h"
+#include "config/discovery.h"
+#include "map/positions.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace guidepost {
 
@@ -54,8 +54,8 @@ QString getOverlayPath(const HostLocator &locator)
 QByteArray overlayFileBytes(const ObjectStore &store)
 {
     QByteArray out = QByteArrayLiteral("*UI-Guidepost Generated Overlay File") + crlf;
-    for (qint16 i = 0; i < store.objectCount; ++i) {
-        const InfoObject &o = store.objects[std::size_t(i)];
+    for (qint16 i = 0; i < store.count(); ++i) {
+        const InfoObject &o = store.at(i);
         if (o.latText.isEmpty())
             continue;
         const QString name = trimSpaces(o.name);
@@ -102,13 +102,8 @@ QString exportOverlayFile(const ObjectStore &store, const HostLocator &locator,
     const QString hostFolder = locator.findUIView32();
     if (!hostFolder.isEmpty() && QDir(hostFolder).exists() && !QDir(folder).exists())
         QDir(hostFolder).mkdir(QStringLiteral("Overlays"));
-    QSaveFile file(path);
     QString error;
-    if (!file.open(QIODevice::WriteOnly))
-        error = file.errorString();
-    else if (file.write(overlayFileBytes(store)) < 0 || !file.commit())
-        error = file.errorString();
-    if (!error.isEmpty()) {
+    if (!writeFileAtomically(path, overlayFileBytes(store), &error)) {
         qCWarning(lcOverlay).noquote() << "overlay not written:" << path << error;
         prompter.tell(QStringLiteral("Overlay File Could Not Be Created At\n%1\n%2")
                           .arg(path, error));
@@ -172,6 +167,16 @@ ImportResult importOverlayBytes(ObjectStore &store, const QByteArray &bytes,
                                 const QString &shownName)
 {
     ImportResult r;
+    QList<InfoObject> found; // handed to the store in one step at the end
+    auto inUse = [&store, &found](const QString &name) {
+        if (store.contains(name))
+            return true;
+        for (const InfoObject &o : std::as_const(found)) {
+            if (o.name == name)
+                return true;
+        }
+        return false;
+    };
     const QStringList lines = splitLines(bytes);
     for (int i = 0; i < lines.size(); ++i) {
         const QString &L = lines.at(i);
@@ -189,29 +194,26 @@ ImportResult importOverlayBytes(ObjectStore &store, const QByteArray &bytes,
             stopImport(r, lineNumber, QStringLiteral("the line holds no \"!\""));
             break;
         }
-        if (store.isFull()) {
+        if (store.count() + found.size() >= ObjectStore::capacity) {
             stopImport(r, lineNumber, QStringLiteral("the object store is full (%1 objects)")
                                           .arg(ObjectStore::capacity));
             break;
         }
         const QString name = L.left(bang);
-        bool inUse = false;
-        for (qint16 k = 0; k < store.objectCount && !inUse; ++k)
-            inUse = store.objects[std::size_t(k)].name == name;
-        if (inUse)
+        if (inUse(name))
             continue;
 
         const QString P = L.mid(bang + 1);
-        InfoObject &o = store.objects[std::size_t(store.objectCount)];
+        InfoObject o;
         o.name = name;
         o.latText = P.left(8);
         o.lonText = P.mid(9, 9);
         o.text = P.mid(19);
         o.decimalLat = convertAPRStoDecimal(o.latText, true);
         o.decimalLon = convertAPRStoDecimal(o.lonText, false);
-        ++store.objectCount;
-        ++r.imported;
+        found.append(o);
     }
+    r.imported = store.import(found);
     finishMessage(r, shownName);
     return r;
 }

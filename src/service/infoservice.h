@@ -25,7 +25,7 @@ struct WithdrawalEntry
 class InfoService
 {
 public:
-    static constexpr int capacity = 2001;
+    static constexpr int capacity = ObjectStore::capacity; // one place per info object
 
     InfoService(Settings &settings, ObjectStore &store, HostObjects &host);
 

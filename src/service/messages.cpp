@@ -52,9 +52,9 @@ void InfoService::handleMessage(const QString &strCallsign, const QString &strEf
 
     bool matched = false;
     if (!message.isEmpty()) {
-        const int count = std::clamp(int(store_.objectCount), 0, ObjectStore::capacity);
+        const int count = std::clamp(int(store_.count()), 0, ObjectStore::capacity);
         for (int i = 0; i < count; ++i) {
-            if (!matchesCommand(message, store_.objects[std::size_t(i)].name))
+            if (!matchesCommand(message, store_.at(i).name))
                 continue;
             matched = true;
             currentObjectIndex = qint16(i);
@@ -102,10 +102,10 @@ void InfoService::buildCommandList()
 {
     commandCount = 0;
     QSet<QString> listed; // the entries so far, trimmed
-    const int count = std::clamp(int(store_.objectCount), 0, ObjectStore::capacity);
+    const int count = std::clamp(int(store_.count()), 0, ObjectStore::capacity);
     listed.reserve(count);
     for (int i = 0; i < count; ++i) {
-        QString base = removeLast2Digits(store_.objects[std::size_t(i)].name);
+        QString base = removeLast2Digits(store_.at(i).name);
         if (listed.contains(base))
             continue;
         listed.insert(trimSpacesView(base).toString());

@@ -28,7 +28,7 @@ void InfoService::sendInfoObject()
 {
     if (currentObjectIndex < 0 || currentObjectIndex >= ObjectStore::capacity)
         return;
-    const InfoObject &entry = store_.objects[std::size_t(currentObjectIndex)];
+    const InfoObject &entry = store_.at(currentObjectIndex);
 
     if (!directRequest) {
         if (announceBlocked)

@@ -29,7 +29,6 @@ public:
     // A link silent for this long is taken as lost (servers send a comment
     // every 20 s or so).
     void setSilenceLimit(int ms) { silence_.setInterval(ms); }
-    void setKeepaliveInterval(int ms) { keepalive_.setInterval(ms); }
 
     static QByteArray loginLine(const QString &callsign, const QString &passcode,
                                 const QString &filter);

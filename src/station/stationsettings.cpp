@@ -1,6 +1,7 @@
 #include "station/stationsettings.h"
 
 #include "station/stationlog.h"
+#include "base/atomicfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,9 +102,9 @@ bool readFile(const QString &path, QByteArray &bytes, QString *error)
 // and readable by its owner alone (it may hold the APRS-IS passcode).
 bool writeStationFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    if (const FileResult r = writeFileAtomically(path, bytes, {}, ownerOnly); !r) {
+    if (QString why; !writeFileAtomically(path, bytes, &why, ownerOnly)) {
         if (error)
-            *error = QStringLiteral("Cannot write the station settings: %1").arg(r.error);
+            *error = QStringLiteral("Cannot write the station settings %1: %2").arg(path, why);
         return false;
     }
     if (!QFile::setPermissions(path, ownerOnly)) {

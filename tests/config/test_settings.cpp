@@ -1,4 +1,5 @@
 #include "config/settings.h"
+#include "support/filesizelimit.h"
 #include "support/testdirs.h"
 #include "support/unreadable.h"
 
@@ -34,7 +35,9 @@ protected:
     {
         const FileResult r = changeConfig(dirs.appDir(), QString::fromLatin1(key), value, upCase);
         ASSERT_TRUE(r) << r.error.toStdString();
-        EXPECT_FALSE(QFile::exists(dirs.appDir() + QStringLiteral("/guidepost.tmp")));
+        // No temporary file is left beside it.
+        EXPECT_EQ(QDir(dirs.appDir()).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden),
+                  QStringList());
     }
 
     TestDirs dirs;
@@ -175,13 +178,15 @@ TEST_F(SettingsFile, UnreadableFileIsReportedAndNeverReplaced)
 TEST_F(SettingsFile, FailedRewriteLeavesTheFileAsItWas)
 {
     setFile("CALLSIGN=MYCALL\r\n");
-    // The temporary cannot be created where a folder of its name stands.
-    ASSERT_TRUE(QDir(dirs.appDir()).mkdir(QStringLiteral("guidepost.tmp")));
-    const FileResult r =
-        changeConfig(dirs.appDir(), QStringLiteral("CALLSIGN="), QStringLiteral("X"), false);
+    FileResult r;
+    {
+        const guidepost::test::FileSizeLimit full; // the temporary cannot be written whole
+        r = changeConfig(dirs.appDir(), QStringLiteral("CALLSIGN="), QStringLiteral("X"), false);
+    }
     EXPECT_FALSE(r);
-    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_TRUE(r.error.contains(ini())) << r.error.toStdString();
     EXPECT_EQ(file(), "CALLSIGN=MYCALL\r\n");
+    EXPECT_EQ(QDir(dirs.appDir()).entryList(QDir::Files | QDir::Hidden), QStringList{"guidepost.ini"});
 }
 
 TEST_F(SettingsFile, RewriteKeepsTheAccessRights)
@@ -194,3 +199,19 @@ TEST_F(SettingsFile, RewriteKeepsTheAccessRights)
 }
 
 } // namespace
+
+TEST(SettingsLink, RewriteThroughASymlinkChangesItsTarget)
+{
+    // A guidepost.ini kept elsewhere and linked into the program folder.
+    TestDirs dirs;
+    const QString target = dirs.hostDir() + QStringLiteral("guidepost.ini");
+    const QString link = dirs.appDir() + QStringLiteral("/guidepost.ini");
+    TestDirs::write(target, "CALLSIGN=OLD\r\n");
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(changeConfig(dirs.appDir(), QStringLiteral("CALLSIGN="), QStringLiteral("NEW"), false));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(TestDirs::read(target), "CALLSIGN=NEW\r\n");
+    Settings s;
+    ASSERT_TRUE(loadParams(dirs.appDir(), s));
+    EXPECT_EQ(s.CALLSIGN, "NEW");
+}

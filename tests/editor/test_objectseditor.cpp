@@ -26,14 +26,13 @@ protected:
     void add(const QString &name, const QString &text, const QString &lat = "5241.00N",
              const QString &lon = "00230.00W", double dlat = 52.68, double dlon = -2.5)
     {
-        store->setBeaconItem(name, text, dlat, dlon, lat, lon, store->objectCount);
-        store->setBcount(store->objectCount + 1);
+        store->add({name, text, lat, lon, dlat, dlon});
     }
     QStringList names() const
     {
         QStringList n;
-        for (int i = 0; i < store->objectCount; ++i)
-            n << store->objects[i].name;
+        for (int i = 0; i < store->count(); ++i)
+            n << store->at(i).name;
         return n;
     }
     void openWith(std::initializer_list<const char *> list)
@@ -80,7 +79,7 @@ TEST_F(Editor, EmptyStoreGivesNoLinesAndWritesBackEmpty)
     EXPECT_EQ(editor->editCount(), 0);
     EXPECT_TRUE(editor->lines().isEmpty());
     editor->writeBack(*store);
-    EXPECT_EQ(store->objectCount, 0);
+    EXPECT_EQ(store->count(), 0);
 
     TestDirs dirs;
     ASSERT_TRUE(store->saveObjects(dirs.appDir()));
@@ -106,9 +105,9 @@ TEST_F(Editor, DeleteMarksUndoRestoresAndWriteBackDropsOnlyMarkedLines)
 
     editor->writeBack(*store);
     EXPECT_EQ(names(), QStringList({"CAFE", "ZOO"}));
-    EXPECT_EQ(store->objects[1].text, "Text of ZOO");
-    EXPECT_EQ(store->objects[1].latText, "5241.00N");
-    EXPECT_EQ(store->objects[1].decimalLon, -2.5);
+    EXPECT_EQ(store->at(1).text, "Text of ZOO");
+    EXPECT_EQ(store->at(1).latText, "5241.00N");
+    EXPECT_EQ(store->at(1).decimalLon, -2.5);
 }
 
 struct NameCase
@@ -163,8 +162,8 @@ TEST_F(Editor, RenamedObjectKeepsItsPlaceAndPosition)
     ASSERT_TRUE(editor->editName(1, prompter, *store));
     editor->writeBack(*store);
     EXPECT_EQ(names(), QStringList({"BANK", "ABC"}));
-    EXPECT_EQ(store->objects[1].text, "Text of ZOO");
-    EXPECT_EQ(store->objects[1].lonText, "00230.00W");
+    EXPECT_EQ(store->at(1).text, "Text of ZOO");
+    EXPECT_EQ(store->at(1).lonText, "00230.00W");
 }
 
 TEST_F(Editor, EditTextKeepsFiftyFiveCharactersAndIgnoresAnEmptyAnswer)
@@ -204,7 +203,7 @@ TEST_F(Editor, ObjectsAddedWhileOpenStayAfterTheEditorsEntries)
 
     editor->writeBack(*store);
     EXPECT_EQ(names(), QStringList({"SHOP", "NEW1", "NEW2"}));
-    EXPECT_EQ(store->objects[2].text, "imported");
+    EXPECT_EQ(store->at(2).text, "imported");
 }
 
 TEST_F(Editor, QuotesTypedIntoNameAndTextSurviveTheObjectFile)
@@ -219,10 +218,10 @@ TEST_F(Editor, QuotesTypedIntoNameAndTextSurviveTheObjectFile)
     ASSERT_TRUE(store->saveObjects(dirs.appDir()));
     ObjectStore reread;
     ASSERT_TRUE(reread.loadObjects(dirs.appDir()));
-    ASSERT_EQ(reread.objectCount, 1);
-    EXPECT_EQ(reread.objects[0].name, "A\"B");
-    EXPECT_EQ(reread.objects[0].text, "Say \"hi\", then go");
-    EXPECT_EQ(reread.objects[0].latText, "5241.00N");
+    ASSERT_EQ(reread.count(), 1);
+    EXPECT_EQ(reread.at(0).name, "A\"B");
+    EXPECT_EQ(reread.at(0).text, "Say \"hi\", then go");
+    EXPECT_EQ(reread.at(0).latText, "5241.00N");
 }
 
 } // namespace

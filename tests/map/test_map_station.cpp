@@ -162,8 +162,14 @@ TEST_F(StationMapTest, ChangedImageOrCalibrationRaisesMapHasChanged)
 
 // ------------------------------------------------------- the default map
 
+// A build made with GUIDEPOST_WORLD_MAP=OFF has no default map to test.
+#define SKIP_WITHOUT_WORLD_MAP()                                                                  \
+    if (!GUIDEPOST_HAVE_WORLD_MAP)                                                                \
+    GTEST_SKIP() << "built without the world map (GUIDEPOST_WORLD_MAP=OFF)"
+
 TEST(DefaultMap, CopiedIntoTheHostFolderWithItsCalibration)
 {
+    SKIP_WITHOUT_WORLD_MAP();
     TestDirs dirs;
     QString error;
     const QString path = defaultMapFile(dirs.hostDir(), &error);
@@ -193,6 +199,7 @@ TEST(DefaultMap, CopiedIntoTheHostFolderWithItsCalibration)
 
 TEST(DefaultMap, UserDataFolderWhenNoHostFolderIsGiven)
 {
+    SKIP_WITHOUT_WORLD_MAP();
     TestDirs dirs;
     const QString path = defaultMapFile();
     EXPECT_EQ(path, dirs.dataHome() + QStringLiteral("/guidepost/Maps/world.jpg"));
@@ -201,6 +208,7 @@ TEST(DefaultMap, UserDataFolderWhenNoHostFolderIsGiven)
 
 TEST(DefaultMap, StationWithoutAMapSettingUsesIt)
 {
+    SKIP_WITHOUT_WORLD_MAP();
     TestDirs dirs;
     Station station;
     QString error;

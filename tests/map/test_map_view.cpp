@@ -77,10 +77,11 @@ protected:
 
     void addObject(const char *name, const char *lat, const char *lon)
     {
-        InfoObject &o = core.store.objects[std::size_t(core.store.objectCount++)];
+        InfoObject o;
         o.name = QString::fromLatin1(name);
         o.latText = QString::fromLatin1(lat);
         o.lonText = QString::fromLatin1(lon);
+        core.store.add(o);
     }
 
     TestDirs dirs;
@@ -149,7 +150,7 @@ TEST_F(MapViewTest, TransparentPartsOfTheMapShowNoEarlierDrawing)
 
     // The object goes; what the screen held before (its ring, in black)
     // must not show through the transparent part.
-    core.store.objectCount = 0;
+    core.store.clear();
     view.drawObjects();
     QImage screen(1000, 800, QImage::Format_RGB32);
     screen.fill(Qt::black);
@@ -230,10 +231,10 @@ TEST_F(MapViewTest, LeftClickPlacesAndDraws)
 
     movePointer(view.picture(), QPoint(500, 400));
     QTest::mouseClick(view.picture(), Qt::LeftButton, {}, QPoint(500, 400));
-    ASSERT_EQ(core.store.objectCount, 1);
-    EXPECT_EQ(core.store.objects[0].name, QStringLiteral("CAFE"));
-    EXPECT_EQ(core.store.objects[0].latText, QStringLiteral("5130.00N"));
-    EXPECT_EQ(core.store.objects[0].lonText, QStringLiteral("00200.00W"));
+    ASSERT_EQ(core.store.count(), 1);
+    EXPECT_EQ(core.store.at(0).name, QStringLiteral("CAFE"));
+    EXPECT_EQ(core.store.at(0).latText, QStringLiteral("5130.00N"));
+    EXPECT_EQ(core.store.at(0).lonText, QStringLiteral("00200.00W"));
     EXPECT_EQ(view.picture()->ringCount(), 1);
     EXPECT_EQ(TestDirs::read(dirs.appDir() + QStringLiteral("/guidepost.obj")),
               QByteArray("\"CAFE\",\"Tea and cake\",\"5130.00N\",\"00200.00W\"\r\n"));

@@ -1,5 +1,6 @@
 #include "map/positions.h"
 #include "objects/objectstore.h"
+#include "support/filesizelimit.h"
 #include "support/testdirs.h"
 #include "support/unreadable.h"
 
@@ -10,6 +11,8 @@
 
 #include <memory>
 #include <ostream>
+#include <cctype>
+#include <functional>
 #include <vector>
 
 void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -28,26 +31,24 @@ protected:
     void load()
     {
         warnings.clear();
-        const FileResult r = store->loadObjects(dirs.appDir(), &warnings);
-        ASSERT_TRUE(r) << r.error.toStdString();
+        QString error;
+        ASSERT_TRUE(store->loadObjects(dirs.appDir(), &error, &warnings)) << error.toStdString();
     }
     void save()
     {
-        const FileResult r = store->saveObjects(dirs.appDir());
-        ASSERT_TRUE(r) << r.error.toStdString();
+        QString error;
+        ASSERT_TRUE(store->saveObjects(dirs.appDir(), &error)) << error.toStdString();
     }
     QStringList names() const
     {
         QStringList n;
-        for (int i = 0; i < store->objectCount; ++i)
-            n << store->objects[i].name;
+        for (int i = 0; i < store->count(); ++i)
+            n << store->at(i).name;
         return n;
     }
     void add(const QString &name, const QString &text = QString())
     {
-        store->setBeaconItem(name, text, 0, 0, QStringLiteral("0000.00N"),
-                             QStringLiteral("00000.00W"), store->objectCount);
-        store->setBcount(store->objectCount + 1);
+        store->add({name, text, QStringLiteral("0000.00N"), QStringLiteral("00000.00W"), 0, 0});
     }
 
     TestDirs dirs;
@@ -64,9 +65,9 @@ TEST_F(Store, ShopBankCafeLoadSortedAndSaveBackIntact)
     store->sortObjects();
     EXPECT_TRUE(warnings.isEmpty());
     ASSERT_EQ(names(), QStringList({"BANK", "CAFE", "SHOP"}));
-    EXPECT_EQ(store->objects[0].text, "Cash \"24/7\" at the corner");
-    EXPECT_EQ(store->objects[1].text, "Open 9,00 to 17,00");
-    const InfoObject &shop = store->objects[2];
+    EXPECT_EQ(store->at(0).text, "Cash \"24/7\" at the corner");
+    EXPECT_EQ(store->at(1).text, "Open 9,00 to 17,00");
+    const InfoObject &shop = store->at(2);
     EXPECT_EQ(shop.text, "The Local Shop");
     EXPECT_EQ(shop.latText, "5241.00N");
     EXPECT_EQ(shop.lonText, "00230.00W");
@@ -80,12 +81,12 @@ TEST_F(Store, ShopBankCafeLoadSortedAndSaveBackIntact)
     ObjectStore &before = *store;
     auto again = std::make_unique<ObjectStore>();
     ASSERT_TRUE(again->loadObjects(dirs.appDir()));
-    ASSERT_EQ(again->objectCount, 3);
+    ASSERT_EQ(again->count(), 3);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(again->objects[i].name, before.objects[i].name);
-        EXPECT_EQ(again->objects[i].text, before.objects[i].text);
-        EXPECT_EQ(again->objects[i].latText, before.objects[i].latText);
-        EXPECT_EQ(again->objects[i].lonText, before.objects[i].lonText);
+        EXPECT_EQ(again->at(i).name, before.at(i).name);
+        EXPECT_EQ(again->at(i).text, before.at(i).text);
+        EXPECT_EQ(again->at(i).latText, before.at(i).latText);
+        EXPECT_EQ(again->at(i).lonText, before.at(i).lonText);
     }
 }
 
@@ -96,11 +97,11 @@ TEST_F(Store, QuotesAnywhereInAFieldReadBackIntact)
         add(t, t);
     save();
     load();
-    ASSERT_EQ(store->objectCount, tricky.size());
+    ASSERT_EQ(store->count(), tricky.size());
     for (int i = 0; i < tricky.size(); ++i) {
-        EXPECT_EQ(store->objects[i].name, tricky[i]);
-        EXPECT_EQ(store->objects[i].text, tricky[i]);
-        EXPECT_EQ(store->objects[i].latText, "0000.00N");
+        EXPECT_EQ(store->at(i).name, tricky[i]);
+        EXPECT_EQ(store->at(i).text, tricky[i]);
+        EXPECT_EQ(store->at(i).latText, "0000.00N");
     }
 }
 
@@ -108,7 +109,7 @@ TEST_F(Store, MissingFileGivesAnEmptyStoreAndNoFile)
 {
     add(QStringLiteral("OLD"));
     load();
-    EXPECT_EQ(store->objectCount, 0);
+    EXPECT_EQ(store->count(), 0);
     EXPECT_TRUE(warnings.isEmpty());
     EXPECT_FALSE(QFile::exists(obj()));
     EXPECT_FALSE(store->saveBlocked());
@@ -117,7 +118,7 @@ TEST_F(Store, MissingFileGivesAnEmptyStoreAndNoFile)
     EXPECT_TRUE(QFile::exists(obj()));
     EXPECT_EQ(QFileInfo(obj()).size(), 0);
     load();
-    EXPECT_EQ(store->objectCount, 0);
+    EXPECT_EQ(store->count(), 0);
 }
 
 TEST_F(Store, UpperCaseFileIsReadAndRewrittenInPlace)
@@ -149,8 +150,8 @@ TEST_P(Reading, TakesFieldsFourToAnEntry)
     setFile(GetParam().file);
     load();
     QStringList got;
-    for (int i = 0; i < store->objectCount; ++i) {
-        const InfoObject &o = store->objects[i];
+    for (int i = 0; i < store->count(); ++i) {
+        const InfoObject &o = store->at(i);
         got << o.name << o.text << o.latText << o.lonText;
     }
     QStringList expected;
@@ -186,7 +187,7 @@ TEST_F(Store, FilesWithoutQuotesInFieldsAreWrittenByteForByte)
                            "\"CAF\xc9\",\"Caf\xe9, 9,00\",\"0000.00N\",\"00000.00E\"\r\n");
     setFile(bytes);
     load();
-    ASSERT_EQ(store->objectCount, 3);
+    ASSERT_EQ(store->count(), 3);
     QFile::remove(obj());
     save();
     EXPECT_EQ(file(), bytes);
@@ -198,7 +199,7 @@ TEST_F(Store, ExchangeSortGivesThePartsOrder)
         add(QString::fromLatin1(n));
     store->sortObjects();
     EXPECT_EQ(names(), QStringList({"BANK", "SHOP", "SHOP1", "ZOO", "bank"}));
-    store->setBcount(0);
+    store->clear();
 
     // Equal names: the exchanges with other entries reorder them.
     add(QStringLiteral("B"), QStringLiteral("first"));
@@ -206,18 +207,18 @@ TEST_F(Store, ExchangeSortGivesThePartsOrder)
     add(QStringLiteral("A"), QStringLiteral("third"));
     store->sortObjects();
     ASSERT_EQ(names(), QStringList({"A", "B", "B"}));
-    EXPECT_EQ(store->objects[1].text, "second");
-    EXPECT_EQ(store->objects[2].text, "first");
+    EXPECT_EQ(store->at(1).text, "second");
+    EXPECT_EQ(store->at(2).text, "first");
 }
 
 TEST_F(Store, ShortLastEntryIsKeptAndReported)
 {
     setFile("\"A\",\"t\",\"1\",\"2\"\r\n\"B\",\"half\"\r\n");
     load();
-    ASSERT_EQ(store->objectCount, 2);
-    EXPECT_EQ(store->objects[1].name, "B");
-    EXPECT_EQ(store->objects[1].text, "half");
-    EXPECT_EQ(store->objects[1].latText, "");
+    ASSERT_EQ(store->count(), 2);
+    EXPECT_EQ(store->at(1).name, "B");
+    EXPECT_EQ(store->at(1).text, "half");
+    EXPECT_EQ(store->at(1).latText, "");
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].contains(QStringLiteral("\"B\""))) << warnings[0].toStdString();
 }
@@ -229,9 +230,9 @@ TEST_F(Store, EntriesBeyondCapacityAreNamedInAWarning)
         bytes += "\"N" + QByteArray::number(i) + "\",\"t\",\"5241.00N\",\"00230.00W\"\r\n";
     setFile(bytes);
     load();
-    EXPECT_EQ(store->objectCount, ObjectStore::capacity);
+    EXPECT_EQ(store->count(), ObjectStore::capacity);
     EXPECT_TRUE(store->isFull());
-    EXPECT_EQ(store->objects[2000].name, "N2000");
+    EXPECT_EQ(store->at(2000).name, "N2000");
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].contains(QStringLiteral("N2001, N2002"))) << warnings[0].toStdString();
     EXPECT_FALSE(warnings[0].contains(QStringLiteral("N2000"))) << warnings[0].toStdString();
@@ -241,16 +242,16 @@ TEST_F(Store, UnreadableFileIsReportedAndNeverOverwritten)
 {
     setFile("\"A\",\"t\",\"1\",\"2\"\r\n");
     ASSERT_TRUE(guidepost::test::makeUnreadable(obj()));
-    const FileResult r = store->loadObjects(dirs.appDir(), &warnings);
-    EXPECT_FALSE(r);
-    EXPECT_FALSE(r.error.isEmpty());
-    EXPECT_EQ(store->objectCount, 0);
+    QString error;
+    EXPECT_FALSE(store->loadObjects(dirs.appDir(), &error, &warnings));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(store->count(), 0);
     EXPECT_TRUE(store->saveBlocked());
 
     add(QStringLiteral("NEW"));
     EXPECT_FALSE(store->saveObjects(dirs.appDir()));
     EXPECT_TRUE(QFileInfo(obj()).isSymLink() || QFileInfo(obj()).permissions() == 0);
-    EXPECT_EQ(store->objectCount, 1); // the change stays in the store
+    EXPECT_EQ(store->count(), 1); // the change stays in the store
 }
 
 TEST_F(Store, FailedSaveLeavesTheFileAsItWas)
@@ -258,33 +259,136 @@ TEST_F(Store, FailedSaveLeavesTheFileAsItWas)
     setFile("\"A\",\"t\",\"1\",\"2\"\r\n");
     load();
     add(QStringLiteral("NEW"));
-    ASSERT_TRUE(QDir(dirs.appDir()).mkdir(QStringLiteral("guidepost.obj.tmp")));
-    EXPECT_FALSE(store->saveObjects(dirs.appDir()));
+    QString error;
+    {
+        const guidepost::test::FileSizeLimit full;
+        EXPECT_FALSE(store->saveObjects(dirs.appDir(), &error));
+    }
+    EXPECT_TRUE(error.contains(obj())) << error.toStdString();
     EXPECT_EQ(file(), "\"A\",\"t\",\"1\",\"2\"\r\n");
+    EXPECT_EQ(QDir(dirs.appDir()).entryList(QDir::Files | QDir::Hidden), QStringList{"guidepost.obj"});
 }
 
-TEST_F(Store, AccessorsCopyTheSixFieldsAndLeaveTheCountAlone)
+TEST_F(Store, GetBeaconItemCopiesTheSixFieldsInItsOrder)
 {
-    store->setBeaconItem(QStringLiteral("SHOP"), QStringLiteral("text"), 52.5, -2.5,
-                         QStringLiteral("5230.00N"), QStringLiteral("00230.00W"), 2000);
-    EXPECT_EQ(store->getBcount(), 0);
+    add(QStringLiteral("BANK"));
+    store->add({QStringLiteral("SHOP"), QStringLiteral("text"), QStringLiteral("5230.00N"),
+                QStringLiteral("00230.00W"), 52.5, -2.5});
     QString name, text, lat, lon;
     double dlat = 0, dlon = 0;
-    store->getBeaconItem(name, text, dlat, dlon, lat, lon, 2000);
+    store->getBeaconItem(name, text, dlat, dlon, lat, lon, 1);
     EXPECT_EQ(name, "SHOP");
     EXPECT_EQ(text, "text");
     EXPECT_EQ(dlat, 52.5);
     EXPECT_EQ(dlon, -2.5);
     EXPECT_EQ(lat, "5230.00N");
     EXPECT_EQ(lon, "00230.00W");
-    store->setBcount(5);
-    EXPECT_EQ(store->getBcount(), 5);
+    EXPECT_EQ(store->getBcount(), 2);
 
-    // An index outside the array is passed over instead of writing past it.
-    store->setBeaconItem(QStringLiteral("X"), {}, 0, 0, {}, {}, 2001);
+    // An index outside the array is passed over instead of reading past it.
     name = QStringLiteral("kept");
     store->getBeaconItem(name, text, dlat, dlon, lat, lon, -1);
+    store->getBeaconItem(name, text, dlat, dlon, lat, lon, 2001);
     EXPECT_EQ(name, "kept");
+}
+
+// Every way of changing the store emitted once, from the store itself; an
+// edit it refuses changes nothing and emitted nothing.
+struct EditCase
+{
+    const char *what;
+    std::function<void(ObjectStore &)> edit;
+    QStringList namesAfter; // from a store of A, B, C
+    int emitted;            // 1 for a change, 0 for a refusal
+};
+
+class StoreEdits : public ::testing::TestWithParam<EditCase>
+{
+};
+
+InfoObject named(const char *name)
+{
+    return {QString::fromLatin1(name), QStringLiteral("text"), QStringLiteral("5241.00N"),
+            QStringLiteral("00230.00W"), 52.68, -2.5};
+}
+
+QStringList namesOf(const ObjectStore &store)
+{
+    QStringList names;
+    for (int i = 0; i < store.count(); ++i)
+        names << store.at(i).name;
+    return names;
+}
+
+TEST_P(StoreEdits, SignalOnceOrRefuseAndStayQuiet)
+{
+    const EditCase c = GetParam();
+    auto store = std::make_unique<ObjectStore>();
+    store->replaceAll({named("A"), named("B"), named("C")});
+    int emitted = 0;
+    QObject::connect(store.get(), &ObjectStore::changed, [&emitted] { ++emitted; });
+
+    c.edit(*store);
+    EXPECT_EQ(namesOf(*store), c.namesAfter);
+    EXPECT_EQ(emitted, c.emitted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owner, StoreEdits,
+    ::testing::Values(
+        EditCase{"add", [](ObjectStore &s) { EXPECT_TRUE(s.add(named("D"))); }, {"A", "B", "C", "D"}, 1},
+        EditCase{"replace", [](ObjectStore &s) { EXPECT_TRUE(s.replace(1, named("X"))); },
+                 {"A", "X", "C"}, 1},
+        EditCase{"replace past the end", [](ObjectStore &s) { EXPECT_FALSE(s.replace(3, named("X"))); },
+                 {"A", "B", "C"}, 0},
+        EditCase{"remove", [](ObjectStore &s) { EXPECT_TRUE(s.remove(0)); }, {"B", "C"}, 1},
+        EditCase{"remove the last", [](ObjectStore &s) { EXPECT_TRUE(s.remove(2)); }, {"A", "B"}, 1},
+        EditCase{"remove outside", [](ObjectStore &s) { EXPECT_FALSE(s.remove(-1)); },
+                 {"A", "B", "C"}, 0},
+        EditCase{"import", [](ObjectStore &s) { EXPECT_EQ(s.import({named("D"), named("E")}), 2); },
+                 {"A", "B", "C", "D", "E"}, 1},
+        EditCase{"import nothing", [](ObjectStore &s) { EXPECT_EQ(s.import({}), 0); },
+                 {"A", "B", "C"}, 0},
+        EditCase{"replace all", [](ObjectStore &s) { s.replaceAll({named("Z")}); }, {"Z"}, 1},
+        EditCase{"clear", [](ObjectStore &s) { s.clear(); }, {}, 1},
+        EditCase{"sort of a sorted store", [](ObjectStore &s) { s.sortObjects(); },
+                 {"A", "B", "C"}, 0},
+        EditCase{"read", [](ObjectStore &s) {
+                     s.readObjects("\"Q\",\"t\",\"1\",\"2\"\r\n", QStringLiteral("test"));
+                 }, {"Q"}, 1}),
+    [](const auto &param) {
+        std::string n = param.param.what;
+        for (char &ch : n)
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return n;
+    });
+
+TEST(StoreSignals, SortThatMovesEntriesSignalsOnce)
+{
+    auto store = std::make_unique<ObjectStore>();
+    store->replaceAll({named("C"), named("A"), named("B")});
+    int emitted = 0;
+    QObject::connect(store.get(), &ObjectStore::changed, [&emitted] { ++emitted; });
+    store->sortObjects();
+    EXPECT_EQ(namesOf(*store), QStringList({"A", "B", "C"}));
+    EXPECT_EQ(emitted, 1);
+}
+
+TEST(StoreFull, AddAndImportStopAtTheCapacity)
+{
+    auto store = std::make_unique<ObjectStore>();
+    store->replaceAll(QList<InfoObject>(ObjectStore::capacity + 5));
+    EXPECT_EQ(store->count(), ObjectStore::capacity);
+    int emitted = 0;
+    QObject::connect(store.get(), &ObjectStore::changed, [&emitted] { ++emitted; });
+    EXPECT_FALSE(store->add(named("X")));
+    EXPECT_EQ(store->import({named("X")}), 0);
+    EXPECT_EQ(emitted, 0);
+
+    store->remove(0);
+    EXPECT_EQ(store->import({named("X"), named("Y")}), 1);
+    EXPECT_EQ(store->at(ObjectStore::capacity - 1).name, "X");
+    EXPECT_EQ(emitted, 2);
 }
 
 } // namespace

@@ -36,15 +36,14 @@ protected:
     void add(const QString &name, const QString &lat = "5241.00N", const QString &lon = "00230.00W",
              const QString &text = "text")
     {
-        store->setBeaconItem(name, text, convertAPRStoDecimal(lat, true),
-                             convertAPRStoDecimal(lon, false), lat, lon, store->objectCount);
-        store->setBcount(store->objectCount + 1);
+        store->add({name, text, lat, lon, convertAPRStoDecimal(lat, true),
+                    convertAPRStoDecimal(lon, false)});
     }
     QStringList names() const
     {
         QStringList n;
-        for (int i = 0; i < store->objectCount; ++i)
-            n << store->objects[i].name;
+        for (int i = 0; i < store->count(); ++i)
+            n << store->at(i).name;
         return n;
     }
     QString overlays() const { return dirs.hostDir() + "Overlays/"; }
@@ -72,7 +71,7 @@ TEST_F(Overlay, FileHoldsTheThreeKindsOfLine)
     add("SHOP");
     EXPECT_EQ(overlayFileBytes(*store), shopOverlay);
 
-    store->setBcount(0);
+    store->clear();
     EXPECT_EQ(overlayFileBytes(*store), "*UI-Guidepost Generated Overlay File\r\n");
 
     add(" BANK ", " 5241.30N ", "00229.50W ");
@@ -101,7 +100,7 @@ TEST_F(Overlay, ExportWritesTheFileAndSaysWhere)
     EXPECT_EQ(prompter.messages, QStringList{"Overlay File Has Been Created At\n" + path});
 
     // A second export under the same name replaces the first.
-    store->setBcount(0);
+    store->clear();
     add("BANK");
     prompter.answers = {QStringLiteral("expGuidepost.pos")};
     exportOverlayFile(*store, locator, prompter);
@@ -201,8 +200,8 @@ TEST_F(Overlay, ReimportOfAnExportAddsNothingAndIntoAnEmptyStoreAddsShop)
     auto empty = std::make_unique<ObjectStore>();
     r = importOverlayFile(*empty, QStringLiteral(GP_TEST_DATA "/overlay/expGuidepost.pos"));
     EXPECT_EQ(r.message, "1 New Objects Imported");
-    ASSERT_EQ(empty->objectCount, 1);
-    const InfoObject &o = empty->objects[0];
+    ASSERT_EQ(empty->count(), 1);
+    const InfoObject &o = empty->at(0);
     EXPECT_EQ(o.name, "SHOP");
     EXPECT_EQ(o.text, "UI-Guidepost Created");
     EXPECT_EQ(o.latText, "5241.00N");
@@ -229,10 +228,10 @@ TEST_F(Overlay, ElevenObjectsBringTheWarningTenDoNot)
     EXPECT_EQ(r.message, "Importing alot of beacons can result in a large amount of messages "
                          "returned from ?INFO\n11 New Objects Imported");
 
-    store->setBcount(0);
+    store->clear();
     r = importBytes(objects(10));
     EXPECT_EQ(r.message, "10 New Objects Imported");
-    EXPECT_EQ(store->objects[9].text, "number 9");
+    EXPECT_EQ(store->at(9).text, "number 9");
 }
 
 TEST_F(Overlay, ImportReadsTheFieldsAtTheirPlaces)
@@ -250,23 +249,23 @@ TEST_F(Overlay, ImportReadsTheFieldsAtTheirPlaces)
     EXPECT_TRUE(r.complete) << r.message.toStdString();
     EXPECT_EQ(r.imported, 3);
     ASSERT_EQ(names(), QStringList({"SHOP", "My Place", "shop", ""}));
-    const InfoObject &place = store->objects[1];
+    const InfoObject &place = store->at(1);
     EXPECT_EQ(place.text, "A long comment that runs well past fifty-five characters, "
                           "\"quoted\", kept");
-    EXPECT_EQ(store->objects[2].lonText, "00231.00W");
-    EXPECT_EQ(store->objects[2].text, "lower case is another name");
+    EXPECT_EQ(store->at(2).lonText, "00231.00W");
+    EXPECT_EQ(store->at(2).text, "lower case is another name");
     // A short object line gives short or empty fields.
-    EXPECT_EQ(store->objects[3].latText, "5239.00N");
-    EXPECT_EQ(store->objects[3].lonText, "0023");
-    EXPECT_EQ(store->objects[3].text, "");
+    EXPECT_EQ(store->at(3).latText, "5239.00N");
+    EXPECT_EQ(store->at(3).lonText, "0023");
+    EXPECT_EQ(store->at(3).text, "");
 
     // What came in survives the object file, quotes and commas included.
     ASSERT_TRUE(store->saveObjects(dirs.appDir()));
     ObjectStore reread;
     ASSERT_TRUE(reread.loadObjects(dirs.appDir()));
-    ASSERT_EQ(reread.objectCount, 4);
-    EXPECT_EQ(reread.objects[1].name, "My Place");
-    EXPECT_EQ(reread.objects[1].text, place.text);
+    ASSERT_EQ(reread.count(), 4);
+    EXPECT_EQ(reread.at(1).name, "My Place");
+    EXPECT_EQ(reread.at(1).text, place.text);
 }
 
 struct StopCase
@@ -287,7 +286,7 @@ TEST_P(ImportStops, SayWhereAndHowManyCameIn)
     const ImportResult r = importBytes(c.file);
     EXPECT_FALSE(r.complete);
     EXPECT_EQ(r.imported, c.imported);
-    EXPECT_EQ(store->objectCount, c.imported);
+    EXPECT_EQ(store->count(), c.imported);
     EXPECT_EQ(r.stoppedAtLine, c.line);
     EXPECT_EQ(r.message, QStringLiteral("The import of in.pos stopped at line %1: %2.\n%3 New "
                                         "Objects Imported")
@@ -320,7 +319,7 @@ TEST_F(Overlay, FullStoreStopsTheImport)
     for (int i = 0; i < ObjectStore::capacity - 1; ++i)
         add("N" + QString::number(i));
     const ImportResult r = importBytes(objects(3));
-    EXPECT_EQ(store->objectCount, ObjectStore::capacity);
+    EXPECT_EQ(store->count(), ObjectStore::capacity);
     EXPECT_EQ(r.imported, 1);
     EXPECT_EQ(r.stoppedAtLine, 4);
     EXPECT_TRUE(r.reason.contains("full")) << r.reason.toStdString();

@@ -18,9 +18,9 @@ constexpr int saveCaseCount = 4;
 inline void fillStore(ObjectStore &store, int which)
 {
     const int counts[saveCaseCount] = {ObjectStore::capacity, 1, 0, 700};
-    store.objectCount = 0;
+    QList<InfoObject> entries(counts[which]);
     for (int i = 0; i < counts[which]; ++i) {
-        InfoObject &o = store.objects[std::size_t(i)];
+        InfoObject &o = entries[i];
         o.name = QStringLiteral("C%1N%2").arg(which).arg(i, 4, 10, QLatin1Char('0'));
         o.text = which == 3 ? QStringLiteral("Open 9,00 to 17,00, \"late\" on %1").arg(i)
                             : QStringLiteral("Case %1 entry %2 of the store").arg(which).arg(i);
@@ -28,8 +28,8 @@ inline void fillStore(ObjectStore &store, int which)
         o.lonText = convertDecimaltoLatORLon(-2.0 - i / 1000.0, false, false);
         o.decimalLat = convertAPRStoDecimal(o.latText, true);
         o.decimalLon = convertAPRStoDecimal(o.lonText, false);
-        ++store.objectCount;
     }
+    store.replaceAll(entries);
 }
 
 inline QByteArray storeBytes(int which)

@@ -27,15 +27,16 @@ int main(int argc, char **argv)
     }
     for (long round = 0;; ++round) {
         const int which = int(round % test::saveCaseCount);
-        FileResult r;
+        QString error;
         if (objects) {
-            r = stores[which]->saveObjects(dir);
+            stores[which]->saveObjects(dir, &error);
         } else {
-            r = changeConfig(dir, QStringLiteral("INFO_OBJECT_TEXT="), test::settingsValue(which),
-                             false);
+            error = changeConfig(dir, QStringLiteral("INFO_OBJECT_TEXT="),
+                                 test::settingsValue(which), false)
+                        .error;
         }
-        if (!r) {
-            std::fprintf(stderr, "%s\n", qPrintable(r.error));
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
         if (round == 0) {

@@ -34,14 +34,15 @@ QString nameFor(int i)
 std::unique_ptr<ObjectStore> fullStore()
 {
     auto store = std::make_unique<ObjectStore>();
+    QList<InfoObject> entries(ObjectStore::capacity);
     for (int i = 0; i < ObjectStore::capacity; ++i) {
-        InfoObject &o = store->objects[std::size_t(i)];
+        InfoObject &o = entries[i];
         o.name = nameFor(i);
         o.text = QStringLiteral("Info %1").arg(i);
         o.latText = QStringLiteral("5241.00N");
         o.lonText = QStringLiteral("00230.00W");
     }
-    store->objectCount = ObjectStore::capacity;
+    store->replaceAll(entries);
     return store;
 }
 
@@ -80,13 +81,13 @@ TEST(Capacity, FileOf2001IsReadSortedAndWrittenWhole)
     ASSERT_TRUE(store->saveObjects(dirs.appDir()));
     auto loaded = std::make_unique<ObjectStore>();
     QStringList warnings;
-    ASSERT_TRUE(loaded->loadObjects(dirs.appDir(), &warnings));
+    ASSERT_TRUE(loaded->loadObjects(dirs.appDir(), nullptr, &warnings));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
-    ASSERT_EQ(loaded->objectCount, ObjectStore::capacity);
+    ASSERT_EQ(loaded->count(), ObjectStore::capacity);
     loaded->sortObjects();
     for (int i = 1; i < ObjectStore::capacity; ++i)
-        ASSERT_LT(loaded->objects[std::size_t(i - 1)].name, loaded->objects[std::size_t(i)].name);
-    EXPECT_EQ(loaded->objects[0].name, nameFor(ObjectStore::capacity - 1));
+        ASSERT_LT(loaded->at(i - 1).name, loaded->at(i).name);
+    EXPECT_EQ(loaded->at(0).name, nameFor(ObjectStore::capacity - 1));
     // Sorted and written again: the same 2001 lines in a new order.
     ASSERT_TRUE(loaded->saveObjects(dirs.appDir()));
     EXPECT_EQ(TestDirs::read(dirs.appDir() + QStringLiteral("/guidepost.obj")).count("\r\n"),
@@ -109,7 +110,7 @@ TEST(Capacity, InfoListsAll2001AndTheLastIsAnswered)
     EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()).size(), ObjectStore::capacity);
 
     s.host.clear();
-    s.ask(QLatin1Char('?') + store->objects[ObjectStore::capacity - 1].name);
+    s.ask(QLatin1Char('?') + store->at(ObjectStore::capacity - 1).name);
     ASSERT_EQ(s.host.messages.size(), 1);
     EXPECT_EQ(s.host.messages.at(0).text, QStringLiteral("Info 2000"));
     EXPECT_EQ(s.host.plots.size(), 1);
@@ -125,14 +126,14 @@ TEST(Capacity, EditorWritesBack2001AndDeletionsFreePlaces)
     editor->deleteLine(ObjectStore::capacity - 1);
     editor->deleteLine(0);
     editor->writeBack(*store);
-    EXPECT_EQ(store->objectCount, ObjectStore::capacity - 2);
-    EXPECT_EQ(store->objects[0].name, nameFor(1));
+    EXPECT_EQ(store->count(), ObjectStore::capacity - 2);
+    EXPECT_EQ(store->at(0).name, nameFor(1));
 
     // Reopened, nothing marked: all of it comes back, in the same order.
     auto again = fullStore();
     editor->open(*again);
     editor->writeBack(*again);
-    EXPECT_EQ(again->objectCount, ObjectStore::capacity);
+    EXPECT_EQ(again->count(), ObjectStore::capacity);
     EXPECT_EQ(again->objectFileBytes(), fullStore()->objectFileBytes());
 }
 
@@ -146,17 +147,16 @@ TEST(Capacity, ExportOf2001ImportsWholeAndStopsWhenFull)
     const ImportResult all = importOverlayBytes(*empty, exported, QStringLiteral("all.pos"));
     EXPECT_TRUE(all.complete) << all.message.toStdString();
     EXPECT_EQ(all.imported, ObjectStore::capacity);
-    EXPECT_EQ(empty->objectCount, ObjectStore::capacity);
+    EXPECT_EQ(empty->count(), ObjectStore::capacity);
 
     // One object already there under another name: the last one of the
     // file finds no place, and the operator is told where it stopped.
     auto one = std::make_unique<ObjectStore>();
-    one->objects[0].name = QStringLiteral("OWN");
-    one->objectCount = 1;
+    one->add({QStringLiteral("OWN"), {}, {}, {}, 0, 0});
     const ImportResult r = importOverlayBytes(*one, exported, QStringLiteral("all.pos"));
     EXPECT_FALSE(r.complete);
     EXPECT_EQ(r.imported, ObjectStore::capacity - 1);
-    EXPECT_EQ(one->objectCount, ObjectStore::capacity);
+    EXPECT_EQ(one->count(), ObjectStore::capacity);
     EXPECT_TRUE(r.message.contains(QLatin1String("full"))) << r.message.toStdString();
     EXPECT_TRUE(r.message.contains(QStringLiteral("line %1").arg(1 + 2 * (ObjectStore::capacity - 1) + 1)))
         << r.message.toStdString();

@@ -30,8 +30,14 @@ struct KillCase
 {
     const char *mode;
     const char *fileName;
-    const char *tmpName;
 };
+
+// The temporary files of the file's writes that are still in the folder.
+QStringList temporaries(const QString &dir, const char *fileName)
+{
+    return QDir(dir).entryList({QLatin1String(fileName) + QStringLiteral(".*.tmp")},
+                               QDir::Files | QDir::Hidden);
+}
 
 class KilledSave : public ::testing::TestWithParam<KillCase>
 {
@@ -49,7 +55,6 @@ TEST_P(KilledSave, LeavesOneOfTheCompleteFiles)
     const KillCase c = GetParam();
     TestDirs dirs;
     const QString file = dirs.appDir() + QLatin1Char('/') + QLatin1String(c.fileName);
-    const QString tmp = dirs.appDir() + QLatin1Char('/') + QLatin1String(c.tmpName);
     QList<QByteArray> complete;
     for (int k = 0; k < test::saveCaseCount; ++k)
         complete << completeFile(c.mode, k);
@@ -68,7 +73,7 @@ TEST_P(KilledSave, LeavesOneOfTheCompleteFiles)
         ASSERT_TRUE(saver.waitForFinished(10000));
         ASSERT_EQ(saver.exitStatus(), QProcess::CrashExit)
             << "the saver ended by itself: " << saver.readAllStandardError().toStdString();
-        if (QFile::exists(tmp))
+        if (!temporaries(dirs.appDir(), c.fileName).isEmpty())
             ++midSave;
 
         const QByteArray now = TestDirs::read(file);
@@ -79,7 +84,8 @@ TEST_P(KilledSave, LeavesOneOfTheCompleteFiles)
     RecordProperty("kills", rounds);
     RecordProperty("kills_during_save", midSave);
 
-    // A temporary file left by a kill does not stand in the way of the next save.
+    // A temporary file left by a kill does not stand in the way of the next
+    // save, which clears it away.
     if (QByteArray(c.mode) == "objects") {
         auto store = std::make_unique<ObjectStore>();
         ASSERT_TRUE(store->loadObjects(dirs.appDir()));
@@ -94,13 +100,38 @@ TEST_P(KilledSave, LeavesOneOfTheCompleteFiles)
         ASSERT_TRUE(loadParams(dirs.appDir(), s));
         EXPECT_EQ(s.INFO_OBJECT_TEXT, test::settingsValue(2));
     }
-    EXPECT_FALSE(QFile::exists(tmp));
+    EXPECT_EQ(temporaries(dirs.appDir(), c.fileName), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, KilledSave,
-                         ::testing::Values(KillCase{"objects", "guidepost.obj", "guidepost.obj.tmp"},
-                                           KillCase{"settings", "guidepost.ini", "guidepost.tmp"}),
+                         ::testing::Values(KillCase{"objects", "guidepost.obj"},
+                                           KillCase{"settings", "guidepost.ini"}),
                          [](const auto &param) { return std::string(param.param.mode); });
+
+TEST(ConcurrentSave, TwoProcessesSavingOneFileNeverFail)
+{
+    // A saver stops with a message at its first failed write; two at once
+    // on one file must both keep going, and the file stays whole.
+    TestDirs dirs;
+    const QString file = dirs.appDir() + QStringLiteral("/guidepost.obj");
+    QProcess savers[2];
+    for (QProcess &saver : savers) {
+        saver.start(QStringLiteral(GP_SAVE_LOOP), {QStringLiteral("objects"), dirs.appDir()});
+        ASSERT_TRUE(saver.waitForStarted(10000));
+    }
+    for (QProcess &saver : savers)
+        ASSERT_TRUE(saver.waitForReadyRead(20000)) << saver.readAllStandardError().toStdString();
+    QThread::msleep(700);
+    for (QProcess &saver : savers) {
+        EXPECT_EQ(saver.state(), QProcess::Running) << saver.readAllStandardError().toStdString();
+        saver.kill();
+        saver.waitForFinished(10000);
+    }
+    QList<QByteArray> complete;
+    for (int k = 0; k < test::saveCaseCount; ++k)
+        complete << test::storeBytes(k);
+    EXPECT_GE(complete.indexOf(TestDirs::read(file)), 0);
+}
 
 // ------------------------------------------------------------------------
 // Folders that refuse writing. As root, permissions stop nothing, so the
@@ -219,14 +250,14 @@ TEST_P(RefusedWrite, ObjectFileAndStoreAreKept)
 
     if (refuse().isEmpty())
         GTEST_SKIP() << "this folder cannot be made " << refusalName(GetParam()).toStdString();
-    const FileResult r = store->saveObjects(app);
-    ASSERT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.contains(file)) << r.error.toStdString();
-    EXPECT_TRUE(namesTheCause(r.error)) << r.error.toStdString();
+    QString error;
+    ASSERT_FALSE(store->saveObjects(app, &error));
+    EXPECT_TRUE(error.contains(file)) << error.toStdString();
+    EXPECT_TRUE(namesTheCause(error)) << error.toStdString();
     EXPECT_EQ(TestDirs::read(file), before);
-    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".tmp")));
+    EXPECT_EQ(temporaries(app, "guidepost.obj"), QStringList());
     // The store keeps what the operator made, ready for a later save.
-    EXPECT_EQ(store->objectCount, ObjectStore::capacity);
+    EXPECT_EQ(store->count(), ObjectStore::capacity);
     EXPECT_EQ(store->objectFileBytes(), wanted);
 }
 
@@ -243,7 +274,7 @@ TEST_P(RefusedWrite, SettingsFileIsKept)
     EXPECT_TRUE(r.error.contains(QLatin1String("guidepost.ini"))) << r.error.toStdString();
     EXPECT_TRUE(namesTheCause(r.error)) << r.error.toStdString();
     EXPECT_EQ(TestDirs::read(app + QStringLiteral("/guidepost.ini")), test::settingsBase());
-    EXPECT_FALSE(QFile::exists(app + QStringLiteral("/guidepost.tmp")));
+    EXPECT_EQ(temporaries(app, "guidepost.ini"), QStringList());
     Settings s;
     ASSERT_TRUE(loadParams(app, s));
     EXPECT_EQ(s.INFO_OBJECT_TEXT, QStringLiteral("first"));

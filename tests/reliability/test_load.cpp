@@ -241,10 +241,10 @@ TEST(Load, WithdrawalListStaysWithinItsPlaces)
     Settings settings;
     settings.CALLSIGN = QStringLiteral("DL0GP");
     auto store = std::make_unique<ObjectStore>();
-    InfoObject &shop = store->objects[0];
+    InfoObject shop;
     shop.name = QStringLiteral("SHOP");
     shop.text = QStringLiteral("The Local Shop");
-    store->objectCount = 1;
+    store->add(shop);
     test::RecordingHost host;
     HostObjects objects;
     objects.mUIV = host.newAddOn();

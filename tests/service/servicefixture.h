@@ -29,8 +29,7 @@ struct ServiceFixture
     void add(const QString &name, const QString &text = QString(), double lat = 0.0,
              double lon = 0.0)
     {
-        store.objects[std::size_t(store.objectCount)] = {name, text, QString(), QString(), lat, lon};
-        ++store.objectCount;
+        store.add({name, text, QString(), QString(), lat, lon});
     }
 
     // A message to the station, as the host hands it over; returns blnDoneIt.

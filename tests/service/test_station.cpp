@@ -55,7 +55,7 @@ struct OnAir
 
     void add(const QString &name, const QString &text, double lat, double lon)
     {
-        store.objects[std::size_t(store.objectCount++)] = {name, text, QString(), QString(), lat, lon};
+        store.add({name, text, QString(), QString(), lat, lon});
     }
 
     void hear(const char *tnc2)

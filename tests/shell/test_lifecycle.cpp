@@ -1,5 +1,6 @@
 // Start-up in its order and the three ways to end, against a recording host.
 
+#include "base/version.h"
 #include "core/guidepostcore.h"
 #include "support/recordinghost.h"
 #include "support/scriptedprompter.h"
@@ -134,9 +135,9 @@ namespace {
 
 void requestShop(Fixture &f)
 {
-    f.core->store.objects[0] = {QStringLiteral("SHOP"), QStringLiteral("The Local Shop"),
-                                QStringLiteral("5241.00N"), QStringLiteral("00230.00W"), 52.68, -2.5};
-    f.core->store.objectCount = 1;
+    f.core->store.replaceAll({{QStringLiteral("SHOP"), QStringLiteral("The Local Shop"),
+                               QStringLiteral("5241.00N"), QStringLiteral("00230.00W"), 52.68,
+                               -2.5}});
     QString cs = QStringLiteral("DL1ABC-7"), eff, ret = QStringLiteral("WIDE2-2"),
             type = QStringLiteral("A"), text = QStringLiteral("?SHOP");
     qint16 port = 1;
@@ -194,5 +195,5 @@ TEST(Lifecycle, HostClosingWithdrawsExactlyOnce)
 
 TEST(Lifecycle, VersionText)
 {
-    EXPECT_EQ(GuidepostCore::versionText(), QStringLiteral("UI-Guidepost V2.4.1"));
+    EXPECT_EQ(versionText(), QStringLiteral("UI-Guidepost V2.4.1"));
 }

@@ -1,6 +1,7 @@
 // The operator's windows on the real widgets: the Objects editor, Setup,
 // overlay export and Open Overlay, and the About box.
 
+#include "base/version.h"
 #include "gui/frmsplash.h"
 #include "gui/form6.h"
 #include "gui/mapview.h"
@@ -57,8 +58,8 @@ protected:
         prompter.messages.clear();
         host.clear();
         form = std::make_unique<Form1>(*core, prompter);
-        setUpMapView(*form);
-        setUpObjectsEditor(*form);
+        MapView *map = setUpMapView(*form);
+        setUpObjectsEditor(*form, [map] { map->grabUIView32Image(); });
         setUpOverlayMenus(*form);
         setUpSetupDialog(*form);
         setUpAboutBox(*form);
@@ -93,8 +94,8 @@ protected:
     QStringList storeNames() const
     {
         QStringList n;
-        for (int i = 0; i < core->store.objectCount; ++i)
-            n << core->store.objects[i].name;
+        for (int i = 0; i < core->store.count(); ++i)
+            n << core->store.at(i).name;
         return n;
     }
     static QStringList rows(QListWidget *list)
@@ -262,9 +263,7 @@ TEST_F(Windows, ClosingTheMainWindowSavesAnOpenEditorFirst)
     clickRow(list, 0);
     child<QPushButton>(editor, "Command1")->click();
     // A click on the map adds an object while the editor is open.
-    core->store.setBeaconItem("NEW", "placed", 52.7, -2.5, "5242.00N", "00230.00W",
-                              core->store.objectCount);
-    core->store.setBcount(core->store.objectCount + 1);
+    core->store.add({"NEW", "placed", "5242.00N", "00230.00W", 52.7, -2.5});
 
     form->close();
     EXPECT_EQ(storeNames(), QStringList({"SHOP", "ZOO", "NEW"}));
@@ -485,7 +484,7 @@ TEST_F(Windows, ImportOfElevenObjectsWarnsSavesAndRedraws)
         overlay += n + "!5241.00N/00230.00W-Place " + QByteArray::number(i) + "\r\n" + n + ">\r\n";
     }
     TestDirs::write(overlays() + "eleven.pos", overlay);
-    QSignalSpy changed(core.get(), &GuidepostCore::objectsChanged);
+    QSignalSpy changed(&core->store, &ObjectStore::changed);
 
     trigger("menuObjectsImportOverlay");
     Form4 *open = window<Form4>("Form4");
@@ -494,7 +493,7 @@ TEST_F(Windows, ImportOfElevenObjectsWarnsSavesAndRedraws)
     EXPECT_EQ(prompter.messages,
               QStringList{"Importing alot of beacons can result in a large amount of messages "
                           "returned from ?INFO\n11 New Objects Imported"});
-    EXPECT_EQ(core->store.objectCount, 14);
+    EXPECT_EQ(core->store.count(), 14);
     EXPECT_EQ(changed.size(), 1);
     const QByteArray file = TestDirs::read(objPath());
     EXPECT_TRUE(file.startsWith("\"BANK\""));
@@ -527,7 +526,7 @@ TEST_F(Windows, AboutBoxShowsNameAndVersion)
     EXPECT_EQ(child<QLabel>(box, "lblProductName")->text(), "UI-Guidepost");
     EXPECT_EQ(child<QLabel>(box, "lblPlatform")->text(), "Platform 95/98 et al");
     EXPECT_EQ(child<QLabel>(box, "lblVersion")->text(), "Version 2.4.1");
-    EXPECT_EQ(GuidepostCore::versionText(), "UI-Guidepost V2.4.1");
+    EXPECT_EQ(versionText(), "UI-Guidepost V2.4.1");
     EXPECT_DOUBLE_EQ(child<QLabel>(box, "lblProductName")->font().pointSizeF(), 32.25);
     EXPECT_TRUE(child<QLabel>(box, "lblVersion")->font().bold());
     EXPECT_FALSE(child<QLabel>(box, "Image1")->pixmap().isNull());

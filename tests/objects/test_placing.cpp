@@ -2,7 +2,8 @@
 // checks, the new last entry and the object file.
 
 #include "objects/placing.h"
-#include "core/guidepostcore.h"
+#include "map/mapstate.h"
+#include "objects/objectstore.h"
 #include "support/scriptedprompter.h"
 #include "support/testdirs.h"
 
@@ -37,46 +38,57 @@ struct PlaceCase
 
 void PrintTo(const PlaceCase &c, std::ostream *os) { *os << c.what; }
 
+// What the main window hands over: the store, the map's pointer and the save.
+struct Place
+{
+    TestDirs dirs;
+    ObjectStore store;
+    MapState map;
+
+    PlaceOutcome operator()(ScriptedPrompter &prompter)
+    {
+        return placeObject(store, map, prompter, [this, &prompter] {
+            if (QString why; !store.saveObjects(dirs.appDir(), &why))
+                prompter.tell(why);
+        });
+    }
+};
+
 class Placing : public ::testing::TestWithParam<PlaceCase>
 {
 protected:
-    TestDirs dirs;
-    GuidepostCore core{dirs.appDir(), QStringLiteral("/usr/bin/guidepost")};
+    Place place;
 
     void pointAt(const char *lat, const char *lon, double dlat, double dlon)
     {
-        core.map.pointerLatText = QString::fromLatin1(lat);
-        core.map.pointerLonText = QString::fromLatin1(lon);
-        core.map.pointerLat = dlat;
-        core.map.pointerLon = dlon;
+        place.map.pointerLatText = QString::fromLatin1(lat);
+        place.map.pointerLonText = QString::fromLatin1(lon);
+        place.map.pointerLat = dlat;
+        place.map.pointerLon = dlon;
     }
 };
 
 TEST_P(Placing, Checks)
 {
     const PlaceCase c = GetParam();
-    for (const QString &n : c.storeNames) {
-        InfoObject &o = core.store.objects[std::size_t(core.store.objectCount++)];
-        o.name = n;
-        o.latText = QStringLiteral("5241.00N");
-        o.lonText = QStringLiteral("00230.00W");
-    }
-    const qint16 before = core.store.objectCount;
+    for (const QString &n : c.storeNames)
+        place.store.add({n, {}, QStringLiteral("5241.00N"), QStringLiteral("00230.00W"), 0, 0});
+    const qint16 before = place.store.count();
     pointAt("5130.00N", "00200.00W", 51.5, -2.0);
 
     ScriptedPrompter prompter(c.answers);
-    EXPECT_EQ(placeObject(core, prompter), c.outcome);
+    EXPECT_EQ(place(prompter), c.outcome);
     EXPECT_EQ(prompter.messages, c.messages);
     EXPECT_EQ(prompter.questions.size(), c.questions);
 
-    const QString file = dirs.appDir() + QStringLiteral("/guidepost.obj");
+    const QString file = place.dirs.appDir() + QStringLiteral("/guidepost.obj");
     if (c.outcome != PlaceOutcome::Placed) {
-        EXPECT_EQ(core.store.objectCount, before);
+        EXPECT_EQ(place.store.count(), before);
         EXPECT_FALSE(QFile::exists(file));
         return;
     }
-    ASSERT_EQ(core.store.objectCount, before + 1);
-    const InfoObject &o = core.store.objects[std::size_t(before)];
+    ASSERT_EQ(place.store.count(), before + 1);
+    const InfoObject &o = place.store.at(before);
     EXPECT_EQ(o.name, QString::fromLatin1(c.name));
     EXPECT_EQ(o.text, c.text);
     EXPECT_EQ(o.latText, QStringLiteral("5130.00N"));
@@ -118,10 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PlacingPrompts, TitlesTextsAndDefaults)
 {
-    TestDirs dirs;
-    GuidepostCore core(dirs.appDir(), QStringLiteral("/usr/bin/guidepost"));
+    Place place;
     ScriptedPrompter prompter({QStringLiteral("SHOP"), QStringLiteral("T")});
-    placeObject(core, prompter);
+    place(prompter);
     ASSERT_EQ(prompter.questions.size(), 2);
     EXPECT_EQ(prompter.questions[0].title, QStringLiteral("Specify Info Command Name"));
     EXPECT_EQ(prompter.questions[0].text,
@@ -135,21 +146,20 @@ TEST(PlacingPrompts, TitlesTextsAndDefaults)
 
 TEST(PlacingFull, StoreOf2001SaysSoAndChangesNothing)
 {
-    TestDirs dirs;
-    GuidepostCore core(dirs.appDir(), QStringLiteral("/usr/bin/guidepost"));
-    core.store.objectCount = ObjectStore::capacity;
+    Place place;
+    place.store.replaceAll(QList<InfoObject>(ObjectStore::capacity));
     ScriptedPrompter prompter({QStringLiteral("NEW"), QStringLiteral("T")});
-    EXPECT_EQ(placeObject(core, prompter), PlaceOutcome::Rejected);
+    EXPECT_EQ(place(prompter), PlaceOutcome::Rejected);
     EXPECT_TRUE(prompter.questions.isEmpty());
     ASSERT_EQ(prompter.messages.size(), 1);
     EXPECT_TRUE(prompter.messages[0].contains(QStringLiteral("full"))) << prompter.messages[0].toStdString();
-    EXPECT_EQ(core.store.objectCount, ObjectStore::capacity);
-    EXPECT_FALSE(QFile::exists(dirs.appDir() + QStringLiteral("/guidepost.obj")));
+    EXPECT_EQ(place.store.count(), ObjectStore::capacity);
+    EXPECT_FALSE(QFile::exists(place.dirs.appDir() + QStringLiteral("/guidepost.obj")));
 
     // One place left: the 2001st object is placed.
-    core.store.objectCount = ObjectStore::capacity - 1;
-    EXPECT_EQ(placeObject(core, prompter), PlaceOutcome::Placed);
-    EXPECT_EQ(core.store.objectCount, ObjectStore::capacity);
+    place.store.replaceAll(QList<InfoObject>(ObjectStore::capacity - 1));
+    EXPECT_EQ(place(prompter), PlaceOutcome::Placed);
+    EXPECT_EQ(place.store.count(), ObjectStore::capacity);
 }
 
 } // namespace
