@@ -90,6 +90,13 @@ bool loadStationSettings(const QString &path, StationSettings &s, QString *error
                                 ? v
                                 : QFileInfo(path).dir().filePath(v);
             }
+        } else if (section == QLatin1String("[MESSAGES]")) {
+            bool ok = false;
+            const int n = value.trimmed().toInt(&ok);
+            if (ok && n > 0 && key == QLatin1String("MAXWAIT"))
+                s.messageMaxWaitMinutes = n;
+            else if (ok && n > 0 && key == QLatin1String("MAXQUEUED"))
+                s.messageQueueLimit = n;
         }
     }
     s.ports = numberedPorts.values();

@@ -268,7 +268,8 @@ TEST(StationSettingsTest, CreatedForTheOwnerOnlyAndRead)
     TestDirs::write(path, "[STATION]\r\n  CALLSIGN=dl0gp\r\nMYCALLSIGN=X\r\n"
                           "[PORTS]\r\nPORT2=aprs-is:127.0.0.1:14580\r\nPORT1=kiss-tcp:127.0.0.1\r\n"
                           "PATH=WIDE2-2\r\n[APRS-IS]\r\nPASSCODE=12345\r\nFILTER=r/52/-2/50\r\n"
-                          "[MAP]\r\nFILE=maps/world.png\r\n[OTHER]\r\nCALLSIGN=WRONG\r\n");
+                          "[MAP]\r\nFILE=maps/world.png\r\n[OTHER]\r\nCALLSIGN=WRONG\r\n"
+                          "[MESSAGES]\r\nMAXWAIT=10\r\nMAXQUEUED=lots\r\n");
     StationSettings t;
     ASSERT_TRUE(loadStationSettings(path, t, &error));
     EXPECT_EQ(t.callsign, "DL0GP");
@@ -277,6 +278,8 @@ TEST(StationSettingsTest, CreatedForTheOwnerOnlyAndRead)
     EXPECT_EQ(t.aprsIsPasscode, "12345");
     EXPECT_EQ(t.aprsIsFilter, "r/52/-2/50");
     EXPECT_EQ(t.mapFile, dirs.hostDir() + "maps/world.png");
+    EXPECT_EQ(t.messageMaxWaitMinutes, 10);
+    EXPECT_EQ(t.messageQueueLimit, StationSettings().messageQueueLimit);
 
     // An existing file is never replaced.
     ASSERT_TRUE(createStationSettings(path, &error));
