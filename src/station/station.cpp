@@ -194,6 +194,8 @@ bool Station::open(const QString &hostFolder, const QStringList &portDescription
     d->ports = made;
     d->objects.setHome(aprs::parseLatitude(d->settings.latitude).value_or(0.0),
                        aprs::parseLongitude(d->settings.longitude).value_or(0.0));
+    d->messages.setLimits(qint64(d->settings.messageMaxWaitMinutes) * 60'000,
+                          d->settings.messageQueueLimit);
     d->queries.setBeacon({d->settings.latitude, d->settings.longitude, d->settings.symbol,
                           d->settings.status});
 

@@ -99,18 +99,18 @@ TEST(MessageQueue, NumbersBoundAndAcks)
     EXPECT_FALSE(q.send(QStringLiteral("  "), {}, 1, QStringLiteral("x")));
     for (int i = 1; i <= 4; ++i)
         ASSERT_TRUE(q.send(QStringLiteral("dl1abc-7"), {}, 1, QStringLiteral("m%1").arg(i)));
-    EXPECT_EQ(b.takeInfos(), QStringList({":DL1ABC-7 :m1{1", ":DL1ABC-7 :m2{2", ":DL1ABC-7 :m3{3"}));
+    EXPECT_EQ(b.takeInfos(), QStringList({":DL1ABC-7 :m1{01", ":DL1ABC-7 :m2{02", ":DL1ABC-7 :m3{03"}));
     // An ack from the peer (any case, "-0" aside) frees a slot; an ack of a
     // number never sent, or from someone else, does not.
     q.acknowledged(QStringLiteral("G4XYZ"), QStringLiteral("1"), "acknowledged");
     q.acknowledged(QStringLiteral("DL1ABC-7"), QStringLiteral("9"), "acknowledged");
     EXPECT_TRUE(b.takeInfos().isEmpty());
-    q.acknowledged(QStringLiteral("dl1abc-7"), QStringLiteral("2"), "acknowledged");
-    EXPECT_EQ(b.takeInfos(), QStringList({":DL1ABC-7 :m4{4"}));
+    q.acknowledged(QStringLiteral("dl1abc-7"), QStringLiteral("02"), "acknowledged");
+    EXPECT_EQ(b.takeInfos(), QStringList({":DL1ABC-7 :m4{04"}));
     // A peer that speaks reply-ack gets its last number back.
     q.peerSpeaksReplyAck(QStringLiteral("G4XYZ"), QStringLiteral("AB"));
     q.send(QStringLiteral("G4XYZ"), {}, 2, QStringLiteral("hi"));
-    EXPECT_EQ(b.sent.last(), (Sent{2, {}, QStringLiteral(":G4XYZ    :hi{5}AB")}));
+    EXPECT_EQ(b.sent.last(), (Sent{2, {}, QStringLiteral(":G4XYZ    :hi{05}AB")}));
 }
 
 TEST(MessageQueue, RetriesThenGivesUp)
@@ -118,7 +118,7 @@ TEST(MessageQueue, RetriesThenGivesUp)
     Bench b;
     MessageQueue q(b.clock, b.transmit);
     q.send(QStringLiteral("G4XYZ"), QStringLiteral("WIDE2-2"), 1, QStringLiteral("hello"));
-    EXPECT_EQ(b.sent, QList<Sent>({{1, "WIDE2-2", ":G4XYZ    :hello{1"}}));
+    EXPECT_EQ(b.sent, QList<Sent>({{1, "WIDE2-2", ":G4XYZ    :hello{01"}}));
     b.sent.clear();
     QList<int> at;
     for (int s = 1; s <= 1200; ++s) {
@@ -138,7 +138,7 @@ TEST(MessageQueue, ClosingBurstsOnlyWhereAllowed)
         q.send(QStringLiteral("G4XYZ"), {}, i <= 4 ? 1 : 2, QStringLiteral("m%1").arg(i));
     b.takeInfos();
     EXPECT_EQ(q.flush([](int port) { return port == 1; }), 1);
-    EXPECT_EQ(b.takeInfos(), QStringList({":G4XYZ    :m4{4"}));
+    EXPECT_EQ(b.takeInfos(), QStringList({":G4XYZ    :m4{04"}));
 }
 
 TEST(ObjectBeacon, KillsRepeatTwiceAMinuteApart)
@@ -274,4 +274,69 @@ TEST(Routes, ReturnPathAndTransmitPath)
               QStringList({"WIDE1-1", "WIDE2-1"}));
     EXPECT_EQ(transmitPath(QStringLiteral("db0abc, bad path,X-99,A,B,C,D,E,F,G,H"), {}),
               QStringList({"DB0ABC", "A", "B", "C", "D", "E", "F", "G"}));
+}
+
+TEST(MessageQueue, NumbersAreTwoCharacters)
+{
+    const std::pair<int, const char *> cases[] = {
+        {1, "01"}, {9, "09"}, {99, "99"}, {100, "A0"}, {109, "A9"}, {110, "AA"}, {135, "AZ"},
+        {136, "B0"}, {MessageQueue::messageNumbers, "ZZ"}};
+    for (const auto &[n, text] : cases)
+        EXPECT_EQ(MessageQueue::numberText(n), text) << n;
+    // Numbers still out are skipped when the count comes round again.
+    Bench b;
+    MessageQueue q(b.clock, b.transmit);
+    q.send(QStringLiteral("G4XYZ"), {}, 1, QStringLiteral("kept"));
+    for (int i = 2; i <= MessageQueue::messageNumbers + 1; ++i) {
+        const QString to = QStringLiteral("P%1").arg(i);
+        q.send(to, {}, 1, QStringLiteral("x"));
+        q.acknowledged(to, MessageQueue::numberText(i > MessageQueue::messageNumbers ? 2 : i), "acknowledged");
+    }
+    EXPECT_TRUE(b.sent.last().info.endsWith(u"{02")) << b.sent.last().info.toStdString();
+}
+
+TEST(MessageQueue, WaitingMessagesAgeOutAndTheFullQueueDropsSilentStationsFirst)
+{
+    Bench b;
+    MessageQueue q(b.clock, b.transmit);
+    q.setLimits(10 * 60'000, 8);
+    // SILENT never acks; FRIEND acks its first message.
+    for (int i = 1; i <= 5; ++i)
+        q.send(QStringLiteral("SILENT"), {}, 1, QStringLiteral("s%1").arg(i));
+    q.send(QStringLiteral("FRIEND"), {}, 1, QStringLiteral("f1"));
+    q.acknowledged(QStringLiteral("FRIEND"), QStringLiteral("04"), "acknowledged");
+    for (int i = 2; i <= 6; ++i)
+        q.send(QStringLiteral("FRIEND"), {}, 1, QStringLiteral("f%1").arg(i));
+    // 3 out and 2 waiting for SILENT, 3 out and 2 waiting for FRIEND: two
+    // too many; SILENT's waiting ones ("s4", "s5") go.
+    EXPECT_EQ(q.size(), 8);
+    b.takeInfos();
+    q.acknowledged(QStringLiteral("SILENT"), QStringLiteral("01"), "acknowledged");
+    EXPECT_TRUE(b.takeInfos().isEmpty());
+    // FRIEND's waiting ones go out in turn, or age out after ten minutes.
+    q.acknowledged(QStringLiteral("FRIEND"), QStringLiteral("05"), "acknowledged");
+    EXPECT_EQ(b.takeInfos(), QStringList({":FRIEND   :f5{08"}));
+    b.now += 10 * 60'000;
+    q.tick();
+    for (const QString &s : b.takeInfos())
+        EXPECT_FALSE(s.contains(":f6")) << s.toStdString();
+    EXPECT_EQ(q.size(), 5);
+}
+
+TEST(MessageQueue, ForgetsIdleAddresseesAndTheirReplyAck)
+{
+    Bench b;
+    MessageQueue q(b.clock, b.transmit);
+    for (int i = 0; i < 2000; ++i)
+        q.peerSpeaksReplyAck(QStringLiteral("R%1").arg(i), QStringLiteral("AB"));
+    q.send(QStringLiteral("R1"), {}, 1, QStringLiteral("x"));
+    EXPECT_EQ(q.peers(), 2000);
+    for (int s = 0; s < 31 * 60; ++s) {
+        b.now += 1000;
+        q.tick();
+    }
+    EXPECT_EQ(q.peers(), 0);
+    EXPECT_EQ(q.size(), 0);
+    q.send(QStringLiteral("R2"), {}, 1, QStringLiteral("y"));
+    EXPECT_EQ(b.sent.last().info, ":R2       :y{02"); // no reply-ack any more
 }
