@@ -15,6 +15,7 @@
 #include "station/stationsettings.h"
 #include "station/trafficlog.h"
 
+#include <QMetaMethod>
 #include <QPointer>
 #include <QTimer>
 
@@ -57,6 +58,7 @@ struct Station::Private
     QString data;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
     QTimer timer;
+    TrafficLog trafficLog;
 
     StationClock ms = [this] { return clock().toMSecsSinceEpoch(); };
     CopyGate gate{ms};
@@ -154,6 +156,7 @@ Station::Station(QObject *parent)
 Station::~Station()
 {
     flushPorts();
+    TrafficLog::flush();
 }
 
 bool Station::open(const QString &hostFolder, const QStringList &portDescriptions, QString *error)
@@ -417,8 +420,14 @@ void Station::Private::sendOn(StationPort *port, const Packet &original)
 
 void Station::Private::logPacket(int port, bool transmitted, const Packet &packet)
 {
+    // The window's line only while a window (or a live feed) listens.
+    static const QMetaMethod trafficSignal = QMetaMethod::fromSignal(&Station::traffic);
+    if (!q->isSignalConnected(trafficSignal)) {
+        trafficLog.log(port, transmitted, packet, nullptr);
+        return;
+    }
     QString line;
-    logTraffic(port, transmitted, packet, &line);
+    trafficLog.log(port, transmitted, packet, &line);
     Q_EMIT q->traffic(line);
 }
 

@@ -8,6 +8,7 @@
 #include "station/objectbeacon.h"
 #include "station/queryresponder.h"
 #include "station/routes.h"
+#include "station/trafficlog.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -339,4 +340,23 @@ TEST(MessageQueue, ForgetsIdleAddresseesAndTheirReplyAck)
     EXPECT_EQ(q.size(), 0);
     q.send(QStringLiteral("R2"), {}, 1, QStringLiteral("y"));
     EXPECT_EQ(b.sent.last().info, ":R2       :y{02"); // no reply-ack any more
+}
+
+TEST(LogClock, FormatsAsQtDoes)
+{
+    // Hand formatting against Qt's, over leap days, century years and the
+    // ends of days.
+    const QDateTime starts[] = {QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC),
+                                QDateTime(QDate(2000, 2, 28), QTime(23, 59, 59, 999), Qt::UTC),
+                                QDateTime(QDate(2024, 2, 29), QTime(12, 0), Qt::UTC),
+                                QDateTime(QDate(2100, 12, 31), QTime(23, 59, 59, 1), Qt::UTC)};
+    for (const QDateTime &start : starts)
+        for (qint64 step = 0; step < 40; ++step) {
+            const QDateTime t = start.addMSecs(step * 3'600'007);
+            char out[24];
+            LogClock::format(t.toMSecsSinceEpoch(), true, out);
+            EXPECT_EQ(QString::fromLatin1(out), t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+            LogClock::format(t.toMSecsSinceEpoch(), false, out);
+            EXPECT_EQ(QString::fromLatin1(out), t.toString(Qt::ISODate).chopped(1)); // no "Z"
+        }
 }
