@@ -1,5 +1,7 @@
 #include "station/copygate.h"
 
+#include "station/prunetable.h"
+
 namespace guidepost {
 
 CopyGate::CopyGate(StationClock clock)
@@ -55,8 +57,7 @@ QList<CopyGate::Held> CopyGate::takeAll()
 void CopyGate::prune()
 {
     const qint64 now = clock_();
-    for (auto it = lastCopy_.begin(); it != lastCopy_.end();)
-        it = now - it.value() >= sameCopyGapMs ? lastCopy_.erase(it) : std::next(it);
+    pruneTable(lastCopy_, [now](qint64 at) { return now - at >= sameCopyGapMs; });
 }
 
 } // namespace guidepost

@@ -1,6 +1,7 @@
 #include "station/handover.h"
 
 #include "station/messagequeue.h"
+#include "station/prunetable.h"
 #include "station/routes.h"
 
 namespace guidepost {
@@ -46,8 +47,7 @@ void HandOver::receive(int port, const Packet &packet, const aprs::Message &m)
 void HandOver::prune()
 {
     const qint64 now = clock_();
-    for (auto it = handedOver_.begin(); it != handedOver_.end();)
-        it = it.value() <= now ? handedOver_.erase(it) : std::next(it);
+    pruneTable(handedOver_, [now](qint64 forgetAt) { return forgetAt <= now; });
 }
 
 } // namespace guidepost

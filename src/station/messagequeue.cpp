@@ -1,6 +1,7 @@
 #include "station/messagequeue.h"
 
 #include "station/aprs.h"
+#include "station/prunetable.h"
 #include "station/stationlog.h"
 
 namespace guidepost {
@@ -49,7 +50,6 @@ bool MessageQueue::send(const QString &callsign, const QString &path, int port,
         return false;
     const QString key = normalCallsign(to);
     Peer &p = peers_[key];
-    peersHigh_ = std::max(peersHigh_, peers_.size());
     const qint64 now = clock_();
     p.lastUsed = now;
     auto &index = p.acks ? waitingAcking_ : waitingSilent_;
@@ -100,7 +100,6 @@ void MessageQueue::peerSpeaksReplyAck(const QString &peer, const QString &number
 {
     const QString key = normalCallsign(peer);
     Peer &p = peers_[key];
-    peersHigh_ = std::max(peersHigh_, peers_.size());
     p.replyAck = true;
     p.replyAckNumber = number;
     p.lastUsed = clock_();
@@ -256,16 +255,9 @@ void MessageQueue::dropWaiting(Peer &p, const char *why)
 void MessageQueue::forgetIdle()
 {
     const qint64 now = clock_();
-    for (auto it = peers_.begin(); it != peers_.end();) {
-        const Peer &p = it.value();
-        const bool idle = p.out.isEmpty() && p.waiting.empty() && now - p.lastUsed >= peerMemoryMs;
-        it = idle ? peers_.erase(it) : std::next(it);
-    }
-    // After a flood of addressees the table gives its memory back.
-    if (peersHigh_ > 1024 && peers_.size() < peersHigh_ / 4) {
-        peers_.squeeze();
-        peersHigh_ = peers_.size();
-    }
+    pruneTable(peers_, [now](const Peer &p) {
+        return p.out.isEmpty() && p.waiting.empty() && now - p.lastUsed >= peerMemoryMs;
+    });
 }
 
 } // namespace guidepost

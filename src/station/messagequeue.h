@@ -114,7 +114,6 @@ private:
     int queued_ = 0;
     quint64 order_ = 0;
     qint64 lastForget_ = 0;
-    qsizetype peersHigh_ = 0;
 };
 
 } // namespace guidepost

@@ -2,6 +2,7 @@
 
 #include "station/aprs.h"
 #include "station/objectbeacon.h"
+#include "station/prunetable.h"
 #include "station/routes.h"
 #include "station/stationlog.h"
 
@@ -51,8 +52,7 @@ void QueryResponder::generalQuery(int port, const Packet &packet)
 void QueryResponder::prune()
 {
     const qint64 now = clock_();
-    for (auto it = generalQueries_.begin(); it != generalQueries_.end();)
-        it = now - it.value() >= generalQueryMemoryMs ? generalQueries_.erase(it) : std::next(it);
+    pruneTable(generalQueries_, [now](qint64 at) { return now - at >= generalQueryMemoryMs; });
 }
 
 bool QueryResponder::sendPosition(int port)
