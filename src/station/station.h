@@ -1,8 +1,9 @@
 #pragma once
 // The station: our stand-in for the host program. It implements the host's
 // three objects for the add-on, moves packets through its ports (TNC2 pipe,
-// KISS over TCP, APRS-IS, loopback), does the host's APRS work (acks,
-// retries, objects, standard queries) and holds the map.
+// KISS over TCP, APRS-IS, loopback) and holds the map. The host's APRS work
+// is done by its parts (message queue, copy gate, object beacon, hand-over,
+// query responder); the station wires them to the ports.
 
 #include "base/host.h"
 
@@ -72,9 +73,6 @@ Q_SIGNALS:
     void traffic(const QString &line);
     // A port's state changed ("connected", "reconnecting in 4 s", ...).
     void portStateChanged(int port, const QString &state);
-    // Every packet received or transmitted, with its port (transmitted true
-    // for ours).
-    void packetLogged(int port, bool transmitted, const Packet &packet);
 
 private:
     friend class StationAddOn;

@@ -203,6 +203,13 @@ bool loadStationSettings(const QString &path, StationSettings &s, QString *error
             s.mapFile = value.isEmpty() || QFileInfo(value).isAbsolute()
                             ? value
                             : QFileInfo(path).dir().filePath(value);
+        } else if (e.section == QLatin1String("[MESSAGES]")) {
+            bool ok = false;
+            const int n = value.toInt(&ok);
+            if (ok && n > 0 && e.key == QLatin1String("MAXWAIT"))
+                s.messageMaxWaitMinutes = n;
+            else if (ok && n > 0 && e.key == QLatin1String("MAXQUEUED"))
+                s.messageQueueLimit = n;
         }
     });
     s.ports = numberedPorts.values();

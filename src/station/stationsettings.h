@@ -29,6 +29,10 @@ struct StationSettings
     QString aprsIsFilter;
     // [MAP]: FILE= an image, relative names from the host folder
     QString mapFile;
+    // [MESSAGES]: MAXWAIT= minutes a message may wait for its turn before it
+    // is dropped; MAXQUEUED= messages the outgoing queue holds at most
+    int messageMaxWaitMinutes = 30;
+    int messageQueueLimit = 5000;
 };
 
 // The station settings file of a host folder, found in any letter case, or

@@ -12,6 +12,7 @@
 #include "support/waitfor.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -74,9 +75,11 @@ QString callsignFor(QChar first, int n)
 
 } // namespace
 
-TEST(Load, TwoHundredPacketsASecondForAMinute)
+// 15 s in the default suite; the soak run sets GP_LOAD_SECONDS=60.
+TEST(Load, TwoHundredPacketsASecond)
 {
-    constexpr int seconds = 60;
+    const int asked = qEnvironmentVariableIntValue("GP_LOAD_SECONDS");
+    const int seconds = asked > 0 ? std::min(asked, 3600) : 15;
     constexpr int perTick = 10; // every 50 ms
     constexpr int ticksPerSecond = 20;
     TestDirs dirs;

@@ -94,9 +94,9 @@ TEST(OnAir, QueryToTheStationAnswersEveryMatchInStoreOrder)
     a.hear("DL1ABC-7>APRS,WIDE1-1::DL0GP    :?sh{42");
     EXPECT_EQ(a.takeSent(),
               OnAir::lines({station + QStringLiteral(":DL1ABC-7 :ack42"),
-                            reply + QStringLiteral(":DL1ABC-7 :Shoes 9-18{1"),
+                            reply + QStringLiteral(":DL1ABC-7 :Shoes 9-18{01"),
                             station + QStringLiteral(";SHOE     *090705z5230.00N\\00215.00W?Shoes 9-18"),
-                            reply + QStringLiteral(":DL1ABC-7 :Open 9-18{2"),
+                            reply + QStringLiteral(":DL1ABC-7 :Open 9-18{02"),
                             station + QStringLiteral(";SHOP     *090705z5245.00N\\00230.00W?Open 9-18")}));
     EXPECT_EQ(a.service.withdrawalCount, 2);
 }
@@ -107,10 +107,10 @@ TEST(OnAir, OverheardRequestIsAnnouncedOnceAMinute)
     a.add(QStringLiteral("CAFE12"), QStringLiteral("Cafe"), 52.5, -2.25);
     a.hear("G4XYZ>APRS,WIDE1-1::DB0ABC   :?CAFE{7");
     a.hear("PA3DEF>APRS,WIDE1-1::DB0ABC   :?CAFE{8");
-    EXPECT_EQ(a.takeSent(), OnAir::lines({reply + QStringLiteral(":G4XYZ    :Msg ?CAFE For Info{1")}));
+    EXPECT_EQ(a.takeSent(), OnAir::lines({reply + QStringLiteral(":G4XYZ    :Msg ?CAFE For Info{01")}));
     a.service.timer4Tick();
     a.hear("PA3DEF>APRS,WIDE1-1::DB0ABC   :?CAFE{9");
-    EXPECT_EQ(a.takeSent(), OnAir::lines({reply + QStringLiteral(":PA3DEF   :Msg ?CAFE For Info{2")}));
+    EXPECT_EQ(a.takeSent(), OnAir::lines({reply + QStringLiteral(":PA3DEF   :Msg ?CAFE For Info{02")}));
 }
 
 TEST(OnAir, CommandListServiceObjectAndShutdown)
@@ -125,7 +125,7 @@ TEST(OnAir, CommandListServiceObjectAndShutdown)
 
     a.hear("DL1ABC-7>APRS::DL0GP    :?INFO{3");
     EXPECT_EQ(a.takeSent(), OnAir::lines({station + QStringLiteral(":DL1ABC-7 :ack3"),
-                                          reply + QStringLiteral(":DL1ABC-7 :?BANK ?CAFE  .{1")}));
+                                          reply + QStringLiteral(":DL1ABC-7 :?BANK ?CAFE  .{01")}));
 
     a.hear("DL1ABC-7>APRS::DL0GP    :?BANK{4");
     a.takeSent();

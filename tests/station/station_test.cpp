@@ -31,7 +31,7 @@ TEST_F(StationTest, QueryIsAckedAnsweredAndHandedOverOnce)
     const QStringList first = takeSent();
     ASSERT_EQ(first.size(), 3) << first.join('\n').toStdString();
     EXPECT_EQ(first[0], "DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :ack42");
-    EXPECT_EQ(first[1], "DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :Open 9-18{1");
+    EXPECT_EQ(first[1], "DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :Open 9-18{01");
     EXPECT_EQ(first[2], "DL0GP>APZGDP,WIDE1-1,WIDE2-1:;SHOP     *090705z5230.00N\\00215.00W?Open 9-18");
 
     // The sender repeats: acked again (no sooner than 30 s after the first
@@ -44,7 +44,7 @@ TEST_F(StationTest, QueryIsAckedAnsweredAndHandedOverOnce)
     EXPECT_TRUE(takeSent().isEmpty());
     advance(1);
     EXPECT_EQ(takeSent(), QStringList({"DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :ack42",
-                                       "DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :Open 9-18{1"}));
+                                       "DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :Open 9-18{01"}));
 }
 
 TEST_F(StationTest, ReceivedDataLineCarriesHeaderInfoAndPort)
@@ -66,7 +66,7 @@ TEST_F(StationTest, RetriesDecayAndStopOnAck)
     QString to = QStringLiteral("DL1ABC-7"), path, type = QStringLiteral("A");
     qint16 port = 1;
     addOn->SendMessage(to, path, port, type, QStringLiteral("hello"));
-    EXPECT_EQ(takeSent(), QStringList({"DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :hello{1"}));
+    EXPECT_EQ(takeSent(), QStringList({"DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :hello{01"}));
     // Copies at 30, 60, 120 and 240 s intervals, then nothing more.
     QList<int> at;
     for (int s = 1; s <= 1200; ++s) {
@@ -78,7 +78,7 @@ TEST_F(StationTest, RetriesDecayAndStopOnAck)
 
     addOn->SendMessage(to, path, port, type, QStringLiteral("again"));
     EXPECT_EQ(takeSent().size(), 1);
-    hear("DL1ABC-7>APRS::DL0GP    :ack2");
+    hear("DL1ABC-7>APRS::DL0GP    :ack02");
     advance(600);
     EXPECT_TRUE(takeSent().isEmpty());
 }
@@ -92,18 +92,18 @@ TEST_F(StationTest, OutstandingMessagesPerAddresseeAreBounded)
         addOn->SendMessage(to, path, port, type, QStringLiteral("line %1").arg(i));
     const QStringList first = takeSent();
     ASSERT_EQ(first.size(), 3);
-    EXPECT_TRUE(first[2].endsWith(":line 3{3"));
+    EXPECT_TRUE(first[2].endsWith(":line 3{03"));
     // Another addressee is not held up.
     QString other = QStringLiteral("G4XYZ");
     addOn->SendMessage(other, path, port, type, QStringLiteral("hi"));
     EXPECT_EQ(takeSent().size(), 1);
     // A reply-ack in a message from the peer frees a slot as an ack does.
-    hear("DL1ABC-7>APRS::DL0GP    :thanks{77}2");
+    hear("DL1ABC-7>APRS::DL0GP    :thanks{77}02");
     QStringList next = takeSent();
     ASSERT_EQ(next.size(), 2) << next.join('\n').toStdString();
     EXPECT_TRUE(next[0].endsWith(":ack77"));
     // The peer speaks reply-ack: our next message carries its number.
-    EXPECT_TRUE(next[1].endsWith(":line 4{5}77")) << next[1].toStdString();
+    EXPECT_TRUE(next[1].endsWith(":line 4{05}77")) << next[1].toStdString();
 }
 
 TEST_F(StationTest, MessagesWaitingBehindTheBoundGoOutWhenTheStationCloses)
@@ -117,7 +117,7 @@ TEST_F(StationTest, MessagesWaitingBehindTheBoundGoOutWhenTheStationCloses)
     station.flushHeldBack();
     const QStringList last = takeSent();
     ASSERT_EQ(last.size(), 1);
-    EXPECT_TRUE(last[0].endsWith(":line 4{4")) << last[0].toStdString();
+    EXPECT_TRUE(last[0].endsWith(":line 4{04")) << last[0].toStdString();
 }
 
 TEST_F(StationTest, LongTextsAreSplitAtWords)
@@ -131,8 +131,8 @@ TEST_F(StationTest, LongTextsAreSplitAtWords)
     const QStringList s = takeSent();
     ASSERT_EQ(s.size(), 2);
     EXPECT_EQ(s[0], "DL0GP>APZGDP,WIDE2-2::G4XYZ    :The bank opens at nine and closes at six, "
-                    "on Saturdays it closes at{1");
-    EXPECT_EQ(s[1], "DL0GP>APZGDP,WIDE2-2::G4XYZ    :one{2");
+                    "on Saturdays it closes at{01");
+    EXPECT_EQ(s[1], "DL0GP>APZGDP,WIDE2-2::G4XYZ    :one{02");
 }
 
 TEST_F(StationTest, UnnumberedMessagesAreAnsweredNotAcked)
@@ -211,7 +211,7 @@ TEST_F(StationTest, StandardQueriesWhenTheAddOnLeavesThem)
         {"?NOTHING", {}},
     };
     hear("DL1ABC-7>APRS,DB0XYZ*::DL0GP    :?SHOP");
-    hear("DL1ABC-7>APRS::DL0GP    :ack1");
+    hear("DL1ABC-7>APRS::DL0GP    :ack01");
     takeSent();
     for (const Case &c : cases) {
         advance(31); // past the hold-back of identical copies
@@ -268,7 +268,8 @@ TEST(StationSettingsTest, CreatedForTheOwnerOnlyAndRead)
     TestDirs::write(path, "[STATION]\r\n  CALLSIGN=dl0gp\r\nMYCALLSIGN=X\r\n"
                           "[PORTS]\r\nPORT2=aprs-is:127.0.0.1:14580\r\nPORT1=kiss-tcp:127.0.0.1\r\n"
                           "PATH=WIDE2-2\r\n[APRS-IS]\r\nPASSCODE=12345\r\nFILTER=r/52/-2/50\r\n"
-                          "[MAP]\r\nFILE=maps/world.png\r\n[OTHER]\r\nCALLSIGN=WRONG\r\n");
+                          "[MAP]\r\nFILE=maps/world.png\r\n[OTHER]\r\nCALLSIGN=WRONG\r\n"
+                          "[MESSAGES]\r\nMAXWAIT=10\r\nMAXQUEUED=lots\r\n");
     StationSettings t;
     ASSERT_TRUE(loadStationSettings(path, t, &error));
     EXPECT_EQ(t.callsign, "DL0GP");
@@ -277,6 +278,8 @@ TEST(StationSettingsTest, CreatedForTheOwnerOnlyAndRead)
     EXPECT_EQ(t.aprsIsPasscode, "12345");
     EXPECT_EQ(t.aprsIsFilter, "r/52/-2/50");
     EXPECT_EQ(t.mapFile, dirs.hostDir() + "maps/world.png");
+    EXPECT_EQ(t.messageMaxWaitMinutes, 10);
+    EXPECT_EQ(t.messageQueueLimit, StationSettings().messageQueueLimit);
 
     // An existing file is never replaced.
     ASSERT_TRUE(createStationSettings(path, &error));

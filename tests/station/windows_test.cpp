@@ -41,7 +41,7 @@ TEST_F(StationWindows, VisitorAsksAndSeesTheReplies)
     const QString replies = loop.findChild<QPlainTextEdit *>("List0")->toPlainText();
     EXPECT_TRUE(replies.contains("sent      DL9VIS>APRS::DL0GP    :?SHOP{1"));
     EXPECT_TRUE(replies.contains("received  DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL9VIS   :ack1"));
-    EXPECT_TRUE(replies.contains("received  DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL9VIS   :Open 9-18{1"));
+    EXPECT_TRUE(replies.contains("received  DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL9VIS   :Open 9-18{01"));
 
     // The visitor acknowledged the reply: no retry follows.
     takeSent();
@@ -51,7 +51,7 @@ TEST_F(StationWindows, VisitorAsksAndSeesTheReplies)
     const QString log = traffic.findChild<QPlainTextEdit *>("trafficLog")->toPlainText();
     EXPECT_TRUE(log.contains("port 1  RX  DL9VIS>APRS::DL0GP    :?SHOP{1"));
     EXPECT_TRUE(log.contains("port 1  TX  DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL9VIS   :ack1"));
-    EXPECT_TRUE(log.contains("port 1  RX  DL9VIS>APRS::DL0GP    :ack1"));
+    EXPECT_TRUE(log.contains("port 1  RX  DL9VIS>APRS::DL0GP    :ack01"));
 }
 
 TEST_F(StationWindows, MainWindowGetsStationMenuPortStateAndVisitorWindow)

@@ -1,0 +1,45 @@
+#pragma once
+// Messages addressed to the station: acks and rejects end our retries, a
+// numbered message is acked (every copy heard, as the sender expects), and
+// each message is handed over to the add-on once only, however often its
+// sender repeats it: numbered ones for 30 minutes, others for a minute.
+
+#include "station/aprs.h"
+#include "station/packet.h"
+#include "station/stationclock.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+
+namespace guidepost {
+
+class MessageQueue;
+
+class HandOver
+{
+public:
+    using Transmit = std::function<void(int port, const QString &path, const QByteArray &info)>;
+    // Hands the message over (port, packet, its text, the return path).
+    using Deliver = std::function<void(int port, const Packet &packet, const QString &text,
+                                       const QString &returnPath)>;
+
+    static constexpr qint64 numberedMemoryMs = 30 * 60'000;
+    static constexpr qint64 unnumberedMemoryMs = 60'000;
+
+    HandOver(StationClock clock, MessageQueue &queue, Transmit transmit, Deliver deliver);
+
+    // A message to the station heard on port in packet.
+    void receive(int port, const Packet &packet, const aprs::Message &message);
+    // Forgets messages whose memory is over.
+    void prune();
+
+private:
+    StationClock clock_;
+    MessageQueue &queue_;
+    Transmit transmit_;
+    Deliver deliver_;
+    QHash<QString, qint64> handedOver_; // sender|number|text -> forgotten at
+};
+
+} // namespace guidepost

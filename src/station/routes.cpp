@@ -1,0 +1,74 @@
+#include "station/routes.h"
+
+#include "station/stationlog.h"
+
+namespace guidepost {
+
+namespace {
+
+constexpr int maxPathLength = 8;
+
+bool isGenericAlias(const QString &digi)
+{
+    const QString d = digi.toUpper();
+    return d.startsWith(QLatin1String("WIDE")) || d.startsWith(QLatin1String("TRACE"))
+           || d == QLatin1String("RELAY") || d.startsWith(QLatin1String("TCPIP"))
+           || d.startsWith(QLatin1String("TCPXX")) || d.startsWith(QLatin1String("QA"))
+           || d == QLatin1String("NOGATE") || d == QLatin1String("RFONLY");
+}
+
+bool isPathElement(const QString &e)
+{
+    const qsizetype dash = e.indexOf(u'-');
+    const QString base = dash < 0 ? e : e.left(dash);
+    if (base.isEmpty() || base.size() > 6)
+        return false;
+    for (QChar c : base)
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+            return false;
+    if (dash >= 0) {
+        bool ok = false;
+        const int n = e.mid(dash + 1).toInt(&ok);
+        if (!ok || n < 0 || n > 15 || e.mid(dash + 1).size() > 2)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString returnPath(const QStringList &path)
+{
+    qsizetype lastUsed = -1;
+    for (qsizetype i = 0; i < path.size(); ++i)
+        if (path.at(i).endsWith(u'*'))
+            lastUsed = i;
+    QStringList back;
+    for (qsizetype i = lastUsed; i >= 0; --i) {
+        QString d = path.at(i);
+        if (d.endsWith(u'*'))
+            d.chop(1);
+        if (isGenericAlias(d))
+            return {};
+        back << d;
+    }
+    return back.join(u',');
+}
+
+QStringList transmitPath(const QString &requested, const QString &fallback)
+{
+    const QString text = requested.trimmed().isEmpty() ? fallback : requested;
+    QStringList out;
+    for (const QString &raw : text.split(u',', Qt::SkipEmptyParts)) {
+        const QString e = raw.trimmed().toUpper();
+        if (!isPathElement(e)) {
+            qCWarning(lcStation).noquote() << "Path element" << raw << "is not a callsign or alias, left out";
+            continue;
+        }
+        if (out.size() < maxPathLength)
+            out << e;
+    }
+    return out;
+}
+
+} // namespace guidepost
