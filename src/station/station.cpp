@@ -1,6 +1,7 @@
 #include "station/station.h"
 
 #include "station/aprs.h"
+#include "base/encoding.h"
 #include "station/loopbackport.h"
 #include "station/packet.h"
 #include "station/portdescription.h"
@@ -146,6 +147,9 @@ struct Station::Private
     QHash<int, QMap<QString, Packet>> unsentObjects;
     QList<KillRepeat> killRepeats;
     QMap<QString, aprs::Object> liveObjects;
+    // Each object as it was last plotted: a kill carries its position,
+    // symbol and comment even when an earlier kill of the name went out.
+    QMap<QString, aprs::Object> plottedObjects;
     QHash<QString, QString> replyAckPeers; // callsign (upper) -> last number heard from it
     QHash<QString, qint64> generalQueries;
 
@@ -490,7 +494,7 @@ void Station::handleReceived(int port, const Packet &raw)
     // The received data line: leading character, header with the port,
     // line break, information field, line break.
     d->data = QStringLiteral("*") + tnc2Header(packet)
-              + QStringLiteral(" <UI Port=%1>:\r\n").arg(port) + QString::fromLatin1(packet.info)
+              + QStringLiteral(" <UI Port=%1>:\r\n").arg(port) + decodeText(packet.info)
               + QStringLiteral("\r\n");
     const QList<StationAddOn *> addOns = d->addOns;
     for (StationAddOn *a : addOns)
@@ -540,7 +544,7 @@ void Station::Private::sendOn(StationPort *port, const Packet &original)
             << QStringLiteral("Port %1 (%2): %3; dropped: %4")
                    .arg(port->number())
                    .arg(port->description(), port->transmitBlock(),
-                        QString::fromLatin1(toTnc2(original)));
+                        decodeText(toTnc2(original)));
         return;
     }
     const Packet packet = port->adapt(original);
@@ -569,7 +573,7 @@ void Station::Private::sendOn(StationPort *port, const Packet &original)
                    .arg(port->number())
                    .arg(port->description(), port->state(),
                         keep ? QStringLiteral(", kept until the port is up") : QString(),
-                        QString::fromLatin1(toTnc2(packet)));
+                        decodeText(toTnc2(packet)));
         return;
     }
     if (!objectName.isEmpty()) {
@@ -582,7 +586,7 @@ void Station::Private::sendOn(StationPort *port, const Packet &original)
 
 void Station::Private::logPacket(int port, bool transmitted, const Packet &packet)
 {
-    const QString tnc2 = QString::fromLatin1(toTnc2(packet));
+    const QString tnc2 = decodeText(toTnc2(packet));
     qCInfo(lcStationTraffic).noquote()
         << QStringLiteral("port %1 %2 %3").arg(port).arg(transmitted ? QLatin1String("TX") : QLatin1String("RX"), tnc2);
     const QString line = QStringLiteral("%1  port %2  %3  %4")
@@ -702,7 +706,7 @@ void Station::Private::answerStandardQuery(int port, const Packet &packet, const
         if (!sendPosition(port))
             sendUnnumbered(port, packet.source, back, QStringLiteral("No position set"));
     } else if (query == QLatin1String("?APRSS")) {
-        q->transmit(port, QString(), '>' + settings.status.left(62).toLatin1());
+        q->transmit(port, QString(), '>' + leftUtf8Bytes(settings.status, 62).toUtf8());
     } else if (query == QLatin1String("?APRSO")) {
         const QDateTime now = clock();
         for (const aprs::Object &o : std::as_const(liveObjects))
@@ -753,6 +757,7 @@ bool Station::Private::plot(const ObjectRecord &r)
         else
             ++i;
     liveObjects.insert(o.name, o);
+    plottedObjects.insert(o.name, o);
     q->transmit(0, QString(), aprs::encodeObject(o, clock()));
     return true;
 }
@@ -762,8 +767,9 @@ bool Station::Private::kill(const QString &name)
     if (name.trimmed().isEmpty())
         return false;
     aprs::Object o;
-    if (liveObjects.contains(name)) {
-        o = liveObjects.take(name);
+    liveObjects.remove(name);
+    if (const auto plotted = plottedObjects.constFind(name); plotted != plottedObjects.constEnd()) {
+        o = plotted.value();
     } else {
         o.name = name;
         o.latitude = aprs::parseLatitude(settings.latitude).value_or(0.0);
