@@ -132,3 +132,19 @@ TEST(AirText, DireWolfReadsEveryFormAsText)
         EXPECT_FALSE(misreading(QString::fromUtf8(unprotected[i]), decoded->at(sent.size() + i)).isEmpty())
             << unprotected[i].constData();
 }
+
+TEST(AirText, MessagesSplitAtSixtySevenBytesBetweenCharacters)
+{
+    const QString text = QString(40, u'\u00fc') + QStringLiteral(" ") + QString(30, u'\u20ac');
+    const QStringList pieces = aprs::splitText(text);
+    // 33 two-byte letters fill 66 bytes; the rest of the word, then the
+    // next word in pieces of 22 three-byte signs.
+    EXPECT_EQ(pieces, QStringList({QString(33, u'\u00fc'), QString(7, u'\u00fc'),
+                                   QString(22, u'\u20ac'), QString(8, u'\u20ac')}));
+    QString joined;
+    for (const QString &p : pieces) {
+        EXPECT_LE(p.toUtf8().size(), aprs::maxMessageText) << p.toStdString();
+        joined += p;
+    }
+    EXPECT_EQ(joined, QString(40, u'\u00fc') + QString(30, u'\u20ac'));
+}
