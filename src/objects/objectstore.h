@@ -3,6 +3,7 @@
 // start-up, sorted by command name, and written back whole after each change.
 
 #include "config/settings.h" // FileResult
+#include "base/encoding.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,7 +32,7 @@ public:
     // Empties the store and reads the object file of the program folder
     // (any letter case). A missing file gives an empty store silently.
     // warnings receives what was left out (entries past 2001, a short last
-    // entry). A file that exists but cannot be read fails, and the store then
+    // entry, info texts cut to 500 bytes). A file that exists but cannot be read fails, and the store then
     // refuses to save over it for the rest of the run.
     FileResult loadObjects(const QString &applicationDir, QStringList *warnings = nullptr);
     // The reading of loadObjects over the file's bytes; path names the file
@@ -57,6 +58,7 @@ public:
 private:
     bool saveBlocked_ = false;
     QString loadedFrom_; // the file found at load, in its own letter case
+    TextEncoding fileEncoding_ = TextEncoding::Utf8; // as read; a new file is UTF-8
 };
 
 } // namespace guidepost
