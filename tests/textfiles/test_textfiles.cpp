@@ -1,0 +1,108 @@
+// The program's text files in the encoding of whoever wrote them: UTF-8
+// from a Linux editor, Latin-1 from a Windows copy, written back as read,
+// pure ASCII byte for byte; info texts bounded at load.
+
+#include "config/settings.h"
+#include "objects/objectstore.h"
+#include "overlay/overlay.h"
+#include "support/testdirs.h"
+
+#include <gtest/gtest.h>
+
+using namespace guidepost;
+using namespace guidepost::test;
+
+TEST(TextFiles, SettingsAreReadAndRewrittenInTheirOwnEncoding)
+{
+    struct Case
+    {
+        QByteArray file;
+        QByteArray rewritten; // after INFO_OBJECT_CALL=TEST
+    } const cases[] = {
+        {"CALLSIGN=DL0GP\r\nINFO_OBJECT_TEXT=Caf\xc3\xa9 25\xc2\xb0\r\n",
+         "CALLSIGN=DL0GP\r\nINFO_OBJECT_TEXT=Caf\xc3\xa9 25\xc2\xb0\r\nINFO_OBJECT_CALL=TEST\r\n"},
+        {"CALLSIGN=DL0GP\r\nINFO_OBJECT_TEXT=Caf\xe9 25\xb0\r\n",
+         "CALLSIGN=DL0GP\r\nINFO_OBJECT_TEXT=Caf\xe9 25\xb0\r\nINFO_OBJECT_CALL=TEST\r\n"},
+        {"\xef\xbb\xbf" "CALLSIGN=DL0GP\r\nINFO_OBJECT_TEXT=Caf\xc3\xa9 25\xc2\xb0\r\n",
+         "\xef\xbb\xbf" "CALLSIGN=DL0GP\r\nINFO_OBJECT_TEXT=Caf\xc3\xa9 25\xc2\xb0\r\nINFO_OBJECT_CALL=TEST\r\n"},
+    };
+    for (const Case &c : cases) {
+        Settings s;
+        parseParams(c.file, s);
+        EXPECT_EQ(s.CALLSIGN, QStringLiteral("DL0GP"));
+        EXPECT_EQ(s.INFO_OBJECT_TEXT, QStringLiteral("Café 25°")) << c.file.constData();
+        EXPECT_EQ(rewriteConfig(c.file, QStringLiteral("INFO_OBJECT_CALL="), QStringLiteral("TEST"), false),
+                  c.rewritten);
+    }
+    // Pure ASCII stays byte for byte; a value Latin-1 cannot hold turns a
+    // Latin-1 file into UTF-8 rather than lose it; a new file is UTF-8.
+    const QByteArray ascii = "CALLSIGN=DL0GP\r\nINFO_OBJECT_TEXT=Msg ?INFO\r\n";
+    EXPECT_EQ(rewriteConfig(ascii, QStringLiteral("CALLSIGN="), QStringLiteral("DL0GP"), false), ascii);
+    EXPECT_EQ(rewriteConfig("T=Caf\xe9\r\n", QStringLiteral("X="), QStringLiteral("5\u20ac"), false),
+              QByteArray("T=Caf\xc3\xa9\r\nX=5\xe2\x82\xac\r\n"));
+    EXPECT_EQ(rewriteConfig(QByteArray(), QStringLiteral("X="), QStringLiteral("M\u00fchle"), false),
+              QByteArray("X=M\xc3\xbchle\r\n"));
+}
+
+TEST(TextFiles, ObjectFileGoesBackInTheEncodingItWasRead)
+{
+    const QByteArray files[] = {
+        "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n",
+        "\"CAFE\",\"Caf\xc3\xa9 25\xc2\xb0\",\"5241.00N\",\"00230.00W\"\r\n",
+        "\"CAFE\",\"Caf\xe9 25\xb0\",\"5241.00N\",\"00230.00W\"\r\n",
+    };
+    for (const QByteArray &file : files) {
+        ObjectStore store;
+        store.readObjects(file, QStringLiteral("guidepost.obj"));
+        ASSERT_EQ(store.objectCount, 1);
+        if (file.contains("CAFE")) {
+            EXPECT_EQ(store.objects[0].text, QStringLiteral("Café 25°")) << file.constData();
+        }
+        EXPECT_EQ(store.objectFileBytes(), file);
+    }
+    ObjectStore fresh;
+    fresh.objects[0] = {QStringLiteral("M\u00dcHLE"), QStringLiteral("25\u00b0"), {}, {}, 0, 0};
+    fresh.objectCount = 1;
+    EXPECT_EQ(fresh.objectFileBytes(), QByteArray("\"M\xc3\x9cHLE\",\"25\xc2\xb0\",\"\",\"\"\r\n"));
+}
+
+TEST(TextFiles, LongInfoTextsAreCutAtLoadAndNamed)
+{
+    TestDirs dirs;
+    const QByteArray huge(1 << 20, 'x');
+    TestDirs::write(dirs.appDir() + "/guidepost.obj",
+                    "\"BIG\",\"" + huge + "\",\"5241.00N\",\"00230.00W\"\r\n"
+                    "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n");
+    ObjectStore store;
+    QStringList warnings;
+    ASSERT_TRUE(store.loadObjects(dirs.appDir(), &warnings));
+    ASSERT_EQ(store.objectCount, 2);
+    EXPECT_EQ(store.objects[0].text, QString(500, u'x'));
+    EXPECT_EQ(store.objects[1].text, QStringLiteral("Open 9-18"));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QLatin1String("BIG"))) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains(QLatin1String("500 bytes"))) << warnings[0].toStdString();
+}
+
+TEST(TextFiles, OverlayImportReadsEitherEncodingAndSaysWhatTheAirMakesOfIt)
+{
+    const QByteArray utf8 = "*x\r\nM\xc3\x9cHLE!5241.00N/00230.00W-Caf\xc3\xa9 {25\xc2\xb0}\r\nM\xc3\x9cHLE>\r\n";
+    const QByteArray latin1 = "*x\r\nM\xdcHLE!5241.00N/00230.00W-Caf\xe9 {25\xb0}\r\nM\xdcHLE>\r\n";
+    for (const QByteArray &file : {utf8, latin1}) {
+        ObjectStore store;
+        const ImportResult r = importOverlayBytes(store, file, QStringLiteral("in.pos"));
+        ASSERT_EQ(store.objectCount, 1);
+        EXPECT_EQ(store.objects[0].name, QStringLiteral("MÜHLE"));
+        EXPECT_EQ(store.objects[0].text, QStringLiteral("Café {25°}"));
+        EXPECT_TRUE(r.message.contains(QStringLiteral("MÜHLE hold characters that APRS reserves")))
+            << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(QStringLiteral("names MÜHLE hold other letters than ASCII")))
+            << r.message.toStdString();
+    }
+    ObjectStore store;
+    const ImportResult r = importOverlayBytes(
+        store, "X!5241.00N/00230.00W-" + QByteArray(2000, 'y') + "\r\nX>\r\n", QStringLiteral("in.pos"));
+    EXPECT_EQ(store.objects[0].text.size(), 500);
+    EXPECT_TRUE(r.message.contains(QLatin1String("The info texts of X are longer than 500 bytes")))
+        << r.message.toStdString();
+}
