@@ -198,9 +198,9 @@ QString replaceReserved(QStringView text, bool forComment)
     return out;
 }
 
-QString reservedWarning(QStringView text, const QString &what)
+QString reservedWarning(QStringView text, const QString &what, bool forComment)
 {
-    const QString found = reservedCharactersIn(text);
+    const QString found = reservedCharactersIn(text, forComment);
     if (found.isEmpty())
         return {};
     QStringList pairs;

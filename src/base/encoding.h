@@ -76,7 +76,8 @@ QString reservedCharactersIn(QStringView text, bool forComment = false);
 // text with every reserved character replaced by its substitute.
 QString replaceReserved(QStringView text, bool forComment = false);
 // The sentence for the operator when text holds a reserved character, else
-// empty: what goes on the air instead. what names the text ("The info text").
-QString reservedWarning(QStringView text, const QString &what);
+// empty: what goes on the air instead. what names the text ("The info text");
+// forComment: the text only ever goes out as a comment.
+QString reservedWarning(QStringView text, const QString &what, bool forComment = false);
 
 } // namespace guidepost

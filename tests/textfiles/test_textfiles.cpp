@@ -1,9 +1,14 @@
 // The program's text files in the encoding of whoever wrote them: UTF-8
 // from a Linux editor, Latin-1 from a Windows copy, written back as read,
-// pure ASCII byte for byte; info texts bounded at load.
+// pure ASCII byte for byte; info texts bounded at load; what entry tells
+// the operator about texts the air changes.
 
 #include "config/settings.h"
+#include "core/guidepostcore.h"
+#include "objects/objectseditor.h"
 #include "objects/objectstore.h"
+#include "objects/placing.h"
+#include "support/scriptedprompter.h"
 #include "overlay/overlay.h"
 #include "support/testdirs.h"
 
@@ -105,4 +110,43 @@ TEST(TextFiles, OverlayImportReadsEitherEncodingAndSaysWhatTheAirMakesOfIt)
     EXPECT_EQ(store.objects[0].text.size(), 500);
     EXPECT_TRUE(r.message.contains(QLatin1String("The info texts of X are longer than 500 bytes")))
         << r.message.toStdString();
+}
+
+TEST(TextEntry, PlacingRefusesOtherLettersInANameAndWarnsOfReservedCharacters)
+{
+    TestDirs dirs;
+    GuidepostCore core{dirs.appDir(), QStringLiteral("/usr/bin/guidepost")};
+    ScriptedPrompter refused({QStringLiteral("MÜHLE")});
+    EXPECT_EQ(placeObject(core, refused), PlaceOutcome::Rejected);
+    ASSERT_EQ(refused.messages.size(), 1);
+    EXPECT_EQ(refused.messages[0],
+              QStringLiteral("Only the letters A-Z, digits and ASCII signs can go on the air in a "
+                             "command name: \"Ü\" is not allowed"));
+    EXPECT_EQ(core.store.objectCount, 0);
+
+    ScriptedPrompter warned({QStringLiteral("SHOP"), QStringLiteral("Open {9-18} | Sun ~")});
+    EXPECT_EQ(placeObject(core, warned), PlaceOutcome::Placed);
+    ASSERT_EQ(warned.messages.size(), 1);
+    EXPECT_EQ(warned.messages[0],
+              QStringLiteral("The info text holds characters that APRS reserves. It is kept as "
+                             "typed; on the air it goes out with \"|\" as \"/\", \"~\" as \"-\", "
+                             "\"{\" as \"(\", \"}\" as \")\"."));
+    EXPECT_EQ(core.store.objects[0].text, QStringLiteral("Open {9-18} | Sun ~"));
+}
+
+TEST(TextEntry, EditorWarnsOfReservedCharactersAndRefusesOtherLetters)
+{
+    ObjectStore store;
+    store.objects[0] = {QStringLiteral("SHOP"), QStringLiteral("Open"), {}, {}, 0, 0};
+    store.objectCount = 1;
+    ObjectsEditor editor;
+    editor.open(store);
+    ScriptedPrompter p({QStringLiteral("a|b"), QStringLiteral("CAFÉ")});
+    EXPECT_TRUE(editor.editText(0, p));
+    EXPECT_FALSE(editor.editName(0, p, store));
+    ASSERT_EQ(p.messages.size(), 2);
+    EXPECT_TRUE(p.messages[0].startsWith(QStringLiteral("The info text holds characters that APRS reserves")));
+    EXPECT_TRUE(p.messages[1].contains(QStringLiteral("\"É\" is not allowed")));
+    EXPECT_EQ(editor.entry(0).text, QStringLiteral("a|b"));
+    EXPECT_EQ(editor.entry(0).name, QStringLiteral("SHOP"));
 }
