@@ -47,6 +47,9 @@ void setUpStationWindows(Form1 &form, Station &station)
     for (StationPort *port : station.ports())
         form.setPortState(port->number(), port->state());
     QObject::connect(&station, &Station::portStateChanged, &form, &Form1::setPortState);
+    // Closing the main window takes the road of the host closing: copies
+    // the station still holds back go out before the withdrawals.
+    QObject::connect(&form, &Form1::closing, &station, [&station] { station.flushHeldBack(); });
 
     auto *menu = new QMenu(QStringLiteral("S&tation"), &form);
     menu->setObjectName(QStringLiteral("menuStation"));
