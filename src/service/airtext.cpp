@@ -58,7 +58,10 @@ QString transliterated(const QString &name)
 QString airMessageText(QStringView text)
 {
     QString out = replaceReserved(text);
-    if (out.startsWith(QLatin1String("ack")) || out.startsWith(QLatin1String("rej")))
+    // Decoders take a text opening with "ack" or "rej" for an ack or a
+    // reject, and one opening with "?" for a directed query, not a message.
+    if (out.startsWith(QLatin1String("ack")) || out.startsWith(QLatin1String("rej"))
+        || out.startsWith(u'?'))
         out.prepend(u' ');
     return out;
 }

@@ -13,7 +13,8 @@ namespace guidepost {
 constexpr qsizetype maxAirObjectName = 9;
 
 // A message text: "|", "~" and "{" replaced; a text that would read as an
-// ack or a reject ("ack5", "rej...") begins with a space.
+// ack, a reject ("ack5", "rej...") or a directed query ("?BANK ?CAFE  .")
+// begins with a space.
 QString airMessageText(QStringView text);
 
 // An object comment: "|" and "~" replaced; a beginning that decoders take

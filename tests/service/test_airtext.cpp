@@ -50,6 +50,7 @@ const Case messages[] = {
     {"ack5 please", " ack5 please"},
     {"rejoice", " rejoice"},
     {"Ack is fine", "Ack is fine"},
+    {"?BANK ?CAFE  .", " ?BANK ?CAFE  ."},
     {"Caf\u00e9 25\u00b0", "Caf\u00e9 25\u00b0"},
 };
 
@@ -114,7 +115,8 @@ TEST(AirText, DireWolfReadsEveryFormAsText)
                                            objectPacket(QStringLiteral("Tower /A=001234")),
                                            objectPacket(QStringLiteral("!W12! here")),
                                            messagePacket(QStringLiteral("see {here} now")),
-                                           messagePacket(QStringLiteral("ack5 please"))};
+                                           messagePacket(QStringLiteral("ack5 please")),
+                                           messagePacket(QStringLiteral("?BANK ?CAFE  ."))};
     const auto decoded = decodeAprs(sent + unprotected);
     ASSERT_TRUE(decoded);
     ASSERT_EQ(decoded->size(), sent.size() + unprotected.size());

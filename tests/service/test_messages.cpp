@@ -129,13 +129,13 @@ TEST(Messages, CommandListNamesEachBaseOnceInStoreOrder)
     for (const char *n : {"BANK", "CAFE1", "CAFE2", "SHOP"})
         f.add(QString::fromLatin1(n));
     EXPECT_TRUE(f.ask(QStringLiteral("?info")));
-    EXPECT_EQ(f.sentTexts(), QStringList{QStringLiteral("?BANK ?CAFE ?SHOP  .")});
+    EXPECT_EQ(f.sentTexts(), QStringList{QStringLiteral(" ?BANK ?CAFE ?SHOP  .")});
     EXPECT_EQ(f.service.commandCount, 3);
     EXPECT_TRUE(f.rec.plots.isEmpty());
 
     f.rec.clear();
     f.ask(QStringLiteral("??"));
-    EXPECT_EQ(f.sentTexts(), QStringList{QStringLiteral("?BANK ?CAFE ?SHOP  .")});
+    EXPECT_EQ(f.sentTexts(), QStringList{QStringLiteral(" ?BANK ?CAFE ?SHOP  .")});
 }
 
 TEST(Messages, BuildCommandListComparesTrimmedEntriesExactly)
@@ -160,21 +160,21 @@ TEST(Messages, ThirteenEightLetterCommandsGiveFourMessages)
     const QStringList sent = f.sentTexts();
     ASSERT_EQ(sent.size(), 4);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(sent[i].size(), 40);
+        EXPECT_EQ(sent[i].size(), 41); // the leading space keeps it from reading as a query
         EXPECT_TRUE(sent[i].endsWith(u' '));
     }
-    EXPECT_EQ(sent[0], QStringLiteral("?AAAAAAAA ?BBBBBBBB ?CCCCCCCC ?DDDDDDDD "));
-    EXPECT_EQ(sent[3], QStringLiteral("?MMMMMMMM  ."));
+    EXPECT_EQ(sent[0], QStringLiteral(" ?AAAAAAAA ?BBBBBBBB ?CCCCCCCC ?DDDDDDDD "));
+    EXPECT_EQ(sent[3], QStringLiteral(" ?MMMMMMMM  ."));
 }
 
 TEST(Messages, CommandListLineMayReachFortySevenCharacters)
 {
     struct Case { const char *fifth; QStringList expected; };
     const Case cases[] = {
-        {"EEEEE", {QStringLiteral("?AAAAAAAA ?BBBBBBBB ?CCCCCCCC ?DDDDDDDD ?EEEEE "),
-                   QStringLiteral("?FF  .")}},
-        {"EEEEEE", {QStringLiteral("?AAAAAAAA ?BBBBBBBB ?CCCCCCCC ?DDDDDDDD "),
-                    QStringLiteral("?EEEEEE ?FF  .")}},
+        {"EEEEE", {QStringLiteral(" ?AAAAAAAA ?BBBBBBBB ?CCCCCCCC ?DDDDDDDD ?EEEEE "),
+                   QStringLiteral(" ?FF  .")}},
+        {"EEEEEE", {QStringLiteral(" ?AAAAAAAA ?BBBBBBBB ?CCCCCCCC ?DDDDDDDD "),
+                    QStringLiteral(" ?EEEEEE ?FF  .")}},
     };
     for (const Case &c : cases) {
         ServiceFixture f;
@@ -194,7 +194,7 @@ TEST(Messages, OverlongNameIsOfferedAsItGoesOutInTheObject)
     f.add(QStringLiteral("SUPERMARKET12"), QStringLiteral("Market"));
     f.add(QStringLiteral("BANK"));
     f.ask(QStringLiteral("?INFO"));
-    EXPECT_EQ(f.sentTexts(), QStringList({QStringLiteral("?LLLLLLLLL ?SUPERMARK ?BANK  .")}));
+    EXPECT_EQ(f.sentTexts(), QStringList({QStringLiteral(" ?LLLLLLLLL ?SUPERMARK ?BANK  .")}));
 
     f.rec.clear();
     f.ask(QStringLiteral("?LLLLLLLLL"));
@@ -209,7 +209,7 @@ TEST(Messages, NameWithOtherLettersIsOfferedAndAnsweredTransliterated)
     f.add(QStringLiteral("MÜHLE"), QStringLiteral("Mill"));
     f.add(QStringLiteral("CAFÉ1"), QStringLiteral("Tea"));
     f.ask(QStringLiteral("?INFO"));
-    EXPECT_EQ(f.sentTexts(), QStringList({QStringLiteral("?MUHLE ?CAFE  .")}));
+    EXPECT_EQ(f.sentTexts(), QStringList({QStringLiteral(" ?MUHLE ?CAFE  .")}));
     f.rec.clear();
     f.ask(QStringLiteral("?muhle"));
     f.ask(QStringLiteral("?MÜHLE"));

@@ -125,7 +125,7 @@ TEST(OnAir, CommandListServiceObjectAndShutdown)
 
     a.hear("DL1ABC-7>APRS::DL0GP    :?INFO{3");
     EXPECT_EQ(a.takeSent(), OnAir::lines({station + QStringLiteral(":DL1ABC-7 :ack3"),
-                                          reply + QStringLiteral(":DL1ABC-7 :?BANK ?CAFE  .{1")}));
+                                          reply + QStringLiteral(":DL1ABC-7 : ?BANK ?CAFE  .{1")}));
 
     a.hear("DL1ABC-7>APRS::DL0GP    :?BANK{4");
     a.takeSent();
