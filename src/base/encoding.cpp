@@ -110,23 +110,29 @@ QByteArray encodeFile(QStringView text, TextEncoding encoding)
     return out;
 }
 
+// The UTF-8 bytes of the character at text[i]; units receives its UTF-16
+// length. A lone surrogate goes out as U+FFFD, three bytes.
+static qsizetype utf8Width(QStringView text, qsizetype i, qsizetype &units)
+{
+    const char16_t c = text[i].unicode();
+    units = 1;
+    if (c < 0x80)
+        return 1;
+    if (c < 0x800)
+        return 2;
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+        units = 2;
+        return 4;
+    }
+    return 3;
+}
+
 qsizetype utf8Size(QStringView text)
 {
     qsizetype n = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x80)
-            n += 1;
-        else if (c < 0x800)
-            n += 2;
-        else if (QChar::isHighSurrogate(c) && i + 1 < text.size()
-                 && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            n += 4;
-            ++i;
-        } else {
-            n += 3; // a lone surrogate goes out as U+FFFD
-        }
-    }
+    qsizetype units = 1;
+    for (qsizetype i = 0; i < text.size(); i += units)
+        n += utf8Width(text, i, units);
     return n;
 }
 
@@ -134,19 +140,9 @@ QStringView leftUtf8Bytes(QStringView text, qsizetype maxBytes)
 {
     qsizetype n = 0;
     qsizetype i = 0;
+    qsizetype units = 1;
     while (i < text.size()) {
-        const char16_t c = text[i].unicode();
-        qsizetype units = 1;
-        qsizetype bytes = 3;
-        if (c < 0x80)
-            bytes = 1;
-        else if (c < 0x800)
-            bytes = 2;
-        else if (QChar::isHighSurrogate(c) && i + 1 < text.size()
-                 && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            bytes = 4;
-            units = 2;
-        }
+        const qsizetype bytes = utf8Width(text, i, units);
         if (n + bytes > maxBytes)
             break;
         n += bytes;
