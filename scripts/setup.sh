@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  direwolf xplanet-images
+  direwolf xplanet-images libicu-dev
   clang libclang-rt-14-dev
 )
 

@@ -1,6 +1,7 @@
 #include "config/settings.h"
 
 #include "base/atomicfile.h"
+#include "base/encoding.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,11 +13,15 @@ namespace {
 
 const QString settingsName = QStringLiteral("guidepost.ini");
 
-// The file's lines as Latin-1 text, one byte one character; CR LF and LF
-// both end a line, and the line break after the last line adds none.
-QStringList splitLines(const QByteArray &bytes)
+// The file's lines, read as UTF-8 when the file is valid UTF-8, else as
+// Latin-1 (encoding receives which); CR LF and LF both end a line, and the
+// line break after the last line adds none.
+QStringList splitLines(const QByteArray &bytes, TextEncoding *encoding = nullptr)
 {
     QStringList lines;
+    const TextEncoding e = detectEncoding(bytes);
+    if (encoding)
+        *encoding = e;
     if (bytes.isEmpty())
         return lines;
     const QList<QByteArray> raw = bytes.split('\n');
@@ -26,19 +31,22 @@ QStringList splitLines(const QByteArray &bytes)
             break;
         if (line.endsWith('\r'))
             line.chop(1);
-        lines << QString::fromLatin1(line);
+        if (i == 0 && e == TextEncoding::Utf8WithBom)
+            line.remove(0, 3);
+        lines << decodeAs(line, e);
     }
     return lines;
 }
 
-QByteArray joinLines(const QStringList &lines)
+// The lines in the encoding the file was read in (UTF-8 for a new file).
+QByteArray joinLines(const QStringList &lines, TextEncoding readAs = TextEncoding::Utf8)
 {
-    QByteArray out;
+    QString text;
     for (const QString &line : lines) {
-        out += line.toLatin1();
-        out += "\r\n";
+        text += line;
+        text += QStringLiteral("\r\n");
     }
-    return out;
+    return encodeFile(text, encodingForWriting(text, readAs));
 }
 
 // A key counts only where it opens the line, after leading blanks; value
@@ -168,7 +176,8 @@ QByteArray rewriteConfig(const QByteArray &bytes, const QString &key, const QStr
     if (upCase)
         prepared = prepared.toUpper();
 
-    QStringList lines = splitLines(bytes);
+    TextEncoding encoding = TextEncoding::Utf8;
+    QStringList lines = splitLines(bytes, &encoding);
     bool replaced = false;
     for (QString &line : lines) {
         if (keyAtStart(line, key)) {
@@ -178,7 +187,7 @@ QByteArray rewriteConfig(const QByteArray &bytes, const QString &key, const QStr
     }
     if (!replaced)
         lines << key + prepared;
-    return joinLines(lines);
+    return joinLines(lines, encoding);
 }
 
 FileResult changeConfig(const QString &applicationDir, const QString &key, const QString &value,

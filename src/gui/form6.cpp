@@ -1,5 +1,6 @@
 #include "gui/form6.h"
 #include "gui/windowplacement.h"
+#include "base/encoding.h"
 #include "base/text.h"
 
 #include "config/discovery.h"
@@ -211,6 +212,14 @@ void Form6::checkCallsignField(QLineEdit *field)
     const bool tooLong = text.size() > callsignLimit;
     if (tooLong)
         text.truncate(callsignLimit);
+    // Callsigns and object names on the air are printable ASCII.
+    if (const QString other = nonAsciiCharacters(text); !other.isEmpty()) {
+        for (QChar c : other)
+            text.remove(c);
+        prompter_.tell(QStringLiteral("Only the letters A-Z, digits and ASCII signs can go on the "
+                                      "air in a callsign or object name: \"%1\" is left out")
+                           .arg(other));
+    }
     field->setText(text);
     if (tooLong)
         prompter_.tell(QStringLiteral("Callsign is a maximum length of 9"));
@@ -224,6 +233,8 @@ void Form6::checkTextField()
         Text5->setText(text);
         prompter_.tell(QStringLiteral("Text truncated as maximum length is 36 characters"));
     }
+    if (const QString w = reservedWarning(text, QStringLiteral("The object text"), true); !w.isEmpty())
+        prompter_.tell(w);
     if (!text.contains(QLatin1String("$CALLSIGN")))
         prompter_.tell(
             QStringLiteral("$CALLSIGN not found in text no callsign substitution will be done"));

@@ -71,6 +71,10 @@ void StationWindowSet::follow(Station &station)
                                     if (p->number() == port)
                                         form_.setPortState(port, state, p->description());
                             });
+    // Closing the main window takes the road of the host closing: copies
+    // the station still holds back go out before the withdrawals.
+    connections_ << connect(&form_, &Form1::closing, &station,
+                            [&station] { station.flushHeldBack(); });
     traffic_->setStation(station);
     showLoopback_->setEnabled(station.loopback() != nullptr);
 }

@@ -3,6 +3,7 @@
 #include "base/atomicfile.h"
 #include "config/settings.h" // findFileAnyCase
 #include "map/positions.h"
+#include "base/encoding.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,11 +109,11 @@ private:
     qsizetype pos_ = 0;
 };
 
-QByteArray quoted(const QString &field)
+QString quoted(const QString &field)
 {
-    QByteArray bytes = field.toLatin1();
-    bytes.replace('"', "\"\"");
-    return '"' + bytes + '"';
+    QString text = field;
+    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
 } // namespace
@@ -196,6 +197,7 @@ bool ObjectStore::loadObjects(const QString &applicationDir, QString *error,
 {
     objectCount_ = 0;
     loadedFrom_.clear();
+    fileEncoding_ = TextEncoding::Utf8;
     const QString path = findFileAnyCase(applicationDir, objectFileName);
     if (path.isEmpty()) {
         saveBlocked_ = false;
@@ -226,8 +228,9 @@ bool ObjectStore::loadObjects(const QString &applicationDir, QString *error,
 void ObjectStore::readObjects(const QByteArray &bytes, const QString &path, QStringList *warnings)
 {
     objectCount_ = 0;
-    FieldReader reader(QString::fromLatin1(bytes));
+    FieldReader reader(decodeText(bytes, &fileEncoding_));
     QStringList leftOut;
+    QStringList cut;
     QString fields[4];
     for (;;) {
         reader.skipBlankLines();
@@ -250,6 +253,8 @@ void ObjectStore::readObjects(const QByteArray &bytes, const QString &path, QStr
             InfoObject &o = objects_[std::size_t(objectCount_)];
             o.name = fields[0];
             o.text = fields[1];
+            if (boundStoredText(o.text))
+                cut << o.name;
             o.latText = fields[2];
             o.lonText = fields[3];
             o.decimalLat = convertAPRStoDecimal(o.latText, true);
@@ -258,6 +263,13 @@ void ObjectStore::readObjects(const QByteArray &bytes, const QString &path, QStr
         }
         if (got < 4)
             break;
+    }
+
+    if (!cut.isEmpty() && warnings) {
+        *warnings << QStringLiteral("The info texts of %1 in the object file %2 are longer than "
+                                    "%3 bytes and are cut to that length.")
+                         .arg(cut.join(QStringLiteral(", ")), path)
+                         .arg(maxStoredTextBytes);
     }
 
     if (!leftOut.isEmpty() && warnings) {
@@ -295,13 +307,14 @@ void ObjectStore::sortObjects()
 
 QByteArray ObjectStore::objectFileBytes() const
 {
-    QByteArray out;
+    QString out;
     for (int i = 0; i < objectCount_; ++i) {
         const InfoObject &o = objects_[std::size_t(i)];
-        out += quoted(o.name) + ',' + quoted(o.text) + ',' + quoted(o.latText) + ','
-            + quoted(o.lonText) + "\r\n";
+        out += quoted(o.name) + QLatin1Char(',') + quoted(o.text) + QLatin1Char(',')
+            + quoted(o.latText) + QLatin1Char(',') + quoted(o.lonText) + QLatin1String("\r\n");
     }
-    return out;
+    // Back in the encoding the file was read in; a new file is UTF-8.
+    return encodeFile(out, encodingForWriting(out, fileEncoding_));
 }
 
 bool ObjectStore::saveObjects(const QString &applicationDir, QString *error)

@@ -2,6 +2,9 @@
 // The object store: up to 2001 info objects, read from guidepost.obj at
 // start-up, sorted by command name, and written back whole after each change.
 
+#include "base/encoding.h"
+#include "base/fileresult.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -60,7 +63,7 @@ public:
     // Empties the store and reads the object file of the program folder
     // (any letter case). A missing file gives an empty store silently.
     // warnings receives what was left out (entries past 2001, a short last
-    // entry). A file that exists but cannot be read fails, and the store then
+    // entry, info texts cut to 500 bytes). A file that exists but cannot be read fails, and the store then
     // refuses to save over it for the rest of the run.
     bool loadObjects(const QString &applicationDir, QString *error = nullptr,
                      QStringList *warnings = nullptr);
@@ -85,6 +88,7 @@ private:
     qint16 objectCount_ = 0;
     bool saveBlocked_ = false;
     QString loadedFrom_; // the file found at load, in its own letter case
+    TextEncoding fileEncoding_ = TextEncoding::Utf8; // as read; a new file is UTF-8
 };
 
 } // namespace guidepost

@@ -1,4 +1,6 @@
 #include "overlay/overlay.h"
+#include "base/encoding.h"
+#include "base/text.h"
 
 #include "base/atomicfile.h"
 #include "base/prompter.h"
@@ -22,7 +24,7 @@ const QByteArray crlf("\r\n");
 // end counts, an end at the very end of the file opens no further line.
 QStringList splitLines(const QByteArray &bytes)
 {
-    QStringList lines = QString::fromLatin1(bytes).split(QLatin1Char('\n'));
+    QStringList lines = decodeText(bytes).split(QLatin1Char('\n'));
     if (lines.last().isEmpty())
         lines.removeLast();
     for (QString &l : lines) {
@@ -61,9 +63,9 @@ QByteArray overlayFileBytes(const ObjectStore &store)
         const QString name = trimSpaces(o.name);
         out += (name + QLatin1Char('!') + trimSpaces(o.latText) + QLatin1Char('/')
                 + trimSpaces(o.lonText) + QStringLiteral("-UI-Guidepost Created"))
-                   .toLatin1()
+                   .toUtf8()
             + crlf;
-        out += (name + QLatin1Char('>')).toLatin1() + crlf;
+        out += (name + QLatin1Char('>')).toUtf8() + crlf;
     }
     return out;
 }
@@ -177,6 +179,7 @@ ImportResult importOverlayBytes(ObjectStore &store, const QByteArray &bytes,
         }
         return false;
     };
+    QStringList cut, reserved, nonAscii;
     const QStringList lines = splitLines(bytes);
     for (int i = 0; i < lines.size(); ++i) {
         const QString &L = lines.at(i);
@@ -209,12 +212,34 @@ ImportResult importOverlayBytes(ObjectStore &store, const QByteArray &bytes,
         o.latText = P.left(8);
         o.lonText = P.mid(9, 9);
         o.text = P.mid(19);
+        if (boundStoredText(o.text))
+            cut << name;
+        if (!reservedCharactersIn(o.text).isEmpty())
+            reserved << name;
+        if (!isPrintableAscii(name))
+            nonAscii << name;
         o.decimalLat = convertAPRStoDecimal(o.latText, true);
         o.decimalLon = convertAPRStoDecimal(o.lonText, false);
         found.append(o);
     }
     r.imported = store.import(found);
     finishMessage(r, shownName);
+    // What the operator should know of the imported entries, after the count.
+    const QString names = QStringLiteral(", ");
+    if (!cut.isEmpty())
+        r.message += QStringLiteral("\nThe info texts of %1 are longer than %2 bytes and are cut "
+                                    "to that length.")
+                         .arg(cut.join(names))
+                         .arg(maxStoredTextBytes);
+    if (!reserved.isEmpty())
+        r.message += QStringLiteral("\nThe info texts of %1 hold characters that APRS reserves "
+                                    "(\"|\", \"~\", \"{\"): they are kept, and replaced on "
+                                    "the air (\"/\", \"-\", \"(\").")
+                         .arg(reserved.join(names));
+    if (!nonAscii.isEmpty())
+        r.message += QStringLiteral("\nThe names %1 hold other letters than ASCII: on the air "
+                                    "they go out transliterated.")
+                         .arg(nonAscii.join(names));
     return r;
 }
 
@@ -232,7 +257,7 @@ bool readFirstLine(const QString &filename, QString &line)
         bytes.chop(1);
     if (bytes.endsWith('\r'))
         bytes.chop(1);
-    line = QString::fromLatin1(bytes);
+    line = decodeText(bytes);
     return true;
 }
 

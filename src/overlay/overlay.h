@@ -21,7 +21,7 @@ class Prompter;
 QString getOverlayPath(const HostLocator &locator);
 
 // The overlay text of the store: comment line, then an object line and a
-// name line per entry with a latitude; CR LF, one byte per character.
+// name line per entry with a latitude; CR LF, UTF-8.
 QByteArray overlayFileBytes(const ObjectStore &store);
 
 // Empty when name is a plain file name, else the message for the operator:

@@ -1,5 +1,6 @@
 #include "service/infoservice.h"
 
+#include "service/airtext.h"
 #include "service/servicelog.h"
 
 namespace guidepost {
@@ -18,7 +19,7 @@ bool InfoService::sendMessage(const QString &text)
         return false;
     }
     if (host_.mUIV->SendMessage(requestCallsign, requestReturnDigiPath, requestPort,
-                                requestMessType, text))
+                                requestMessType, airMessageText(text)))
         return true;
     qCWarning(lcService).noquote()
         << QStringLiteral("The host did not send the message to %1: %2").arg(requestCallsign, text);
@@ -33,10 +34,10 @@ bool InfoService::plotObject(const QString &name, float latitude, float longitud
         return false;
     }
     UivObject &o = *host_.mUivObject;
-    o.setObjectName(name);
+    o.setObjectName(onAirName(name));
     o.setLatitude(latitude);
     o.setLongitude(longitude);
-    o.setComment(comment);
+    o.setComment(airComment(comment));
     o.setSymbol(QStringLiteral("?"));
     o.setSymbolTable(QStringLiteral("\\"));
     o.setNumberA(-32768);
@@ -54,11 +55,22 @@ bool InfoService::killObject(const QString &name)
         qCWarning(lcService).noquote() << "No host: object" << name << "not withdrawn";
         return false;
     }
-    QString n = name; // the host takes it by reference; the list keeps its own
+    QString n = onAirName(name); // the host takes it by reference; the list keeps its own
     if (host_.mUivPlot->KillObject(n, 0))
         return true;
     qCWarning(lcService).noquote() << QStringLiteral("The host did not withdraw the object %1").arg(name);
     return false;
+}
+
+QString InfoService::onAirName(const QString &name)
+{
+    QString air = airObjectName(name);
+    if (air != name && !namesAdapted_.contains(name)) {
+        namesAdapted_.insert(name);
+        qCInfo(lcService).noquote()
+            << QStringLiteral("The object name \"%1\" goes on the air as \"%2\"").arg(name, air);
+    }
+    return air;
 }
 
 } // namespace guidepost

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 #include <array>
@@ -79,10 +80,14 @@ private:
     bool killObject(const QString &name);
     // Makes room by dropping withdrawn entries; false when all are pending.
     bool withdrawalRoom();
+    // The name as it goes on the air (ASCII, nine characters); each changed
+    // name is logged once.
+    QString onAirName(const QString &name);
 
     Settings &settings_;
     ObjectStore &store_;
     HostObjects &host_;
+    QSet<QString> namesAdapted_;
 };
 
 } // namespace guidepost

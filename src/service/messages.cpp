@@ -2,6 +2,8 @@
 // names of the store, the command list and the clock.
 
 #include "service/infoservice.h"
+#include "service/airtext.h"
+#include "base/encoding.h"
 #include "base/text.h"
 
 #include <QSet>
@@ -23,6 +25,31 @@ bool matchesCommand(QStringView message, QStringView name)
     if (cut.isEmpty())
         return asked == QLatin1StringView("INFO");
     return asked == cut;
+}
+
+// A name that goes on the air otherwise (other letters than ASCII) also
+// answers to its form on the air, the one the command list offers.
+bool matchesEntry(QStringView message, const QString &name)
+{
+    if (matchesCommand(message, name))
+        return true;
+    return !isPrintableAscii(name) && matchesCommand(message, airObjectName(name));
+}
+
+// The system's long time format without its time-zone name ("t"), which
+// would make "14:05:09 GMT" of "14:05:09".
+QString timeFormatWithoutZone(const QLocale &locale)
+{
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString out;
+    bool quoted = false;
+    for (QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (quoted || c != u't')
+            out += c;
+    }
+    return out.simplified();
 }
 
 } // namespace
@@ -54,7 +81,7 @@ void InfoService::handleMessage(const QString &strCallsign, const QString &strEf
     if (!message.isEmpty()) {
         const int count = std::clamp(int(store_.count()), 0, ObjectStore::capacity);
         for (int i = 0; i < count; ++i) {
-            if (!matchesCommand(message, store_.at(i).name))
+            if (!matchesEntry(message, store_.at(i).name))
                 continue;
             matched = true;
             currentObjectIndex = qint16(i);
@@ -92,7 +119,7 @@ void InfoService::answerQuery(const QString &message, bool &blnDoneIt)
         blnDoneIt = true;
     } else if (message == QLatin1StringView("?TIME") || message == QLatin1StringView("?DATE")) {
         const QDateTime now = clock();
-        sendMessage(locale.toString(now.time(), QLocale::LongFormat) + QStringLiteral("    ")
+        sendMessage(locale.toString(now.time(), timeFormatWithoutZone(locale)) + QStringLiteral("    ")
                     + locale.toString(now.date(), QLocale::ShortFormat));
         blnDoneIt = true;
     }
@@ -105,7 +132,8 @@ void InfoService::buildCommandList()
     const int count = std::clamp(int(store_.count()), 0, ObjectStore::capacity);
     listed.reserve(count);
     for (int i = 0; i < count; ++i) {
-        QString base = removeLast2Digits(store_.at(i).name);
+        // Offered as the object goes on the air, so that the two agree.
+        QString base = removeLast2Digits(onAirName(store_.at(i).name));
         if (listed.contains(base))
             continue;
         listed.insert(trimSpacesView(base).toString());

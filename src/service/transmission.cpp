@@ -41,7 +41,9 @@ void InfoService::sendInfoObject()
         return;
     }
 
-    sendMessage(entry.text);
+    // An empty info text has nothing to say: no empty message.
+    if (!trimSpacesView(entry.text).isEmpty())
+        sendMessage(entry.text);
     // An object goes on the air only together with its withdrawal.
     if (!withdrawalRoom()) {
         qCWarning(lcService).noquote()

@@ -1,5 +1,7 @@
 #include "station/aprs.h"
 
+#include "base/encoding.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -23,12 +25,13 @@ bool isMessageNumber(const QString &n)
     return true;
 }
 
-// Text that goes inside a packet: no line ends, Latin-1 bytes.
-QByteArray packetText(const QString &text)
+// Text that goes inside a packet: no line ends, UTF-8 bytes, at most
+// maxBytes of them without cutting a character.
+QByteArray packetText(const QString &text, qsizetype maxBytes = -1)
 {
     QString t = text;
     t.replace(u'\r', u' ').replace(u'\n', u' ');
-    return t.toLatin1();
+    return (maxBytes < 0 ? QStringView(t) : leftUtf8Bytes(t, maxBytes)).toUtf8();
 }
 
 std::optional<double> parseCoordinate(const QString &raw, int degreeDigits, QChar positive,
@@ -81,10 +84,10 @@ std::optional<Message> parseMessage(const QByteArray &rawInfo)
     if (second < 2 || second > 10)
         return std::nullopt;
     Message m;
-    m.addressee = QString::fromLatin1(info.mid(1, second - 1)).trimmed();
+    m.addressee = decodeText(info.mid(1, second - 1)).trimmed();
     if (m.addressee.isEmpty())
         return std::nullopt;
-    QString body = QString::fromLatin1(info.mid(second + 1));
+    QString body = decodeText(info.mid(second + 1));
     while (body.endsWith(u'\r') || body.endsWith(u'\n'))
         body.chop(1);
 
@@ -168,16 +171,20 @@ QStringList splitText(const QString &text, int maxLen)
 {
     QStringList out;
     QString rest = text;
-    while (rest.size() > maxLen) {
-        qsizetype cut = rest.lastIndexOf(u' ', maxLen);
+    while (utf8Size(rest) > maxLen) {
+        // The characters that fit in maxLen bytes; never fewer than one.
+        qsizetype fit = leftUtf8Bytes(rest, maxLen).size();
+        if (fit == 0)
+            fit = rest.at(0).isHighSurrogate() ? 2 : 1;
+        qsizetype cut = rest.lastIndexOf(u' ', fit);
         if (cut <= 0) {
-            out << rest.left(maxLen);
-            rest = rest.mid(maxLen);
+            out << rest.left(fit);
+            rest = rest.mid(fit);
         } else {
             out << rest.left(cut);
             rest = rest.mid(cut + 1);
         }
-        while (rest.startsWith(u' ') && rest.size() > maxLen)
+        while (rest.startsWith(u' ') && utf8Size(rest) > maxLen)
             rest.remove(0, 1);
     }
     if (!rest.isEmpty() || out.isEmpty())
@@ -216,14 +223,14 @@ QByteArray zuluTimestamp(const QDateTime &when)
 
 QByteArray encodeObject(const Object &o, const QDateTime &utc)
 {
-    QByteArray out = ';' + packetText(o.name.left(9).leftJustified(9, u' '));
+    QByteArray out = ';' + packetText(o.name, 9).leftJustified(9, ' ');
     out += o.alive ? '*' : '_';
     out += zuluTimestamp(utc);
     out += latitudeText(o.latitude);
     out += o.symbolTable.toLatin1();
     out += longitudeText(o.longitude);
     out += o.symbol.toLatin1();
-    out += packetText(o.comment.left(maxObjectComment));
+    out += packetText(o.comment, maxObjectComment);
     return out;
 }
 
@@ -231,7 +238,7 @@ QByteArray encodePosition(double latitude, double longitude, QChar table, QChar 
                           const QString &comment)
 {
     return '!' + latitudeText(latitude) + table.toLatin1() + longitudeText(longitude)
-           + symbol.toLatin1() + packetText(comment.left(maxObjectComment));
+           + symbol.toLatin1() + packetText(comment, maxObjectComment);
 }
 
 bool isValidCallsign(const QString &callsign)

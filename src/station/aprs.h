@@ -43,8 +43,9 @@ QByteArray encodeRej(const QString &addressee, const QString &number);
 // Bulletins, announcements and groups are never acknowledged.
 bool isGroupAddressee(const QString &addressee);
 
-// Splits at a word boundary into pieces of at most maxLen characters; a word
-// longer than that is cut. Never returns an empty list for a non-empty text.
+// Splits at a word boundary into pieces of at most maxLen bytes in UTF-8; a
+// word longer than that is cut between characters. Never returns an empty
+// list for a non-empty text.
 QStringList splitText(const QString &text, int maxLen = maxMessageText);
 
 // APRS position text: "DDMM.hhN" and "DDDMM.hhW", rounded to the nearest
@@ -70,7 +71,8 @@ struct Object
 };
 
 // ";NAME_____*DDHHMMzDDMM.hhN\DDDMM.hhW?comment", the name padded (or cut)
-// to nine, the comment cut to 43 characters.
+// to nine bytes, the comment cut to 43 bytes; text goes out as UTF-8 and a
+// cut never splits a character.
 QByteArray encodeObject(const Object &object, const QDateTime &utc);
 
 // "!DDMM.hhN/DDDMM.hhW-comment", a position without timestamp.

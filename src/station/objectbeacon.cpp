@@ -46,6 +46,7 @@ bool ObjectBeacon::plot(const ObjectRecord &r)
         return false;
     dropKillRepeats(o.name);
     live_.insert(o.name, o);
+    plotted_.insert(o.name, o);
     transmit_(aprs::encodeObject(o, now()));
     return true;
 }
@@ -55,8 +56,9 @@ bool ObjectBeacon::kill(const QString &name)
     if (name.trimmed().isEmpty())
         return false;
     aprs::Object o;
-    if (live_.contains(name)) {
-        o = live_.take(name);
+    live_.remove(name);
+    if (const auto plotted = plotted_.constFind(name); plotted != plotted_.constEnd()) {
+        o = plotted.value();
     } else {
         o.name = name;
         o.latitude = homeLatitude_;

@@ -73,6 +73,9 @@ private:
     double homeLatitude_ = 0;
     double homeLongitude_ = 0;
     QMap<QString, aprs::Object> live_;
+    // Each object as it was last plotted: a kill carries its position,
+    // symbol and comment even when an earlier kill of the name went out.
+    QMap<QString, aprs::Object> plotted_;
     QList<KillRepeat> killRepeats_;
     QHash<int, QMap<QString, Packet>> unsent_;
 };

@@ -1,5 +1,7 @@
 #include "station/queryresponder.h"
 
+#include "base/encoding.h"
+
 #include "station/aprs.h"
 #include "station/objectbeacon.h"
 #include "station/prunetable.h"
@@ -31,7 +33,7 @@ void QueryResponder::answer(int port, const Packet &packet, const QString &text)
         if (!sendPosition(port))
             unnumbered(QStringLiteral("No position set"));
     } else if (query == QLatin1String("?APRSS")) {
-        transmit_(port, QString(), '>' + beacon_.status.left(62).toLatin1());
+        transmit_(port, QString(), '>' + leftUtf8Bytes(beacon_.status, 62).toUtf8());
     } else if (query == QLatin1String("?APRSO")) {
         for (const QByteArray &info : objects_.liveObjects())
             transmit_(port, QString(), info);

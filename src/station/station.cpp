@@ -1,6 +1,7 @@
 #include "station/station.h"
 
 #include "station/aprs.h"
+#include "base/encoding.h"
 #include "station/copygate.h"
 #include "station/handover.h"
 #include "station/loopbackport.h"
@@ -363,7 +364,7 @@ void Station::handleReceived(int port, const Packet &raw)
     // The received data line: leading character, header with the port,
     // line break, information field, line break.
     d->data = QStringLiteral("*") + tnc2Header(packet)
-              + QStringLiteral(" <UI Port=%1>:\r\n").arg(port) + QString::fromLatin1(packet.info)
+              + QStringLiteral(" <UI Port=%1>:\r\n").arg(port) + decodeText(packet.info)
               + QStringLiteral("\r\n");
     const QList<StationAddOn *> addOns = d->addOns;
     for (StationAddOn *a : addOns)
@@ -392,7 +393,7 @@ void Station::Private::sendOn(StationPort *port, const Packet &original)
             << QStringLiteral("Port %1 (%2): %3; dropped: %4")
                    .arg(port->number())
                    .arg(port->description(), port->transmitBlock(),
-                        QString::fromLatin1(toTnc2(original)));
+                        decodeText(toTnc2(original)));
         return;
     }
     const Packet packet = port->adapt(original);
@@ -409,7 +410,7 @@ void Station::Private::sendOn(StationPort *port, const Packet &original)
                    .arg(port->number())
                    .arg(port->description(), port->state(),
                         keep ? QStringLiteral(", kept until the port is up") : QString(),
-                        QString::fromLatin1(toTnc2(packet)));
+                        decodeText(toTnc2(packet)));
         return;
     }
     if (!objectName.isEmpty())

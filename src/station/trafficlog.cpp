@@ -1,5 +1,7 @@
 #include "station/trafficlog.h"
 
+#include "base/encoding.h"
+
 #include "station/stationlog.h"
 
 #include <QAbstractEventDispatcher>
@@ -213,7 +215,7 @@ void TrafficLog::log(int port, bool transmitted, const Packet &packet, QString *
             qCInfo(lcStationTraffic).noquote()
                 << QStringLiteral("port %1 %2 %3")
                        .arg(port)
-                       .arg(QLatin1String(way), QString::fromLatin1(tnc2));
+                       .arg(QLatin1String(way), decodeText(tnc2));
         } else {
             char head[32];
             const int headLength = std::snprintf(head, sizeof head, "port %d %s ", port, way);
@@ -234,7 +236,7 @@ void TrafficLog::log(int port, bool transmitted, const Packet &packet, QString *
         *windowLine = QStringLiteral("%1  port %2  %3  %4")
                           .arg(QLatin1String(stamp))
                           .arg(port)
-                          .arg(QLatin1String(way), QString::fromLatin1(tnc2));
+                          .arg(QLatin1String(way), decodeText(tnc2));
     }
 }
 

@@ -82,7 +82,8 @@ TEST_F(Overlay, FileHoldsTheThreeKindsOfLine)
               QByteArray("*UI-Guidepost Generated Overlay File\r\n"
                          "BANK!5241.30N/00229.50W-UI-Guidepost Created\r\nBANK>\r\n"
                          "NOLON!5241.30N/-UI-Guidepost Created\r\nNOLON>\r\n"
-                         "CAF\xc9!5241.00N/00230.00W-UI-Guidepost Created\r\nCAF\xc9>\r\n"));
+                         // a new file: UTF-8
+                         "CAF\xc3\x89!5241.00N/00230.00W-UI-Guidepost Created\r\nCAF\xc3\x89>\r\n"));
 }
 
 TEST_F(Overlay, ExportWritesTheFileAndSaysWhere)

@@ -129,13 +129,13 @@ TEST(Messages, CommandListNamesEachBaseOnceInStoreOrder)
     for (const char *n : {"BANK", "CAFE1", "CAFE2", "SHOP"})
         f.add(QString::fromLatin1(n));
     EXPECT_TRUE(f.ask(QStringLiteral("?info")));
-    EXPECT_EQ(f.sentTexts(), QStringList{QStringLiteral("?BANK ?CAFE ?SHOP  .")});
+    EXPECT_EQ(f.sentTexts(), QStringList{QStringLiteral(" ?BANK ?CAFE ?SHOP  .")});
     EXPECT_EQ(f.service.commandCount, 3);
     EXPECT_TRUE(f.rec.plots.isEmpty());
 
     f.rec.clear();
     f.ask(QStringLiteral("??"));
-    EXPECT_EQ(f.sentTexts(), QStringList{QStringLiteral("?BANK ?CAFE ?SHOP  .")});
+    EXPECT_EQ(f.sentTexts(), QStringList{QStringLiteral(" ?BANK ?CAFE ?SHOP  .")});
 }
 
 TEST(Messages, BuildCommandListComparesTrimmedEntriesExactly)
@@ -160,21 +160,21 @@ TEST(Messages, ThirteenEightLetterCommandsGiveFourMessages)
     const QStringList sent = f.sentTexts();
     ASSERT_EQ(sent.size(), 4);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(sent[i].size(), 40);
+        EXPECT_EQ(sent[i].size(), 41); // the leading space keeps it from reading as a query
         EXPECT_TRUE(sent[i].endsWith(u' '));
     }
-    EXPECT_EQ(sent[0], QStringLiteral("?AAAAAAAA ?BBBBBBBB ?CCCCCCCC ?DDDDDDDD "));
-    EXPECT_EQ(sent[3], QStringLiteral("?MMMMMMMM  ."));
+    EXPECT_EQ(sent[0], QStringLiteral(" ?AAAAAAAA ?BBBBBBBB ?CCCCCCCC ?DDDDDDDD "));
+    EXPECT_EQ(sent[3], QStringLiteral(" ?MMMMMMMM  ."));
 }
 
 TEST(Messages, CommandListLineMayReachFortySevenCharacters)
 {
     struct Case { const char *fifth; QStringList expected; };
     const Case cases[] = {
-        {"EEEEE", {QStringLiteral("?AAAAAAAA ?BBBBBBBB ?CCCCCCCC ?DDDDDDDD ?EEEEE "),
-                   QStringLiteral("?FF  .")}},
-        {"EEEEEE", {QStringLiteral("?AAAAAAAA ?BBBBBBBB ?CCCCCCCC ?DDDDDDDD "),
-                    QStringLiteral("?EEEEEE ?FF  .")}},
+        {"EEEEE", {QStringLiteral(" ?AAAAAAAA ?BBBBBBBB ?CCCCCCCC ?DDDDDDDD ?EEEEE "),
+                   QStringLiteral(" ?FF  .")}},
+        {"EEEEEE", {QStringLiteral(" ?AAAAAAAA ?BBBBBBBB ?CCCCCCCC ?DDDDDDDD "),
+                    QStringLiteral(" ?EEEEEE ?FF  .")}},
     };
     for (const Case &c : cases) {
         ServiceFixture f;
@@ -185,15 +185,42 @@ TEST(Messages, CommandListLineMayReachFortySevenCharacters)
     }
 }
 
-TEST(Messages, OverlongFirstCommandIsNotPrecededByAnEmptyMessage)
+TEST(Messages, OverlongNameIsOfferedAsItGoesOutInTheObject)
 {
+    // Only an import brings names longer than nine characters; the list
+    // offers the name the object carries, and asking for it answers.
     ServiceFixture f;
-    const QString longName(50, u'L');
-    f.add(longName);
+    f.add(QString(50, u'L'), QStringLiteral("Long"));
+    f.add(QStringLiteral("SUPERMARKET12"), QStringLiteral("Market"));
     f.add(QStringLiteral("BANK"));
     f.ask(QStringLiteral("?INFO"));
-    EXPECT_EQ(f.sentTexts(), QStringList({QStringLiteral("?") + longName + QStringLiteral(" "),
-                                          QStringLiteral("?BANK  .")}));
+    EXPECT_EQ(f.sentTexts(), QStringList({QStringLiteral(" ?LLLLLLLLL ?SUPERMARK ?BANK  .")}));
+
+    f.rec.clear();
+    f.ask(QStringLiteral("?LLLLLLLLL"));
+    f.ask(QStringLiteral("?SUPERMARK"));
+    EXPECT_EQ(f.sentTexts(), QStringList({QStringLiteral("Long"), QStringLiteral("Market")}));
+    EXPECT_EQ(f.plottedNames(), QStringList({QStringLiteral("LLLLLLLLL"), QStringLiteral("SUPERMARK")}));
+}
+
+TEST(Messages, NameWithOtherLettersIsOfferedAndAnsweredTransliterated)
+{
+    ServiceFixture f;
+    f.add(QStringLiteral("MÜHLE"), QStringLiteral("Mill"));
+    f.add(QStringLiteral("CAFÉ1"), QStringLiteral("Tea"));
+    f.ask(QStringLiteral("?INFO"));
+    EXPECT_EQ(f.sentTexts(), QStringList({QStringLiteral(" ?MUHLE ?CAFE  .")}));
+    f.rec.clear();
+    f.ask(QStringLiteral("?muhle"));
+    f.ask(QStringLiteral("?MÜHLE"));
+    f.ask(QStringLiteral("?CAFE"));
+    EXPECT_EQ(f.sentTexts(), QStringList({QStringLiteral("Mill"), QStringLiteral("Mill"),
+                                          QStringLiteral("Tea")}));
+    EXPECT_EQ(f.plottedNames(), QStringList({QStringLiteral("MUHLE"), QStringLiteral("MUHLE"),
+                                             QStringLiteral("CAFE1")}));
+    f.service.withdrawAllObjects();
+    EXPECT_EQ(f.killedNames(), QStringList({QStringLiteral("MUHLE"), QStringLiteral("MUHLE"),
+                                            QStringLiteral("CAFE1"), QStringLiteral("GUIDEPOST")}));
 }
 
 TEST(Messages, EmptyStoreAnswersInfoWithNothingButIsDone)
@@ -211,18 +238,15 @@ TEST(Messages, TimeAndDateInTheLocaleFormats)
     f.service.locale = QLocale(QLocale::English, QLocale::UnitedKingdom);
     EXPECT_TRUE(f.ask(QStringLiteral("?TIME")));
     EXPECT_TRUE(f.ask(QStringLiteral(" ?date")));
-    const QStringList sent = f.sentTexts();
-    ASSERT_EQ(sent.size(), 2);
-    EXPECT_EQ(sent[0], sent[1]);
-    EXPECT_TRUE(sent[0].startsWith(QStringLiteral("14:05:09"))) << qPrintable(sent[0]);
-    EXPECT_TRUE(sent[0].endsWith(QStringLiteral("    16/01/2009"))) << qPrintable(sent[0]);
+    // The long time format without its time-zone name ("14:05:09 GMT").
+    EXPECT_EQ(f.sentTexts(), QStringList({QStringLiteral("14:05:09    16/01/2009"),
+                                          QStringLiteral("14:05:09    16/01/2009")}));
 
     f.rec.clear();
     f.service.locale = QLocale(QLocale::English, QLocale::UnitedStates);
     f.ask(QStringLiteral("?TIME"));
     ASSERT_EQ(f.rec.messages.size(), 1);
-    EXPECT_TRUE(f.rec.messages[0].text.startsWith(QStringLiteral("2:05:09"))) << qPrintable(f.rec.messages[0].text);
-    EXPECT_TRUE(f.rec.messages[0].text.endsWith(QStringLiteral("    1/16/09"))) << qPrintable(f.rec.messages[0].text);
+    EXPECT_EQ(f.rec.messages[0].text, QStringLiteral("2:05:09 PM    1/16/09"));
 }
 
 TEST(Messages, OverheardQueriesGetNoFixedReply)

@@ -125,7 +125,7 @@ TEST(OnAir, CommandListServiceObjectAndShutdown)
 
     a.hear("DL1ABC-7>APRS::DL0GP    :?INFO{3");
     EXPECT_EQ(a.takeSent(), OnAir::lines({station + QStringLiteral(":DL1ABC-7 :ack3"),
-                                          reply + QStringLiteral(":DL1ABC-7 :?BANK ?CAFE  .{01")}));
+                                          reply + QStringLiteral(":DL1ABC-7 : ?BANK ?CAFE  .{01")}));
 
     a.hear("DL1ABC-7>APRS::DL0GP    :?BANK{4");
     a.takeSent();
@@ -133,4 +133,61 @@ TEST(OnAir, CommandListServiceObjectAndShutdown)
     EXPECT_EQ(a.takeSent(),
               OnAir::lines({station + QStringLiteral(";BANK     _090705z5230.00N\\00215.00W?Bank"),
                             station + QStringLiteral(";GUIDEPOST_090705z5241.00N\\00230.00W?Msg ?INFO to DL0GP for commands")}));
+}
+
+TEST(OnAir, EveryWithdrawalAndKillRepeatCarriesTheObjectAsItWas)
+{
+    OnAir a;
+    a.add(QStringLiteral("SHOP"), QStringLiteral("Open 9-18"), 52.75, -2.5);
+    a.service.sendServiceObject();
+    a.hear("DL1ABC-7>APRS,WIDE1-1::DL0GP    :?SHOP{1");
+    a.now = a.now.addSecs(120);
+    a.station.tick();
+    a.hear("DL1ABC-7>APRS,WIDE1-1::DL0GP    :?SHOP{2");
+    a.takeSent();
+
+    // Asked twice within five minutes: two withdrawals, and each of them
+    // and every repeat of them is of the object at its place with its
+    // comment, never at the station's own position.
+    QStringList kills;
+    for (int minute = 0; minute < 12; ++minute) {
+        a.now = a.now.addSecs(60);
+        a.station.tick();
+        a.service.timer3Tick();
+        for (const QString &p : std::as_const(a.sent))
+            if (p.contains(QLatin1String(";SHOP     _")))
+                kills << p;
+        a.sent.clear();
+    }
+    ASSERT_GE(kills.size(), 4) << OnAir::lines(kills);
+    for (const QString &k : std::as_const(kills))
+        EXPECT_TRUE(k.endsWith(QLatin1String("5245.00N\\00230.00W?Open 9-18"))) << k.toStdString();
+
+    // At the end the service object too goes as it was.
+    a.service.withdrawAllObjects();
+    EXPECT_TRUE(a.takeSent().find("GUIDEPOST_") != std::string::npos);
+}
+
+TEST(OnAir, TextsGoOutAsUtf8WithinByteLimits)
+{
+    OnAir a;
+    // 43 bytes of comment: "Ü" takes two, so the cut comes a character
+    // earlier and never halves one.
+    const QString text = QString(41, u'a') + QStringLiteral("\u00dc\u00dc and a {note}");
+    a.add(QStringLiteral("M\u00dcHLE"), text, 52.75, -2.5);
+    QList<QByteArray> raw;
+    QObject::connect(a.station.loopback(), &LoopbackPort::transmitted,
+                     [&raw](const Packet &p) { raw << p.info; });
+    a.hear("DL1ABC-7>APRS,WIDE1-1::DL0GP    :?MUHLE{5");
+    QByteArray message, object;
+    for (const QByteArray &info : std::as_const(raw)) {
+        if (info.startsWith(":DL1ABC-7 :") && !info.contains(":ack"))
+            message += info;
+        if (info.startsWith(";"))
+            object = info;
+    }
+    EXPECT_EQ(object.left(11), QByteArray(";MUHLE    *"));
+    EXPECT_EQ(object.mid(37), QByteArray(41, 'a') + "\xc3\x9c");
+    // The message in UTF-8 with "{" and "}" replaced.
+    EXPECT_EQ(message, ":DL1ABC-7 :" + QByteArray(41, 'a') + "\xc3\x9c\xc3\x9c and a (note){01");
 }

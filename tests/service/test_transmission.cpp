@@ -297,3 +297,29 @@ TEST(Shutdown, RenamedServiceObjectIsWithdrawnUnderItsCurrentName)
     f.service.withdrawAllObjects();
     EXPECT_EQ(f.killedNames(), QStringList{QStringLiteral("NEWNAME")});
 }
+
+TEST(Transmission, EmptyInfoTextSendsNoMessageButTheObject)
+{
+    ServiceFixture f;
+    f.add(QStringLiteral("EMPTY"), QString());
+    f.add(QStringLiteral("BLANK"), QStringLiteral("   "));
+    EXPECT_TRUE(f.ask(QStringLiteral("?EMPTY")));
+    EXPECT_TRUE(f.ask(QStringLiteral("?BLANK")));
+    EXPECT_TRUE(f.rec.messages.isEmpty());
+    EXPECT_EQ(f.plottedNames(), QStringList({QStringLiteral("EMPTY"), QStringLiteral("BLANK")}));
+    EXPECT_EQ(f.service.withdrawalCount, 2);
+}
+
+TEST(Transmission, ReservedCharactersAreReplacedOnTheAirOnly)
+{
+    ServiceFixture f;
+    f.add(QStringLiteral("SHOP"), QStringLiteral("see {here} | now ~"));
+    f.settings.INFO_OBJECT_TEXT = QStringLiteral("PHG5132 Msg ?INFO to $CALLSIGN");
+    f.ask(QStringLiteral("?SHOP"));
+    f.service.sendServiceObject();
+    EXPECT_EQ(f.sentTexts(), QStringList({QStringLiteral("see (here) / now -")}));
+    ASSERT_EQ(f.rec.plots.size(), 2);
+    EXPECT_EQ(f.rec.plots[0].record.comment, QStringLiteral("see {here} / now -"));
+    EXPECT_EQ(f.rec.plots[1].record.comment, QStringLiteral(" PHG5132 Msg ?INFO to STATION"));
+    EXPECT_EQ(f.store.at(0).text, QStringLiteral("see {here} | now ~"));
+}

@@ -291,9 +291,15 @@ TEST(StatusStrip, ShortPortStatesWithTheFullTextAsToolTip)
 TEST(CommandName, AtMostEightCharactersAsStored)
 {
     ScriptedPrompter prompter;
-    EXPECT_TRUE(commandprompts::nameAcceptable(prompter, QStringLiteral("straße")));
+    // Eight characters as typed, nine once upper-cased: too long.
     EXPECT_FALSE(commandprompts::nameAcceptable(prompter, QStringLiteral("straßeab")));
-    EXPECT_EQ(prompter.messages, QStringList({"Name length is too long, 8 characters maximum"}));
+    // Within the length, but not a name that can go on the air.
+    EXPECT_FALSE(commandprompts::nameAcceptable(prompter, QStringLiteral("straße")));
+    EXPECT_TRUE(commandprompts::nameAcceptable(prompter, QStringLiteral("strasse")));
+    EXPECT_EQ(prompter.messages,
+              QStringList({"Name length is too long, 8 characters maximum",
+                           "Only the letters A-Z, digits and ASCII signs can go on the air in a "
+                           "command name: \"ß\" is not allowed"}));
 }
 
 // A message box shown while the mouse is pressed takes the rest of the

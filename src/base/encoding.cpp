@@ -1,0 +1,212 @@
+#include "base/encoding.h"
+
+#include <QStringList>
+
+namespace guidepost {
+
+namespace {
+
+constexpr char utf8Bom[] = "\xEF\xBB\xBF";
+
+bool startsWithBom(QByteArrayView bytes)
+{
+    return bytes.startsWith(QByteArrayView(utf8Bom, 3));
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int follow = 0;
+        unsigned char lo = 0x80, hi = 0xBF; // range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            follow = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            follow = 2;
+            if (c == 0xE0)
+                lo = 0xA0;
+            else if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            follow = 3;
+            if (c == 0xF0)
+                lo = 0x90;
+            else if (c == 0xF4)
+                hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + follow >= n)
+            return false;
+        if (p[i + 1] < lo || p[i + 1] > hi)
+            return false;
+        for (int k = 2; k <= follow; ++k)
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                return false;
+        i += follow + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+TextEncoding detectEncoding(QByteArrayView bytes)
+{
+    if (startsWithBom(bytes))
+        return isValidUtf8(bytes.sliced(3)) ? TextEncoding::Utf8WithBom : TextEncoding::Latin1;
+    return isValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Latin1;
+}
+
+QString decodeAs(QByteArrayView bytes, TextEncoding encoding)
+{
+    if (encoding == TextEncoding::Latin1)
+        return QString::fromLatin1(bytes);
+    return QString::fromUtf8(bytes);
+}
+
+QString decodeText(QByteArrayView bytes, TextEncoding *found)
+{
+    const TextEncoding e = detectEncoding(bytes);
+    if (found)
+        *found = e;
+    return decodeAs(e == TextEncoding::Utf8WithBom ? bytes.sliced(3) : bytes, e);
+}
+
+bool fitsLatin1(QStringView text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 0xFF)
+            return false;
+    return true;
+}
+
+TextEncoding encodingForWriting(QStringView text, TextEncoding readAs)
+{
+    if (readAs == TextEncoding::Latin1 && !fitsLatin1(text))
+        return TextEncoding::Utf8;
+    return readAs;
+}
+
+QByteArray encodeAs(QStringView text, TextEncoding encoding)
+{
+    if (encoding == TextEncoding::Latin1)
+        return text.toLatin1();
+    return text.toUtf8();
+}
+
+QByteArray encodeFile(QStringView text, TextEncoding encoding)
+{
+    QByteArray out = encodeAs(text, encoding);
+    if (encoding == TextEncoding::Utf8WithBom)
+        out.prepend(utf8Bom, 3);
+    return out;
+}
+
+// The UTF-8 bytes of the character at text[i]; units receives its UTF-16
+// length. A lone surrogate goes out as U+FFFD, three bytes.
+static qsizetype utf8Width(QStringView text, qsizetype i, qsizetype &units)
+{
+    const char16_t c = text[i].unicode();
+    units = 1;
+    if (c < 0x80)
+        return 1;
+    if (c < 0x800)
+        return 2;
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+        units = 2;
+        return 4;
+    }
+    return 3;
+}
+
+qsizetype utf8Size(QStringView text)
+{
+    qsizetype n = 0;
+    qsizetype units = 1;
+    for (qsizetype i = 0; i < text.size(); i += units)
+        n += utf8Width(text, i, units);
+    return n;
+}
+
+QStringView leftUtf8Bytes(QStringView text, qsizetype maxBytes)
+{
+    qsizetype n = 0;
+    qsizetype i = 0;
+    qsizetype units = 1;
+    while (i < text.size()) {
+        const qsizetype bytes = utf8Width(text, i, units);
+        if (n + bytes > maxBytes)
+            break;
+        n += bytes;
+        i += units;
+    }
+    return text.first(i);
+}
+
+bool isPrintableAscii(QStringView text)
+{
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            return false;
+    return true;
+}
+
+QString nonAsciiCharacters(QStringView text)
+{
+    QString out;
+    for (QChar c : text)
+        if ((c.unicode() < 0x20 || c.unicode() > 0x7E) && !out.contains(c))
+            out += c;
+    return out;
+}
+
+bool boundStoredText(QString &text)
+{
+    if (text.size() * 3 <= maxStoredTextBytes || utf8Size(text) <= maxStoredTextBytes)
+        return false;
+    text.truncate(leftUtf8Bytes(text, maxStoredTextBytes).size());
+    return true;
+}
+
+QString reservedCharactersIn(QStringView text, bool forComment)
+{
+    QString out;
+    for (const ReservedCharacter &r : reservedCharacters)
+        if ((r.inComments || !forComment) && text.contains(QChar(r.reserved)))
+            out += QChar(r.reserved);
+    return out;
+}
+
+QString replaceReserved(QStringView text, bool forComment)
+{
+    QString out = text.toString();
+    for (const ReservedCharacter &r : reservedCharacters)
+        if (r.inComments || !forComment)
+            out.replace(QChar(r.reserved), QChar(r.substitute));
+    return out;
+}
+
+QString reservedWarning(QStringView text, const QString &what, bool forComment)
+{
+    const QString found = reservedCharactersIn(text, forComment);
+    if (found.isEmpty())
+        return {};
+    QStringList pairs;
+    for (QChar c : found)
+        for (const ReservedCharacter &r : reservedCharacters)
+            if (r.reserved == c.unicode())
+                pairs << QStringLiteral("\"%1\" as \"%2\"").arg(c).arg(QChar(r.substitute));
+    return QStringLiteral("%1 holds characters that APRS reserves. It is kept as typed; on the "
+                          "air it goes out with %2.")
+        .arg(what, pairs.join(QStringLiteral(", ")));
+}
+
+} // namespace guidepost

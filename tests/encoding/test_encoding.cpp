@@ -1,0 +1,94 @@
+// Text encodings of the files and of the air: detection, the round trip
+// back into the encoding read, byte-counted cuts, reserved characters.
+
+#include "base/encoding.h"
+
+#include <gtest/gtest.h>
+
+using namespace guidepost;
+
+TEST(Encoding, DetectsUtf8AsciiAndLatin1)
+{
+    struct Case
+    {
+        QByteArray bytes;
+        TextEncoding expected;
+        QString text;
+    } const cases[] = {
+        {"plain ASCII", TextEncoding::Utf8, QStringLiteral("plain ASCII")},
+        {"Caf\xc3\xa9 25\xc2\xb0", TextEncoding::Utf8, QStringLiteral("Café 25°")},
+        {"\xef\xbb\xbfM\xc3\xbchle", TextEncoding::Utf8WithBom, QStringLiteral("Mühle")},
+        {"Caf\xe9 25\xb0", TextEncoding::Latin1, QStringLiteral("Café 25°")},
+        {"M\xfchle", TextEncoding::Latin1, QStringLiteral("Mühle")},
+        // Not UTF-8: an overlong form, a surrogate, a cut sequence.
+        {"\xc0\xaf", TextEncoding::Latin1, QStringLiteral("À¯")},
+        {"\xed\xa0\x80", TextEncoding::Latin1, QString::fromLatin1("\xed\xa0\x80")},
+        {"ab\xc3", TextEncoding::Latin1, QStringLiteral("abÃ")},
+        {"\xf0\x9f\x98\x80", TextEncoding::Utf8, QString::fromUtf8("\xf0\x9f\x98\x80")},
+    };
+    for (const Case &c : cases) {
+        TextEncoding found;
+        EXPECT_EQ(decodeText(c.bytes, &found), c.text) << c.bytes.toHex().constData();
+        EXPECT_EQ(found, c.expected) << c.bytes.toHex().constData();
+    }
+}
+
+TEST(Encoding, FilesGoBackInTheEncodingTheyWereRead)
+{
+    for (const QByteArray &bytes : {QByteArray("A=1\r\nB=plain\r\n"),
+                                   QByteArray("T=Caf\xc3\xa9\r\n"),
+                                   QByteArray("\xef\xbb\xbfT=Caf\xc3\xa9\r\n"),
+                                   QByteArray("T=Caf\xe9\r\n")}) {
+        TextEncoding e;
+        const QString text = decodeText(bytes, &e);
+        EXPECT_EQ(encodeFile(text, encodingForWriting(text, e)), bytes) << bytes.constData();
+    }
+    // A Latin-1 file that now holds what Latin-1 cannot: UTF-8 rather than
+    // a lost character.
+    EXPECT_EQ(encodingForWriting(QStringLiteral("Caf\u00e9 \u20ac"), TextEncoding::Latin1),
+              TextEncoding::Utf8);
+    EXPECT_EQ(encodingForWriting(QStringLiteral("Caf\u00e9"), TextEncoding::Latin1),
+              TextEncoding::Latin1);
+}
+
+TEST(Encoding, CutsCountBytesAndNeverSplitACharacter)
+{
+    const QString text = QStringLiteral("a\u00fc\u20ac") + QString::fromUtf8("\xf0\x9f\x98\x80");
+    EXPECT_EQ(utf8Size(text), 1 + 2 + 3 + 4);
+    const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {5, 2},
+                                          {6, 3}, {9, 3}, {10, 5}, {99, 5}};
+    for (const auto &[bytes, units] : cases)
+        EXPECT_EQ(leftUtf8Bytes(text, bytes).size(), units) << bytes;
+}
+
+TEST(Encoding, StoredTextsAreBoundedAtLoad)
+{
+    QString shortText(500, u'x');
+    EXPECT_FALSE(boundStoredText(shortText));
+    QString longText = QString(499, u'x') + QStringLiteral("\u00fc and more");
+    EXPECT_TRUE(boundStoredText(longText));
+    EXPECT_EQ(longText, QString(499, u'x'));
+    QString huge(1 << 20, u'y');
+    EXPECT_TRUE(boundStoredText(huge));
+    EXPECT_EQ(huge.size(), 500);
+}
+
+TEST(Encoding, ReservedCharactersAndTheirSubstitutes)
+{
+    EXPECT_EQ(replaceReserved(u"see {here} now | a~b"), QStringLiteral("see (here) now / a-b"));
+    EXPECT_EQ(replaceReserved(u"see {here} now | a~b", true), QStringLiteral("see {here} now / a-b"));
+    EXPECT_EQ(reservedCharactersIn(u"a{b}|"), QStringLiteral("|{}"));
+    EXPECT_EQ(reservedCharactersIn(u"a{b}", true), QString());
+    EXPECT_TRUE(reservedWarning(u"plain", QStringLiteral("The info text")).isEmpty());
+    EXPECT_EQ(reservedWarning(u"a|b{c", QStringLiteral("The info text")),
+              QStringLiteral("The info text holds characters that APRS reserves. It is kept as "
+                             "typed; on the air it goes out with \"|\" as \"/\", \"{\" as \"(\"."));
+}
+
+TEST(Encoding, PrintableAscii)
+{
+    EXPECT_TRUE(isPrintableAscii(u"SHOP-1 ~"));
+    EXPECT_FALSE(isPrintableAscii(u"M\u00dcHLE"));
+    EXPECT_FALSE(isPrintableAscii(u"TAB\t"));
+    EXPECT_EQ(nonAsciiCharacters(u"M\u00dcHL\u00c9\u00dc"), QStringLiteral("\u00dc\u00c9"));
+}
