@@ -71,14 +71,25 @@ int countInfo(const QList<Packet> &packets, const QByteArray &prefix)
     return n;
 }
 
-// The delays the port announced, in order ("reconnecting in 4 s").
+// Reconnect delays in units of this many ms, so that the test waits
+// milliseconds where the station waits seconds.
+constexpr int unitMs = 20;
+
+void shortDelays(Station &station)
+{
+    for (StationPort *p : station.ports())
+        if (auto *r = qobject_cast<ReconnectingPort *>(p))
+            r->setDelayUnit(unitMs);
+}
+
+// The delays the port announced, in units, in order ("reconnecting in 80 ms").
 QList<int> delays(const QStringList &states)
 {
-    static const QRegularExpression re(QStringLiteral("reconnecting in (\\d+) s"));
+    static const QRegularExpression re(QStringLiteral("reconnecting in (\\d+) ms"));
     QList<int> out;
     for (const QString &s : states)
         if (const auto m = re.match(s); m.hasMatch())
-            out << m.captured(1).toInt();
+            out << m.captured(1).toInt() / unitMs;
     return out;
 }
 
@@ -99,6 +110,7 @@ TEST_F(PortFaults, KissTncGoneAndBack)
 {
     Peer tnc;
     openStation(defaultIni(), {QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(tnc.port)});
+    shortDelays(station);
     watchStates();
     ASSERT_TRUE(waitFor([&] { return station.ports().at(0)->state().startsWith("connected"); }));
 
@@ -172,6 +184,7 @@ TEST_F(PortFaults, AprsIsServerClosesTheConnection)
     Peer is;
     openStation(defaultIni() + "[APRS-IS]\r\nPASSCODE=12345\r\n",
                 {QStringLiteral("aprs-is:127.0.0.1:%1").arg(is.port)});
+    shortDelays(station);
     watchStates();
     auto login = [&] {
         EXPECT_TRUE(waitFor([&] { return is.in.endsWith("\r\n"); }));

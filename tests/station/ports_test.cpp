@@ -56,14 +56,25 @@ struct Peer
 
 } // namespace
 
+// Reconnect delays of milliseconds instead of seconds.
+constexpr int unitMs = 20;
+
 class PortsTest : public StationFixture
 {
+protected:
+    void openWithShortDelays(const QByteArray &ini, const QStringList &ports)
+    {
+        openStation(ini, ports);
+        for (StationPort *p : station.ports())
+            if (auto *r = qobject_cast<ReconnectingPort *>(p))
+                r->setDelayUnit(unitMs);
+    }
 };
 
 TEST_F(PortsTest, KissTcpQueryAnsweredAndReconnected)
 {
     Peer tnc;
-    openStation(defaultIni(), {QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(tnc.port())});
+    openWithShortDelays(defaultIni(), {QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(tnc.port())});
     ASSERT_TRUE(waitFor([&] { return tnc.client != nullptr; }));
     ASSERT_TRUE(waitFor([&] { return station.ports().at(0)->state().startsWith("connected"); }));
 
@@ -80,7 +91,7 @@ TEST_F(PortsTest, KissTcpQueryAnsweredAndReconnected)
     tnc.client->disconnectFromHost();
     ASSERT_TRUE(waitFor([&] { return tnc.connections == 2; }));
     EXPECT_TRUE(std::any_of(states.begin(), states.end(),
-                            [](const QString &s) { return s.contains("reconnecting in 1 s"); }));
+                            [](const QString &s) { return s.contains("reconnecting in 20 ms"); }));
 }
 
 TEST_F(PortsTest, ClosingStationDoesNotBurstWaitingMessagesOnTheAir)
@@ -107,7 +118,7 @@ TEST_F(PortsTest, ObjectsSentBeforeTheTncIsUpGoOutOnceItIs)
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         number = probe.serverPort();
     }
-    openStation(defaultIni(), {QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(number)});
+    openWithShortDelays(defaultIni(), {QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(number)});
     ASSERT_TRUE(waitFor([&] { return station.ports().at(0)->state().contains("reconnecting"); }));
 
     // The start-up's service object, then two changes of one object while down.
@@ -177,7 +188,7 @@ TEST_F(PortsTest, AprsIsLoginTrafficAndUnverifiedLogin)
     QStringList logs;
     logSink = &logs;
     const auto old = qInstallMessageHandler(collect);
-    openStation("[STATION]\r\nCALLSIGN=DL0GP\r\n[APRS-IS]\r\nPASSCODE=12345\r\nFILTER=r/52/-2/50\r\n",
+    openWithShortDelays("[STATION]\r\nCALLSIGN=DL0GP\r\n[APRS-IS]\r\nPASSCODE=12345\r\nFILTER=r/52/-2/50\r\n",
                 {QStringLiteral("aprs-is:127.0.0.1:%1").arg(is.port())});
     ASSERT_TRUE(waitFor([&] { return is.in.endsWith("\r\n"); }));
     EXPECT_EQ(is.in, QByteArray("user DL0GP pass 12345 vers UI-Guidepost 2.4.1 filter r/52/-2/50\r\n"));
@@ -210,7 +221,7 @@ TEST_F(PortsTest, AprsIsLoginTrafficAndUnverifiedLogin)
 TEST_F(PortsTest, SilentAprsIsServerIsLeft)
 {
     Peer is;
-    openStation(defaultIni(), {QStringLiteral("aprs-is:127.0.0.1:%1").arg(is.port())});
+    openWithShortDelays(defaultIni(), {QStringLiteral("aprs-is:127.0.0.1:%1").arg(is.port())});
     auto *port = qobject_cast<AprsIsPort *>(station.ports().at(0));
     ASSERT_TRUE(port);
     port->setSilenceLimit(200);
