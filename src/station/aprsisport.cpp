@@ -2,6 +2,8 @@
 
 #include "station/stationlog.h"
 
+#include <QSignalBlocker>
+
 namespace guidepost {
 
 AprsIsPort::AprsIsPort(int number, const QString &host, quint16 port, const QString &callsign,
@@ -97,7 +99,11 @@ void AprsIsPort::lost(const QString &why)
     loginLimit_.stop();
     loggedIn_ = verified_ = false;
     output_.drop(QStringLiteral("link lost"));
-    socket_.abort();
+    {
+        // Its disconnection is this loss, not another one.
+        const QSignalBlocker quiet(socket_);
+        socket_.abort();
+    }
     connectionLost(why);
 }
 

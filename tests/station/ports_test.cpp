@@ -14,7 +14,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -253,4 +255,117 @@ TEST(StdioPortTest, OutputClosedByItsReaderEndsThePortInsteadOfTheProcess)
     EXPECT_EQ(ended, 1);
     ::close(in[0]);
     ::close(out[1]);
+}
+
+// APRS-IS logins that must converge: a server that never answers the
+// login, one that answers for another callsign, one that drops the link
+// right after every answer.
+class AprsIsLogin : public PortsTest
+{
+protected:
+    // A server that answers every login line with `reply` (nothing when
+    // empty) and then, when `dropAfter`, closes the connection.
+    void serve(const QByteArray &reply, bool dropAfter)
+    {
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&server, &QTcpServer::newConnection, [this, reply, dropAfter] {
+            QTcpSocket *c = server.nextPendingConnection();
+            ++logins;
+            c->write("# aprsc 2.1.10\r\n");
+            QObject::connect(c, &QTcpSocket::readyRead, [this, c, reply, dropAfter] {
+                const QByteArray in = c->readAll();
+                received += in;
+                if (!in.startsWith("user ") || reply.isEmpty())
+                    return;
+                c->write(reply);
+                if (dropAfter)
+                    c->disconnectFromHost();
+            });
+        });
+        openWithShortDelays("[STATION]\r\nCALLSIGN=DL0GP\r\n[APRS-IS]\r\nPASSCODE=12345\r\n",
+                            {QStringLiteral("aprs-is:127.0.0.1:%1").arg(server.serverPort())});
+        port = qobject_cast<AprsIsPort *>(station.ports().at(0));
+        ASSERT_TRUE(port);
+        port->setLoginLimit(150);
+        QObject::connect(&station, &Station::portStateChanged,
+                         [this](int, const QString &s) { states << s; });
+    }
+    QList<int> delays() const
+    {
+        static const QRegularExpression re(QStringLiteral("reconnecting in (\\d+) ms"));
+        QList<int> out;
+        for (const QString &s : states)
+            if (const auto m = re.match(s); m.hasMatch())
+                out << m.captured(1).toInt() / unitMs;
+        return out;
+    }
+
+    QTcpServer server;
+    AprsIsPort *port = nullptr;
+    int logins = 0;
+    QByteArray received;
+    QStringList states;
+};
+
+TEST_F(AprsIsLogin, ServerThatNeverRepliesIsLeftAndTriedAgainLaterEachTime)
+{
+    // Comments keep the link from looking silent, but no login reply comes.
+    QTimer comments;
+    QObject::connect(&comments, &QTimer::timeout, [this] {
+        for (QTcpSocket *c : server.findChildren<QTcpSocket *>())
+            if (c->state() == QAbstractSocket::ConnectedState)
+                c->write("# aprsc 2.1.10 16 Jan 2009 14:05:09 GMT T2TEST\r\n");
+    });
+    comments.start(30);
+    serve(QByteArray(), false);
+    ASSERT_TRUE(waitFor([&] { return delays().size() >= 3; }, 5000));
+    EXPECT_EQ(delays().mid(0, 3), (QList<int>{1, 2, 4}));
+    EXPECT_GE(logins, 3);
+    EXPECT_TRUE(states.filter(QStringLiteral("no login reply")).size() >= 3) << states.join('\n').toStdString();
+    EXPECT_FALSE(port->verified());
+}
+
+TEST_F(AprsIsLogin, ReplyForAnotherCallsignIsNotALogin)
+{
+    serve("# logresp DL9XX verified, server T2TEST\r\n", false);
+    ASSERT_TRUE(waitFor([&] { return !delays().isEmpty(); }, 5000));
+    EXPECT_FALSE(port->verified());
+    EXPECT_TRUE(states.filter(QStringLiteral("logged in")).isEmpty()) << states.join('\n').toStdString();
+    // Nothing is transmitted on the strength of it.
+    QString to = QStringLiteral("DL1ABC"), path, type = QStringLiteral("A");
+    qint16 n = 1;
+    addOn->SendMessage(to, path, n, type, QStringLiteral("hello"));
+    waitFor([] { return false; }, 100);
+    EXPECT_FALSE(received.contains("hello"));
+}
+
+TEST_F(AprsIsLogin, ServerDroppingTheLinkAfterEachLoginGetsGrowingDelays)
+{
+    serve("# logresp DL0GP verified, server T2TEST\r\n", true);
+    ASSERT_TRUE(waitFor([&] { return delays().size() >= 5; }, 10000));
+    // Each login worked, yet none stayed up: the delays keep growing.
+    EXPECT_EQ(delays().mid(0, 5), (QList<int>{1, 2, 4, 8, 16}));
+    EXPECT_GE(states.filter(QStringLiteral("logged in to")).size(), 4);
+}
+
+TEST_F(AprsIsLogin, ConnectionThatStayedUpStartsTheDelaysAgain)
+{
+    serve("# logresp DL0GP verified, server T2TEST\r\n", false);
+    auto dropAll = [this] {
+        for (QTcpSocket *c : server.findChildren<QTcpSocket *>())
+            c->abort();
+    };
+    // Up for a moment only, three times: 1, 2, 4.
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(waitFor([&] { return logins == i && port->verified(); }, 5000)) << i;
+        dropAll();
+        ASSERT_TRUE(waitFor([&] { return delays().size() == i; }, 5000));
+    }
+    EXPECT_EQ(delays(), (QList<int>{1, 2, 4}));
+    // Up for longer than 60 units: the next loss waits one unit again.
+    ASSERT_TRUE(waitFor([&] { return logins == 4 && port->verified(); }, 5000));
+    waitFor([] { return false; }, 61 * unitMs + 100);
+    dropAll();
+    ASSERT_TRUE(waitFor([&] { return delays().size() == 4; }, 5000));
+    EXPECT_EQ(delays().last(), 1);
 }
