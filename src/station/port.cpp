@@ -61,10 +61,29 @@ QByteArrayView OutputQueue::next() const
     return QByteArrayView(items_.front().bytes).sliced(offset_);
 }
 
+QByteArray OutputQueue::peek(qsizetype max) const
+{
+    QByteArray out;
+    qsizetype skip = offset_;
+    for (const Item &i : items_) {
+        if (out.size() >= max)
+            break;
+        out += QByteArrayView(i.bytes).sliced(skip).first(
+            std::min(i.bytes.size() - skip, max - out.size()));
+        skip = 0;
+    }
+    return out;
+}
+
 void OutputQueue::written(qsizetype n)
 {
-    offset_ += n;
-    if (!items_.empty() && offset_ >= items_.front().bytes.size()) {
+    while (n > 0 && !items_.empty()) {
+        const qsizetype rest = items_.front().bytes.size() - offset_;
+        if (n < rest) {
+            offset_ += n;
+            return;
+        }
+        n -= rest;
         bytes_ -= items_.front().bytes.size();
         items_.pop_front();
         offset_ = 0;

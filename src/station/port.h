@@ -83,9 +83,12 @@ public:
     bool isEmpty() const { return items_.empty(); }
     qsizetype count() const { return qsizetype(items_.size()); }
     qsizetype bytes() const { return bytes_; }
-    // The bytes of the oldest packet not yet written; n of them were.
+    // The bytes of the oldest packet not yet written, and its text.
     QByteArrayView next() const;
     QString nextText() const;
+    // The next bytes to write, across packets, at most max of them.
+    QByteArray peek(qsizetype max) const;
+    // n bytes of those went to the transport.
     void written(qsizetype n);
     // The texts of all that waits; the queue is empty afterwards.
     QStringList takeAll();

@@ -100,8 +100,8 @@ bool StdioPort::pump()
                 writable_->setEnabled(true);
             return true;
         }
-        const QByteArrayView next = queue_.next();
-        const ssize_t n = ::write(out_, next.data(), std::min<size_t>(size_t(next.size()), PIPE_BUF));
+        const QByteArray next = queue_.peek(PIPE_BUF);
+        const ssize_t n = ::write(out_, next.constData(), size_t(next.size()));
         if (n < 0) {
             const int err = errno;
             if (err == EINTR || err == EAGAIN)
