@@ -18,6 +18,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace guidepost;
@@ -368,4 +369,63 @@ TEST_F(AprsIsLogin, ConnectionThatStayedUpStartsTheDelaysAgain)
     dropAll();
     ASSERT_TRUE(waitFor([&] { return delays().size() == 4; }, 5000));
     EXPECT_EQ(delays().last(), 1);
+}
+
+TEST(StdioPortTest, ReaderThatDoesNotReadLosesTheOldestOutputNeverTheLoop)
+{
+    int in[2], out[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(out), 0);
+    QStringList logs;
+    logSink = &logs;
+    const auto old = qInstallMessageHandler(collect);
+    {
+        StdioPort port(1, in[0], out[1]);
+        port.open();
+        // Far more than the pipe and the port's queue hold; not a single
+        // transmit may wait for the reader.
+        constexpr int count = 20000;
+        for (int i = 0; i < count; ++i) {
+            Packet p;
+            p.source = QStringLiteral("DL0GP");
+            p.destination = QStringLiteral("APZGDP");
+            p.info = ">status " + QByteArray::number(i) + ' ' + QByteArray(60, 's');
+            ASSERT_TRUE(port.transmit(p)) << i;
+        }
+        // The reader comes back and takes everything.
+        ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+        QByteArray read;
+        ASSERT_TRUE(waitFor([&] {
+            char buf[65536];
+            ssize_t n;
+            while ((n = ::read(out[0], buf, sizeof buf)) > 0)
+                read.append(buf, n);
+            return read.endsWith(">status " + QByteArray::number(count - 1) + ' ' + QByteArray(60, 's') + '\n');
+        }));
+        QList<int> numbers;
+        for (const QByteArray &line : read.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            ASSERT_TRUE(line.startsWith("DL0GP>APZGDP:>status ")) << line.constData();
+            numbers << line.split(' ').value(1).toInt();
+        }
+        // What went out first is there, then a gap: the oldest of what waited
+        // made room for the newest.
+        ASSERT_FALSE(numbers.isEmpty());
+        EXPECT_EQ(numbers.first(), 0);
+        int gaps = 0;
+        for (qsizetype i = 1; i < numbers.size(); ++i) {
+            ASSERT_GT(numbers[i], numbers[i - 1]);
+            gaps += numbers[i] != numbers[i - 1] + 1;
+        }
+        EXPECT_EQ(gaps, 1);
+        EXPECT_EQ(numbers.last(), count - 1);
+        EXPECT_EQ(logs.filter(QStringLiteral("the far end does not read")).size(), 1);
+        EXPECT_EQ(logs.filter(QStringLiteral("dropped unsent: DL0GP>APZGDP:>status")).size(),
+                  count - numbers.size());
+    }
+    qInstallMessageHandler(old);
+    logSink = nullptr;
+    for (int fd : {in[0], in[1], out[0], out[1]})
+        ::close(fd);
 }
