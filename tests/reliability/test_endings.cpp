@@ -16,6 +16,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
@@ -150,7 +151,8 @@ TEST(DaemonPorts, SignalsEndTheRunWhileStandardOutputIsNotRead)
 namespace {
 
 // A KISS TNC on loopback that takes what it is sent slowly, through a small
-// receive buffer, so that the station's output backs up into the process.
+// receive buffer, so that the station's output backs up into the process,
+// and hears traffic all the while.
 class SlowTnc
 {
 public:
@@ -179,31 +181,34 @@ public:
     }
     quint16 port() const { return port_; }
 
-    // Accepts the station, sends `first`, then reads 1 KB every 10 ms
+    // Accepts the station, sends `first`, then hears traffic for it all
+    // the time (a frame each 10 ms) and reads at most 1 KB each 10 ms,
     // until the station closes the link.
-    void run(QByteArray first)
+    void run(QByteArray first, QByteArray traffic)
     {
-        thread_ = std::thread([this, first] {
+        thread_ = std::thread([this, first, traffic] {
             const int c = ::accept(listener_, nullptr, nullptr);
             if (c < 0)
                 return;
             connected_ = true;
             for (qsizetype done = 0; done < first.size();) {
-                const ssize_t n = ::send(c, first.constData() + done, size_t(first.size() - done), 0);
+                const ssize_t n = ::send(c, first.constData() + done, size_t(first.size() - done),
+                                         MSG_NOSIGNAL);
                 if (n <= 0)
                     break;
                 done += n;
             }
             char buf[1024];
             while (!stop_) {
-                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-                if (n <= 0)
+                (void)::send(c, traffic.constData(), size_t(traffic.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+                ::usleep(10'000);
+                const ssize_t n = ::recv(c, buf, sizeof buf, MSG_DONTWAIT);
+                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
                     break;
-                {
+                if (n > 0) {
                     std::lock_guard<std::mutex> lock(mutex_);
                     in_.append(buf, n);
                 }
-                ::usleep(10'000);
             }
             ::close(c);
             closed_ = true;
@@ -260,7 +265,12 @@ TEST(DaemonPorts, EveryWithdrawalReachesASlowTncAtTheEnd)
 
     SlowTnc tnc;
     ASSERT_NE(tnc.port(), 0);
-    tnc.run(queries);
+    Packet heard;
+    heard.source = QStringLiteral("DL2XYZ");
+    heard.destination = QStringLiteral("APRS");
+    heard.path = {QStringLiteral("WIDE1-1")};
+    heard.info = "!5210.00N/00210.00W-heard all the time";
+    tnc.run(queries, kiss::encode(*ax25::encodeUiFrame(heard)));
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("guidepost.station.traffic.info=false"));
