@@ -8,13 +8,13 @@
 #include "station/ax25.h"
 #include "station/kiss.h"
 #include "station/port.h"
+#include "station/reconnectdelays.h"
 #include "station/stationfixture.h"
 #include "support/waitfor.h"
 #include "support/kissframes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -71,26 +71,9 @@ int countInfo(const QList<Packet> &packets, const QByteArray &prefix)
     return n;
 }
 
-// Reconnect delays in units of this many ms, so that the test waits
-// milliseconds where the station waits seconds.
-constexpr int unitMs = 20;
-
-void shortDelays(Station &station)
-{
-    for (StationPort *p : station.ports())
-        if (auto *r = qobject_cast<ReconnectingPort *>(p))
-            r->setDelayUnit(unitMs);
-}
-
-// The delays the port announced, in units, in order ("reconnecting in 80 ms").
 QList<int> delays(const QStringList &states)
 {
-    static const QRegularExpression re(QStringLiteral("reconnecting in (\\d+) ms"));
-    QList<int> out;
-    for (const QString &s : states)
-        if (const auto m = re.match(s); m.hasMatch())
-            out << m.captured(1).toInt() / unitMs;
-    return out;
+    return announcedDelays(states);
 }
 
 } // namespace

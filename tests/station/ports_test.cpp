@@ -7,6 +7,7 @@
 #include "station/port.h"
 #include "station/station.h"
 #include "station/stdioport.h"
+#include "reconnectdelays.h"
 #include "stationfixture.h"
 #include "support/waitfor.h"
 #include "support/kissframes.h"
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpServer>
-#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -59,18 +59,13 @@ struct Peer
 
 } // namespace
 
-// Reconnect delays of milliseconds instead of seconds.
-constexpr int unitMs = 20;
-
 class PortsTest : public StationFixture
 {
 protected:
     void openWithShortDelays(const QByteArray &ini, const QStringList &ports)
     {
         openStation(ini, ports);
-        for (StationPort *p : station.ports())
-            if (auto *r = qobject_cast<ReconnectingPort *>(p))
-                r->setDelayUnit(unitMs);
+        shortDelays(station);
     }
 };
 
@@ -291,15 +286,7 @@ protected:
         QObject::connect(&station, &Station::portStateChanged,
                          [this](int, const QString &s) { states << s; });
     }
-    QList<int> delays() const
-    {
-        static const QRegularExpression re(QStringLiteral("reconnecting in (\\d+) ms"));
-        QList<int> out;
-        for (const QString &s : states)
-            if (const auto m = re.match(s); m.hasMatch())
-                out << m.captured(1).toInt() / unitMs;
-        return out;
-    }
+    QList<int> delays() const { return announcedDelays(states); }
 
     QTcpServer server;
     AprsIsPort *port = nullptr;
@@ -365,7 +352,7 @@ TEST_F(AprsIsLogin, ConnectionThatStayedUpStartsTheDelaysAgain)
     EXPECT_EQ(delays(), (QList<int>{1, 2, 4}));
     // Up for longer than 60 units: the next loss waits one unit again.
     ASSERT_TRUE(waitFor([&] { return logins == 4 && port->verified(); }, 5000));
-    waitFor([] { return false; }, 61 * unitMs + 100);
+    waitFor([] { return false; }, 61 * delayUnitMs + 100);
     dropAll();
     ASSERT_TRUE(waitFor([&] { return delays().size() == 4; }, 5000));
     EXPECT_EQ(delays().last(), 1);
