@@ -2,11 +2,9 @@
 
 #include "station/stationlog.h"
 
-namespace guidepost {
+#include <QSignalBlocker>
 
-namespace {
-constexpr qsizetype maxLine = 4096;
-}
+namespace guidepost {
 
 AprsIsPort::AprsIsPort(int number, const QString &host, quint16 port, const QString &callsign,
                        const QString &passcode, const QString &filter, QObject *parent)
@@ -16,10 +14,19 @@ AprsIsPort::AprsIsPort(int number, const QString &host, quint16 port, const QStr
     , callsign_(callsign)
     , passcode_(passcode)
     , filter_(filter)
+    , output_(this, &socket_, [this] { return int(socket_.socketDescriptor()); })
 {
     keepalive_.setInterval(5 * 60'000);
     silence_.setInterval(3 * 60'000);
     silence_.setSingleShot(true);
+    loginLimit_.setInterval(30'000);
+    loginLimit_.setSingleShot(true);
+    connect(&loginLimit_, &QTimer::timeout, this, [this] {
+        lost(QStringLiteral("no login reply from %1:%2 within %3 s")
+                 .arg(host_)
+                 .arg(port_)
+                 .arg(loginLimit_.interval() / 1000.0));
+    });
     connect(&keepalive_, &QTimer::timeout, this, [this] {
         if (socket_.state() == QAbstractSocket::ConnectedState)
             socket_.write("#keepalive\r\n");
@@ -27,7 +34,7 @@ AprsIsPort::AprsIsPort(int number, const QString &host, quint16 port, const QStr
     connect(&silence_, &QTimer::timeout, this,
             [this] { lost(QStringLiteral("nothing heard from %1:%2").arg(host_).arg(port_)); });
     connect(&socket_, &QTcpSocket::connected, this, [this] {
-        pending_.clear();
+        reader_ = LineReader(maxLine);
         loggedIn_ = verified_ = false;
         socket_.write(loginLine(callsign_, passcode_, filter_));
         qCInfo(lcStationAprsIs).noquote()
@@ -37,6 +44,7 @@ AprsIsPort::AprsIsPort(int number, const QString &host, quint16 port, const QStr
         setState(QStringLiteral("logging in to %1:%2").arg(host_).arg(port_));
         keepalive_.start();
         silence_.start();
+        loginLimit_.start();
     });
     connect(&socket_, &QTcpSocket::readyRead, this, &AprsIsPort::readLines);
     connect(&socket_, &QTcpSocket::disconnected, this,
@@ -50,7 +58,7 @@ AprsIsPort::~AprsIsPort()
 {
     // The socket dies after the timers and reports its disconnection while
     // it does; that must not reach a port that is half gone.
-    socket_.disconnect(this);
+    socket_.disconnect();
 }
 
 QString AprsIsPort::description() const
@@ -88,54 +96,59 @@ void AprsIsPort::lost(const QString &why)
 {
     keepalive_.stop();
     silence_.stop();
+    loginLimit_.stop();
     loggedIn_ = verified_ = false;
-    socket_.abort();
-    connectionLost(why);
-}
-
-QList<QByteArray> AprsIsPort::takeLines(QByteArray &pending)
-{
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype nl = pending.indexOf('\n', start);
-        if (nl < 0)
-            break;
-        QByteArray line = pending.mid(start, nl - start);
-        start = nl + 1;
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (!line.isEmpty())
-            lines << line;
+    output_.drop(QStringLiteral("link lost"));
+    {
+        // Its disconnection is this loss, not another one.
+        const QSignalBlocker quiet(socket_);
+        socket_.abort();
     }
-    pending.remove(0, start);
-    if (pending.size() > maxLine)
-        pending.clear();
-    return lines;
+    connectionLost(why);
 }
 
 void AprsIsPort::readLines()
 {
-    pending_ += socket_.readAll();
     silence_.start();
-    for (const QByteArray &line : takeLines(pending_)) {
-        if (line.startsWith('#')) {
-            if (line.startsWith("# logresp")) {
-                const QList<QByteArray> words = line.simplified().split(' ');
-                loggedIn_ = true;
-                verified_ = words.size() > 3 && words.at(3).startsWith("verified");
-                connectionUp(verified_
-                                 ? QStringLiteral("logged in to %1:%2 as %3").arg(host_).arg(port_).arg(callsign_)
-                                 : QStringLiteral("logged in to %1:%2 unverified: receive only "
-                                                  "(set PASSCODE= in [APRS-IS])")
-                                       .arg(host_)
-                                       .arg(port_));
-            }
-            continue;
-        }
-        if (const auto p = parseTnc2(line))
-            Q_EMIT received(*p);
+    const qsizetype droppedBefore = reader_.dropped();
+    for (const QByteArray &l : reader_.feed(socket_.readAll()))
+        line(l);
+    if (reader_.dropped() != droppedBefore)
+        qCWarning(lcStationAprsIs) << "Port" << number() << "dropped a line longer than" << maxLine
+                                   << "bytes";
+}
+
+void AprsIsPort::line(const QByteArray &line)
+{
+    if (line.startsWith('#')) {
+        if (line.startsWith("# logresp"))
+            loginReply(line);
+        return;
     }
+    if (const auto p = parseTnc2(line))
+        Q_EMIT received(*p);
+}
+
+void AprsIsPort::loginReply(const QByteArray &line)
+{
+    // "# logresp CALL verified, server NAME" or "... unverified, ...".
+    const QList<QByteArray> words = line.simplified().split(' ');
+    const QString call = QString::fromLatin1(words.value(2));
+    if (call.compare(callsign_, Qt::CaseInsensitive) != 0) {
+        qCWarning(lcStationAprsIs).noquote()
+            << QStringLiteral("Port %1: a login reply for %2, not for %3, passed over")
+                   .arg(number())
+                   .arg(call.left(20), callsign_);
+        return;
+    }
+    loginLimit_.stop();
+    loggedIn_ = true;
+    verified_ = words.value(3).startsWith("verified");
+    connectionUp(verified_ ? QStringLiteral("logged in to %1:%2 as %3").arg(host_).arg(port_).arg(callsign_)
+                           : QStringLiteral("logged in to %1:%2 unverified: receive only "
+                                            "(set PASSCODE= in [APRS-IS])")
+                                 .arg(host_)
+                                 .arg(port_));
 }
 
 Packet AprsIsPort::adapt(const Packet &packet) const
@@ -149,13 +162,14 @@ bool AprsIsPort::transmit(const Packet &packet)
 {
     if (socket_.state() != QAbstractSocket::ConnectedState || !loggedIn_ || !verified_)
         return false;
-    return socket_.write(toTnc2(packet) + "\r\n") > 0;
+    const QByteArray line = toTnc2(packet);
+    output_.send(line + "\r\n", QString::fromLatin1(line));
+    return true;
 }
 
 void AprsIsPort::flush()
 {
-    if (socket_.state() == QAbstractSocket::ConnectedState && socket_.bytesToWrite() > 0)
-        socket_.waitForBytesWritten(2000);
+    output_.flush(QDeadlineTimer(flushLimitMs));
 }
 
 } // namespace guidepost

@@ -3,6 +3,7 @@
 // and filter, reads the server's packets, sends ours with the TCPIP* path
 // (the server adds the q-construct), and keeps the link alive.
 
+#include "base/linereader.h"
 #include "station/port.h"
 
 #include <QTcpSocket>
@@ -29,19 +30,22 @@ public:
     // A link silent for this long is taken as lost (servers send a comment
     // every 20 s or so).
     void setSilenceLimit(int ms) { silence_.setInterval(ms); }
+    // A server that gives no login reply ("# logresp" for our callsign)
+    // this long after the login line is left.
+    void setLoginLimit(int ms) { loginLimit_.setInterval(ms); }
 
     static QByteArray loginLine(const QString &callsign, const QString &passcode,
                                 const QString &filter);
-    // Takes the complete lines off the front of what the server sent (CR LF
-    // or LF, empty lines passed over); an unfinished line longer than 4 KiB
-    // is dropped.
-    static QList<QByteArray> takeLines(QByteArray &pending);
+    // The longest line taken from a server.
+    static constexpr qsizetype maxLine = 4096;
 
 protected:
     void connectNow() override;
 
 private:
     void readLines();
+    void line(const QByteArray &line);
+    void loginReply(const QByteArray &line);
     void lost(const QString &why);
 
     QString host_;
@@ -50,7 +54,9 @@ private:
     QTcpSocket socket_;
     QTimer keepalive_;
     QTimer silence_;
-    QByteArray pending_;
+    QTimer loginLimit_;
+    LineReader reader_{maxLine};
+    DeviceOutput output_; // after the socket it writes to, gone before it
     bool loggedIn_ = false;
     bool verified_ = false;
 };

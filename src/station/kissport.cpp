@@ -20,7 +20,19 @@ bool KissPortBase::transmit(const Packet &packet)
             << "Cannot put into an AX.25 frame:" << QString::fromLatin1(toTnc2(packet));
         return false;
     }
-    return device()->write(kiss::encode(*frame)) > 0;
+    output().send(kiss::encode(*frame), QString::fromLatin1(toTnc2(packet)));
+    return true;
+}
+
+void KissPortBase::flush()
+{
+    output().flush(QDeadlineTimer(flushLimitMs));
+}
+
+void KissPortBase::linkLost(const QString &why)
+{
+    output().drop(QStringLiteral("link lost"));
+    connectionLost(why);
 }
 
 void KissPortBase::bytesIn(const QByteArray &bytes)
@@ -45,6 +57,7 @@ KissTcpPort::KissTcpPort(int number, const QString &host, quint16 port, QObject 
     : KissPortBase(number, parent)
     , host_(host)
     , port_(port)
+    , output_(this, &socket_, [this] { return int(socket_.socketDescriptor()); })
 {
     socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(&socket_, &QTcpSocket::connected, this, [this] {
@@ -58,11 +71,11 @@ KissTcpPort::KissTcpPort(int number, const QString &host, quint16 port, QObject 
     });
     connect(&socket_, &QTcpSocket::readyRead, this, [this] { bytesIn(socket_.readAll()); });
     connect(&socket_, &QTcpSocket::disconnected, this,
-            [this] { connectionLost(QStringLiteral("connection to %1:%2 lost").arg(host_).arg(port_)); });
+            [this] { linkLost(QStringLiteral("connection to %1:%2 lost").arg(host_).arg(port_)); });
     connect(&socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
         const QString why = QStringLiteral("%1:%2: %3").arg(host_).arg(port_).arg(socket_.errorString());
         socket_.abort();
-        connectionLost(why);
+        linkLost(why);
     });
 }
 
@@ -70,7 +83,7 @@ KissTcpPort::~KissTcpPort()
 {
     // The socket reports its disconnection while it is destroyed; the port
     // is half gone by then.
-    socket_.disconnect(this);
+    socket_.disconnect();
 }
 
 QString KissTcpPort::description() const
@@ -85,12 +98,6 @@ void KissTcpPort::connectNow()
     socket_.connectToHost(host_, port_);
 }
 
-void KissTcpPort::flush()
-{
-    if (linkUp() && socket_.bytesToWrite() > 0)
-        socket_.waitForBytesWritten(2000);
-}
-
 // ---------------------------------------------------------------- serial
 
 #ifdef GUIDEPOST_HAVE_SERIALPORT
@@ -98,6 +105,7 @@ KissSerialPort::KissSerialPort(int number, const QString &device, qint32 baud, Q
     : KissPortBase(number, parent)
     , device_(device)
     , baud_(baud)
+    , output_(this, &serial_, [this] { return serial_.isOpen() ? int(serial_.handle()) : -1; })
 {
     connect(&serial_, &QSerialPort::readyRead, this, [this] { bytesIn(serial_.readAll()); });
     connect(&serial_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
@@ -106,8 +114,15 @@ KissSerialPort::KissSerialPort(int number, const QString &device, qint32 baud, Q
         const QString why = QStringLiteral("%1: %2").arg(device_, serial_.errorString());
         if (serial_.isOpen())
             serial_.close();
-        connectionLost(why);
+        linkLost(why);
     });
+}
+
+KissSerialPort::~KissSerialPort()
+{
+    // As for the TCP port: the device closes and reports while it is
+    // destroyed, when the port is half gone.
+    serial_.disconnect();
 }
 
 QString KissSerialPort::description() const
@@ -133,11 +148,6 @@ void KissSerialPort::connectNow()
                      : QStringLiteral("open at %1 baud, receive only: %2").arg(baud_).arg(transmitBlock()));
 }
 
-void KissSerialPort::flush()
-{
-    if (serial_.isOpen() && serial_.bytesToWrite() > 0)
-        serial_.waitForBytesWritten(2000);
-}
 #endif
 
 } // namespace guidepost

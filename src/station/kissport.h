@@ -5,7 +5,6 @@
 #include "station/kiss.h"
 #include "station/port.h"
 
-#include <QIODevice>
 #include <QTcpSocket>
 
 #ifdef GUIDEPOST_HAVE_SERIALPORT
@@ -22,10 +21,13 @@ public:
     KissPortBase(int number, QObject *parent);
     bool reachesNetwork() const override { return true; }
     bool transmit(const Packet &packet) override;
+    void flush() override;
 
 protected:
-    virtual QIODevice *device() = 0;
+    virtual DeviceOutput &output() = 0;
     virtual bool linkUp() const = 0;
+    // The link is gone: what waits to be sent is lost with it.
+    void linkLost(const QString &why);
     void bytesIn(const QByteArray &bytes);
     void resetDecoder() { decoder_ = kiss::Decoder(); }
 
@@ -40,17 +42,17 @@ public:
     KissTcpPort(int number, const QString &host, quint16 port, QObject *parent = nullptr);
     ~KissTcpPort() override;
     QString description() const override;
-    void flush() override;
 
 protected:
     void connectNow() override;
-    QIODevice *device() override { return &socket_; }
+    DeviceOutput &output() override { return output_; }
     bool linkUp() const override { return socket_.state() == QAbstractSocket::ConnectedState; }
 
 private:
     QString host_;
     quint16 port_;
     QTcpSocket socket_;
+    DeviceOutput output_; // after the socket it writes to, gone before it
 };
 
 #ifdef GUIDEPOST_HAVE_SERIALPORT
@@ -59,18 +61,19 @@ class KissSerialPort : public KissPortBase
     Q_OBJECT
 public:
     KissSerialPort(int number, const QString &device, qint32 baud, QObject *parent = nullptr);
+    ~KissSerialPort() override;
     QString description() const override;
-    void flush() override;
 
 protected:
     void connectNow() override;
-    QIODevice *device() override { return &serial_; }
+    DeviceOutput &output() override { return output_; }
     bool linkUp() const override { return serial_.isOpen(); }
 
 private:
     QString device_;
     qint32 baud_;
     QSerialPort serial_;
+    DeviceOutput output_;
 };
 #endif
 

@@ -2,18 +2,18 @@
 
 #include "station/stationlog.h"
 
+#include <QDeadlineTimer>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 
 namespace guidepost {
-
-namespace {
-constexpr qsizetype maxLine = 4096;
-}
 
 StdioPort::StdioPort(int number, int inputFd, int outputFd, QObject *parent)
     : StationPort(number, parent)
@@ -31,6 +31,9 @@ void StdioPort::open()
     ::signal(SIGPIPE, SIG_IGN);
     notifier_ = std::make_unique<QSocketNotifier>(in_, QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &StdioPort::readInput);
+    writable_ = std::make_unique<QSocketNotifier>(out_, QSocketNotifier::Write);
+    writable_->setEnabled(false);
+    connect(writable_.get(), &QSocketNotifier::activated, this, [this] { pump(); });
     setState(QStringLiteral("reading standard input"));
 }
 
@@ -42,13 +45,12 @@ void StdioPort::readInput()
     const ssize_t n = ::read(in_, buf, sizeof buf);
     if (n < 0 && (errno == EINTR || errno == EAGAIN))
         return;
-    if (n <= 0) {
-        takeLines(true);
+    const qsizetype droppedBefore = reader_.dropped();
+    take(n > 0 ? reader_.feed(QByteArrayView(buf, n)) : reader_.finish());
+    if (reader_.dropped() != droppedBefore)
+        qCWarning(lcStationStdio) << "Input line longer than" << maxLine << "bytes dropped";
+    if (n <= 0)
         end(QStringLiteral("end of input"));
-        return;
-    }
-    pending_.append(buf, n);
-    takeLines(false);
 }
 
 void StdioPort::end(const QString &state)
@@ -62,27 +64,9 @@ void StdioPort::end(const QString &state)
     Q_EMIT inputEnded();
 }
 
-void StdioPort::takeLines(bool atEnd)
+void StdioPort::take(const QList<QByteArray> &lines)
 {
-    for (;;) {
-        qsizetype nl = pending_.indexOf('\n');
-        QByteArray line;
-        if (nl >= 0) {
-            line = pending_.left(nl);
-            pending_.remove(0, nl + 1);
-        } else if (atEnd && !pending_.isEmpty()) {
-            line = pending_;
-            pending_.clear();
-        } else {
-            if (pending_.size() > maxLine) {
-                qCWarning(lcStationStdio) << "Input line longer than" << maxLine
-                                          << "bytes dropped";
-                pending_.clear();
-            }
-            return;
-        }
-        if (line.endsWith('\r'))
-            line.chop(1);
+    for (const QByteArray &line : lines) {
         if (line.trimmed().isEmpty())
             continue;
         if (const auto p = parseTnc2(line))
@@ -97,29 +81,70 @@ bool StdioPort::transmit(const Packet &packet)
 {
     if (outputGone_)
         return false;
-    const QByteArray line = toTnc2(packet) + '\n';
-    qsizetype done = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::write(out_, line.constData() + done, size_t(line.size() - done));
+    const QByteArray line = toTnc2(packet);
+    report_.dropped(queue_.push(line + '\n', QString::fromLatin1(line)), queue_.bytes());
+    return pump();
+}
+
+bool StdioPort::pump()
+{
+    while (!outputGone_ && !queue_.isEmpty()) {
+        // Writable means a pipe has room for PIPE_BUF bytes at least, so a
+        // write of no more never blocks, whatever the descriptor's mode.
+        pollfd p{out_, POLLOUT, 0};
+        const int ready = ::poll(&p, 1, 0);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0 || (ready > 0 && !(p.revents & (POLLOUT | POLLERR | POLLHUP)))) {
+            if (writable_)
+                writable_->setEnabled(true);
+            return true;
+        }
+        const QByteArray next = queue_.peek(PIPE_BUF);
+        const ssize_t n = ::write(out_, next.constData(), size_t(next.size()));
         if (n < 0) {
             const int err = errno;
-            if (err == EINTR)
+            if (err == EINTR || err == EAGAIN)
                 continue;
-            qCWarning(lcStationStdio) << "Cannot write to standard output:" << strerror(err);
-            if (err == EPIPE) {
-                // Nobody reads what goes on the air any more: the far end is
-                // gone. Ended from the event loop, as the station is in the
-                // middle of sending.
-                outputGone_ = true;
-                QMetaObject::invokeMethod(
-                    this, [this] { end(QStringLiteral("standard output closed")); },
-                    Qt::QueuedConnection);
-            }
+            outputClosed(err);
             return false;
         }
-        done += n;
+        queue_.written(n);
     }
-    return true;
+    if (writable_)
+        writable_->setEnabled(false);
+    report_.flowing();
+    return !outputGone_;
+}
+
+void StdioPort::outputClosed(int err)
+{
+    qCWarning(lcStationStdio) << "Cannot write to standard output:" << strerror(err);
+    report_.undelivered(queue_.takeAll(), QStringLiteral("standard output closed"));
+    if (writable_)
+        writable_->setEnabled(false);
+    if (err == EPIPE) {
+        // Nobody reads what goes on the air any more: the far end is gone.
+        // Ended from the event loop, as the station is in the middle of
+        // sending.
+        outputGone_ = true;
+        QMetaObject::invokeMethod(
+            this, [this] { end(QStringLiteral("standard output closed")); }, Qt::QueuedConnection);
+    }
+}
+
+void StdioPort::flush()
+{
+    const QDeadlineTimer deadline(flushLimitMs);
+    while (!outputGone_ && !queue_.isEmpty() && !deadline.hasExpired()) {
+        pollfd p{out_, POLLOUT, 0};
+        if (::poll(&p, 1, int(std::max<qint64>(1, deadline.remainingTime()))) < 0 && errno != EINTR)
+            break;
+        pump();
+    }
+    if (!outputGone_)
+        report_.undelivered(queue_.takeAll(),
+                            QStringLiteral("the reader of standard output did not take them in time"));
 }
 
 } // namespace guidepost

@@ -1,8 +1,10 @@
 #pragma once
 // The TNC2 text pipe: one received packet per input line, every transmitted
 // packet one line on the output and nothing else there. The end of the
-// input is the far end gone (the host closing).
+// input is the far end gone (the host closing). The output never blocks:
+// lines wait in a bounded queue while the reader does not read.
 
+#include "base/linereader.h"
 #include "station/port.h"
 
 #include <QByteArray>
@@ -23,16 +25,27 @@ public:
     bool reachesNetwork() const override { return false; }
     void open() override;
     bool transmit(const Packet &packet) override;
+    void flush() override;
+
+    // The longest input line taken.
+    static constexpr qsizetype maxLine = 4096;
 
 private:
     void readInput();
-    void takeLines(bool atEnd);
+    void take(const QList<QByteArray> &lines);
     void end(const QString &state);
+    // Writes what the output takes without blocking; false when the
+    // reader is gone.
+    bool pump();
+    void outputClosed(int err);
 
     int in_;
     int out_;
     std::unique_ptr<QSocketNotifier> notifier_;
-    QByteArray pending_;
+    std::unique_ptr<QSocketNotifier> writable_;
+    LineReader reader_{maxLine};
+    OutputQueue queue_;
+    OutputReport report_{this};
     bool ended_ = false;
     bool outputGone_ = false;
 };

@@ -8,13 +8,13 @@
 #include "station/ax25.h"
 #include "station/kiss.h"
 #include "station/port.h"
+#include "station/reconnectdelays.h"
 #include "station/stationfixture.h"
 #include "support/waitfor.h"
 #include "support/kissframes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -71,15 +71,9 @@ int countInfo(const QList<Packet> &packets, const QByteArray &prefix)
     return n;
 }
 
-// The delays the port announced, in order ("reconnecting in 4 s").
 QList<int> delays(const QStringList &states)
 {
-    static const QRegularExpression re(QStringLiteral("reconnecting in (\\d+) s"));
-    QList<int> out;
-    for (const QString &s : states)
-        if (const auto m = re.match(s); m.hasMatch())
-            out << m.captured(1).toInt();
-    return out;
+    return announcedDelays(states);
 }
 
 } // namespace
@@ -99,6 +93,7 @@ TEST_F(PortFaults, KissTncGoneAndBack)
 {
     Peer tnc;
     openStation(defaultIni(), {QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(tnc.port)});
+    shortDelays(station);
     watchStates();
     ASSERT_TRUE(waitFor([&] { return station.ports().at(0)->state().startsWith("connected"); }));
 
@@ -172,6 +167,7 @@ TEST_F(PortFaults, AprsIsServerClosesTheConnection)
     Peer is;
     openStation(defaultIni() + "[APRS-IS]\r\nPASSCODE=12345\r\n",
                 {QStringLiteral("aprs-is:127.0.0.1:%1").arg(is.port)});
+    shortDelays(station);
     watchStates();
     auto login = [&] {
         EXPECT_TRUE(waitFor([&] { return is.in.endsWith("\r\n"); }));

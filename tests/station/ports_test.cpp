@@ -7,6 +7,7 @@
 #include "station/port.h"
 #include "station/station.h"
 #include "station/stdioport.h"
+#include "reconnectdelays.h"
 #include "stationfixture.h"
 #include "support/waitfor.h"
 #include "support/kissframes.h"
@@ -15,7 +16,9 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace guidepost;
@@ -58,12 +61,18 @@ struct Peer
 
 class PortsTest : public StationFixture
 {
+protected:
+    void openWithShortDelays(const QByteArray &ini, const QStringList &ports)
+    {
+        openStation(ini, ports);
+        shortDelays(station);
+    }
 };
 
 TEST_F(PortsTest, KissTcpQueryAnsweredAndReconnected)
 {
     Peer tnc;
-    openStation(defaultIni(), {QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(tnc.port())});
+    openWithShortDelays(defaultIni(), {QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(tnc.port())});
     ASSERT_TRUE(waitFor([&] { return tnc.client != nullptr; }));
     ASSERT_TRUE(waitFor([&] { return station.ports().at(0)->state().startsWith("connected"); }));
 
@@ -80,7 +89,7 @@ TEST_F(PortsTest, KissTcpQueryAnsweredAndReconnected)
     tnc.client->disconnectFromHost();
     ASSERT_TRUE(waitFor([&] { return tnc.connections == 2; }));
     EXPECT_TRUE(std::any_of(states.begin(), states.end(),
-                            [](const QString &s) { return s.contains("reconnecting in 1 s"); }));
+                            [](const QString &s) { return s.contains("reconnecting in 20 ms"); }));
 }
 
 TEST_F(PortsTest, ClosingStationDoesNotBurstWaitingMessagesOnTheAir)
@@ -107,7 +116,7 @@ TEST_F(PortsTest, ObjectsSentBeforeTheTncIsUpGoOutOnceItIs)
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         number = probe.serverPort();
     }
-    openStation(defaultIni(), {QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(number)});
+    openWithShortDelays(defaultIni(), {QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(number)});
     ASSERT_TRUE(waitFor([&] { return station.ports().at(0)->state().contains("reconnecting"); }));
 
     // The start-up's service object, then two changes of one object while down.
@@ -177,7 +186,7 @@ TEST_F(PortsTest, AprsIsLoginTrafficAndUnverifiedLogin)
     QStringList logs;
     logSink = &logs;
     const auto old = qInstallMessageHandler(collect);
-    openStation("[STATION]\r\nCALLSIGN=DL0GP\r\n[APRS-IS]\r\nPASSCODE=12345\r\nFILTER=r/52/-2/50\r\n",
+    openWithShortDelays("[STATION]\r\nCALLSIGN=DL0GP\r\n[APRS-IS]\r\nPASSCODE=12345\r\nFILTER=r/52/-2/50\r\n",
                 {QStringLiteral("aprs-is:127.0.0.1:%1").arg(is.port())});
     ASSERT_TRUE(waitFor([&] { return is.in.endsWith("\r\n"); }));
     EXPECT_EQ(is.in, QByteArray("user DL0GP pass 12345 vers UI-Guidepost 2.4.1 filter r/52/-2/50\r\n"));
@@ -210,7 +219,7 @@ TEST_F(PortsTest, AprsIsLoginTrafficAndUnverifiedLogin)
 TEST_F(PortsTest, SilentAprsIsServerIsLeft)
 {
     Peer is;
-    openStation(defaultIni(), {QStringLiteral("aprs-is:127.0.0.1:%1").arg(is.port())});
+    openWithShortDelays(defaultIni(), {QStringLiteral("aprs-is:127.0.0.1:%1").arg(is.port())});
     auto *port = qobject_cast<AprsIsPort *>(station.ports().at(0));
     ASSERT_TRUE(port);
     port->setSilenceLimit(200);
@@ -242,4 +251,168 @@ TEST(StdioPortTest, OutputClosedByItsReaderEndsThePortInsteadOfTheProcess)
     EXPECT_EQ(ended, 1);
     ::close(in[0]);
     ::close(out[1]);
+}
+
+// APRS-IS logins that must converge: a server that never answers the
+// login, one that answers for another callsign, one that drops the link
+// right after every answer.
+class AprsIsLogin : public PortsTest
+{
+protected:
+    // A server that answers every login line with `reply` (nothing when
+    // empty) and then, when `dropAfter`, closes the connection.
+    void serve(const QByteArray &reply, bool dropAfter)
+    {
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&server, &QTcpServer::newConnection, [this, reply, dropAfter] {
+            QTcpSocket *c = server.nextPendingConnection();
+            ++logins;
+            c->write("# aprsc 2.1.10\r\n");
+            QObject::connect(c, &QTcpSocket::readyRead, [this, c, reply, dropAfter] {
+                const QByteArray in = c->readAll();
+                received += in;
+                if (!in.startsWith("user ") || reply.isEmpty())
+                    return;
+                c->write(reply);
+                if (dropAfter)
+                    c->disconnectFromHost();
+            });
+        });
+        openWithShortDelays("[STATION]\r\nCALLSIGN=DL0GP\r\n[APRS-IS]\r\nPASSCODE=12345\r\n",
+                            {QStringLiteral("aprs-is:127.0.0.1:%1").arg(server.serverPort())});
+        port = qobject_cast<AprsIsPort *>(station.ports().at(0));
+        ASSERT_TRUE(port);
+        port->setLoginLimit(150);
+        QObject::connect(&station, &Station::portStateChanged,
+                         [this](int, const QString &s) { states << s; });
+    }
+    QList<int> delays() const { return announcedDelays(states); }
+
+    QTcpServer server;
+    AprsIsPort *port = nullptr;
+    int logins = 0;
+    QByteArray received;
+    QStringList states;
+};
+
+TEST_F(AprsIsLogin, ServerThatNeverRepliesIsLeftAndTriedAgainLaterEachTime)
+{
+    // Comments keep the link from looking silent, but no login reply comes.
+    QTimer comments;
+    QObject::connect(&comments, &QTimer::timeout, [this] {
+        for (QTcpSocket *c : server.findChildren<QTcpSocket *>())
+            if (c->state() == QAbstractSocket::ConnectedState)
+                c->write("# aprsc 2.1.10 16 Jan 2009 14:05:09 GMT T2TEST\r\n");
+    });
+    comments.start(30);
+    serve(QByteArray(), false);
+    ASSERT_TRUE(waitFor([&] { return delays().size() >= 3; }, 5000));
+    EXPECT_EQ(delays().mid(0, 3), (QList<int>{1, 2, 4}));
+    EXPECT_GE(logins, 3);
+    EXPECT_TRUE(states.filter(QStringLiteral("no login reply")).size() >= 3) << states.join('\n').toStdString();
+    EXPECT_FALSE(port->verified());
+}
+
+TEST_F(AprsIsLogin, ReplyForAnotherCallsignIsNotALogin)
+{
+    serve("# logresp DL9XX verified, server T2TEST\r\n", false);
+    ASSERT_TRUE(waitFor([&] { return !delays().isEmpty(); }, 5000));
+    EXPECT_FALSE(port->verified());
+    EXPECT_TRUE(states.filter(QStringLiteral("logged in")).isEmpty()) << states.join('\n').toStdString();
+    // Nothing is transmitted on the strength of it.
+    QString to = QStringLiteral("DL1ABC"), path, type = QStringLiteral("A");
+    qint16 n = 1;
+    addOn->SendMessage(to, path, n, type, QStringLiteral("hello"));
+    waitFor([] { return false; }, 100);
+    EXPECT_FALSE(received.contains("hello"));
+}
+
+TEST_F(AprsIsLogin, ServerDroppingTheLinkAfterEachLoginGetsGrowingDelays)
+{
+    serve("# logresp DL0GP verified, server T2TEST\r\n", true);
+    ASSERT_TRUE(waitFor([&] { return delays().size() >= 5; }, 10000));
+    // Each login worked, yet none stayed up: the delays keep growing.
+    EXPECT_EQ(delays().mid(0, 5), (QList<int>{1, 2, 4, 8, 16}));
+    EXPECT_GE(states.filter(QStringLiteral("logged in to")).size(), 4);
+}
+
+TEST_F(AprsIsLogin, ConnectionThatStayedUpStartsTheDelaysAgain)
+{
+    serve("# logresp DL0GP verified, server T2TEST\r\n", false);
+    auto dropAll = [this] {
+        for (QTcpSocket *c : server.findChildren<QTcpSocket *>())
+            c->abort();
+    };
+    // Up for a moment only, three times: 1, 2, 4.
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(waitFor([&] { return logins == i && port->verified(); }, 5000)) << i;
+        dropAll();
+        ASSERT_TRUE(waitFor([&] { return delays().size() == i; }, 5000));
+    }
+    EXPECT_EQ(delays(), (QList<int>{1, 2, 4}));
+    // Up for longer than 60 units: the next loss waits one unit again.
+    ASSERT_TRUE(waitFor([&] { return logins == 4 && port->verified(); }, 5000));
+    waitFor([] { return false; }, 61 * delayUnitMs + 100);
+    dropAll();
+    ASSERT_TRUE(waitFor([&] { return delays().size() == 4; }, 5000));
+    EXPECT_EQ(delays().last(), 1);
+}
+
+TEST(StdioPortTest, ReaderThatDoesNotReadLosesTheOldestOutputNeverTheLoop)
+{
+    int in[2], out[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(out), 0);
+    QStringList logs;
+    logSink = &logs;
+    const auto old = qInstallMessageHandler(collect);
+    {
+        StdioPort port(1, in[0], out[1]);
+        port.open();
+        // Far more than the pipe and the port's queue hold; not a single
+        // transmit may wait for the reader.
+        constexpr int count = 20000;
+        for (int i = 0; i < count; ++i) {
+            Packet p;
+            p.source = QStringLiteral("DL0GP");
+            p.destination = QStringLiteral("APZGDP");
+            p.info = ">status " + QByteArray::number(i) + ' ' + QByteArray(60, 's');
+            ASSERT_TRUE(port.transmit(p)) << i;
+        }
+        // The reader comes back and takes everything.
+        ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+        QByteArray read;
+        ASSERT_TRUE(waitFor([&] {
+            char buf[65536];
+            ssize_t n;
+            while ((n = ::read(out[0], buf, sizeof buf)) > 0)
+                read.append(buf, n);
+            return read.endsWith(">status " + QByteArray::number(count - 1) + ' ' + QByteArray(60, 's') + '\n');
+        }));
+        QList<int> numbers;
+        for (const QByteArray &line : read.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            ASSERT_TRUE(line.startsWith("DL0GP>APZGDP:>status ")) << line.constData();
+            numbers << line.split(' ').value(1).toInt();
+        }
+        // What went out first is there, then a gap: the oldest of what waited
+        // made room for the newest.
+        ASSERT_FALSE(numbers.isEmpty());
+        EXPECT_EQ(numbers.first(), 0);
+        int gaps = 0;
+        for (qsizetype i = 1; i < numbers.size(); ++i) {
+            ASSERT_GT(numbers[i], numbers[i - 1]);
+            gaps += numbers[i] != numbers[i - 1] + 1;
+        }
+        EXPECT_EQ(gaps, 1);
+        EXPECT_EQ(numbers.last(), count - 1);
+        EXPECT_EQ(logs.filter(QStringLiteral("the far end does not read")).size(), 1);
+        EXPECT_EQ(logs.filter(QStringLiteral("dropped unsent: DL0GP>APZGDP:>status")).size(),
+                  count - numbers.size());
+    }
+    qInstallMessageHandler(old);
+    logSink = nullptr;
+    for (int fd : {in[0], in[1], out[0], out[1]})
+        ::close(fd);
 }

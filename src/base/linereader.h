@@ -1,0 +1,40 @@
+#pragma once
+// Splits a byte stream into lines, however the bytes arrive: one read or
+// many, cut anywhere. A line ends at LF (a CR before it is dropped); empty
+// lines are passed over. A line longer than the limit is dropped whole, up
+// to its LF, and its tail is never taken for a line of its own.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+namespace guidepost {
+
+class LineReader
+{
+public:
+    // The longest line taken, in bytes without its CR LF.
+    explicit LineReader(qsizetype maxLine = 4096);
+
+    qsizetype maxLine() const { return max_; }
+
+    // The lines completed by these bytes, in order.
+    QList<QByteArray> feed(QByteArrayView bytes);
+    // The input ended: its last line, when it has no LF (none or one).
+    QList<QByteArray> finish();
+
+    // Over-long lines dropped so far (counted when the limit is passed).
+    qsizetype dropped() const { return dropped_; }
+    // Bytes held for an unfinished line; never more than maxLine() + 1.
+    qsizetype pending() const { return pending_.size(); }
+
+private:
+    void take(QList<QByteArray> &lines);
+
+    qsizetype max_;
+    QByteArray pending_;
+    bool skipping_ = false;
+    qsizetype dropped_ = 0;
+};
+
+} // namespace guidepost
