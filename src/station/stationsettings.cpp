@@ -90,6 +90,21 @@ bool loadStationSettings(const QString &path, StationSettings &s, QString *error
                                 ? v
                                 : QFileInfo(path).dir().filePath(v);
             }
+        } else if (section == QLatin1String("[LOOPGUARD]")) {
+            bool ok = false;
+            const int n = value.trimmed().toInt(&ok);
+            if (!ok || n < 0) {
+                qCWarning(lcStation).noquote()
+                    << QStringLiteral("%1: %2=%3 in [LOOPGUARD] is not a number of 0 or more, "
+                                      "the default is kept")
+                           .arg(path, key, value.trimmed());
+            } else if (key == QLatin1String("ANSWERS")) {
+                s.loopAnswers = n;
+            } else if (key == QLatin1String("WINDOW")) {
+                s.loopWindowSeconds = n;
+            } else if (key == QLatin1String("QUICK")) {
+                s.loopQuickSeconds = n;
+            }
         }
     }
     s.ports = numberedPorts.values();
@@ -118,6 +133,10 @@ bool createStationSettings(const QString &path, QString *error)
     line(QStringLiteral("FILTER="));
     line(QStringLiteral("[MAP]"));
     line(QStringLiteral("FILE="));
+    line(QStringLiteral("[LOOPGUARD]"));
+    line(QStringLiteral("ANSWERS=%1").arg(d.loopAnswers));
+    line(QStringLiteral("WINDOW=%1").arg(d.loopWindowSeconds));
+    line(QStringLiteral("QUICK=%1").arg(d.loopQuickSeconds));
 
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {

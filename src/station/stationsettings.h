@@ -25,6 +25,12 @@ struct StationSettings
     QString aprsIsFilter;
     // [MAP]: FILE= an image, relative names from the host folder
     QString mapFile;
+    // [LOOPGUARD]: ANSWERS= messages of one sender handed to the add-on in
+    // WINDOW= seconds; a message that follows its sender's ack of ours within
+    // QUICK= seconds is an answer to an answer. 0 turns a rule off.
+    int loopAnswers = 12;
+    int loopWindowSeconds = 120;
+    int loopQuickSeconds = 5;
 };
 
 QString stationSettingsPath(const QString &hostFolder);

@@ -264,11 +264,14 @@ TEST(StationSettingsTest, CreatedForTheOwnerOnlyAndRead)
     EXPECT_EQ(s.callsign, "NOCALL");
     EXPECT_EQ(s.ports, QStringList({"loopback"}));
     EXPECT_EQ(s.path, "WIDE1-1,WIDE2-1");
+    EXPECT_EQ(s.loopAnswers, StationSettings().loopAnswers);
+    EXPECT_TRUE(TestDirs::read(path).contains("[LOOPGUARD]\r\nANSWERS=12\r\nWINDOW=120\r\nQUICK=5"));
 
     TestDirs::write(path, "[STATION]\r\n  CALLSIGN=dl0gp\r\nMYCALLSIGN=X\r\n"
                           "[PORTS]\r\nPORT2=aprs-is:127.0.0.1:14580\r\nPORT1=kiss-tcp:127.0.0.1\r\n"
                           "PATH=WIDE2-2\r\n[APRS-IS]\r\nPASSCODE=12345\r\nFILTER=r/52/-2/50\r\n"
-                          "[MAP]\r\nFILE=maps/world.png\r\n[OTHER]\r\nCALLSIGN=WRONG\r\n");
+                          "[MAP]\r\nFILE=maps/world.png\r\n[OTHER]\r\nCALLSIGN=WRONG\r\n"
+                          "[LOOPGUARD]\r\nANSWERS=3\r\nWINDOW=-1\r\nQUICK=0\r\n");
     StationSettings t;
     ASSERT_TRUE(loadStationSettings(path, t, &error));
     EXPECT_EQ(t.callsign, "DL0GP");
@@ -277,6 +280,9 @@ TEST(StationSettingsTest, CreatedForTheOwnerOnlyAndRead)
     EXPECT_EQ(t.aprsIsPasscode, "12345");
     EXPECT_EQ(t.aprsIsFilter, "r/52/-2/50");
     EXPECT_EQ(t.mapFile, dirs.hostDir() + "maps/world.png");
+    EXPECT_EQ(t.loopAnswers, 3);
+    EXPECT_EQ(t.loopWindowSeconds, 120); // a bad value keeps the default
+    EXPECT_EQ(t.loopQuickSeconds, 0);
 
     // An existing file is never replaced.
     ASSERT_TRUE(createStationSettings(path, &error));
