@@ -1,5 +1,7 @@
 #include "station/copygate.h"
 
+#include "station/aprs.h"
+
 namespace guidepost {
 
 CopyGate::CopyGate(StationClock clock)
@@ -28,6 +30,15 @@ bool CopyGate::admit(int port, const QString &key, const Packet &packet)
 void CopyGate::sent(const QString &key)
 {
     lastCopy_.insert(key, clock_());
+}
+
+void CopyGate::dropMessage(const QString &peer, const QString &number)
+{
+    held_.removeIf([&](const Held &h) {
+        const auto m = aprs::parseMessage(h.packet.info);
+        return m && m->kind == aprs::Message::Kind::Text && m->number == number
+               && aprs::sameCallsign(m->addressee, peer);
+    });
 }
 
 QList<CopyGate::Held> CopyGate::takeDue()

@@ -37,6 +37,9 @@ public:
     bool admit(int port, const QString &key, const Packet &packet);
     // A copy with this key went out now.
     void sent(const QString &key);
+    // The peer acked or rejected our message number: copies of it held back
+    // are dropped.
+    void dropMessage(const QString &peer, const QString &number);
 
     // Held-back copies whose time has come, in the order they were held.
     QList<Held> takeDue();

@@ -35,7 +35,7 @@ bool MessageQueue::send(const QString &callsign, const QString &path, int port,
     return true;
 }
 
-void MessageQueue::acknowledged(const QString &peer, const QString &number, const char *why)
+bool MessageQueue::acknowledged(const QString &peer, const QString &number, const char *why)
 {
     for (qsizetype i = 0; i < outgoing_.size(); ++i) {
         const Outgoing &m = outgoing_.at(i);
@@ -43,9 +43,10 @@ void MessageQueue::acknowledged(const QString &peer, const QString &number, cons
             qCDebug(lcStation).noquote() << "Message" << number << "to" << peer << why;
             outgoing_.removeAt(i);
             pump();
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void MessageQueue::peerSpeaksReplyAck(const QString &peer, const QString &number)

@@ -33,4 +33,10 @@ std::optional<Packet> parseTnc2(const QByteArray &line);
 // The information field ends at the first CR or LF (APRS forbids them inside).
 QByteArray cleanInfo(const QByteArray &info);
 
+// Text heard from others as it may go into a log or a window: control
+// characters (NUL, ESC, DEL, the C1 range) shown as "<0x1b>", so the text can
+// neither cut a line nor steer a terminal.
+QString printableText(const QString &text);
+QString printableText(const QByteArray &bytes); // bytes read as Latin-1
+
 } // namespace guidepost

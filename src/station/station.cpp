@@ -4,6 +4,7 @@
 #include "station/copygate.h"
 #include "station/handover.h"
 #include "station/loopbackport.h"
+#include "station/loopguard.h"
 #include "station/messagequeue.h"
 #include "station/objectbeacon.h"
 #include "station/packet.h"
@@ -69,7 +70,8 @@ struct Station::Private
                                q->transmit(port, path, info);
                            },
                            objects};
-    HandOver handOver{ms, messages,
+    LoopGuard loopGuard{ms};
+    HandOver handOver{ms, messages, gate, loopGuard,
                       [this](int port, const QString &path, const QByteArray &info) {
                           q->transmit(port, path, info);
                       },
@@ -194,6 +196,8 @@ bool Station::open(const QString &hostFolder, const QStringList &portDescription
     d->ports = made;
     d->objects.setHome(aprs::parseLatitude(d->settings.latitude).value_or(0.0),
                        aprs::parseLongitude(d->settings.longitude).value_or(0.0));
+    d->loopGuard.setLimits({d->settings.loopAnswers, d->settings.loopWindowSeconds,
+                            d->settings.loopQuickSeconds});
     d->queries.setBeacon({d->settings.latitude, d->settings.longitude, d->settings.symbol,
                           d->settings.status});
 
@@ -308,6 +312,7 @@ void Station::tick()
     d->gate.prune();
     d->queries.prune();
     d->handOver.prune();
+    d->loopGuard.prune();
 }
 
 void Station::flushHeldBack()

@@ -8,7 +8,7 @@ namespace guidepost {
 
 void logTraffic(int port, bool transmitted, const Packet &packet, QString *windowLine)
 {
-    const QString tnc2 = QString::fromLatin1(toTnc2(packet));
+    const QString tnc2 = printableText(toTnc2(packet));
     const QLatin1String way = transmitted ? QLatin1String("TX") : QLatin1String("RX");
     qCInfo(lcStationTraffic).noquote() << QStringLiteral("port %1 %2 %3").arg(port).arg(way, tnc2);
     if (windowLine)
