@@ -360,6 +360,50 @@ void Station::handleReceived(int port, const Packet &raw)
     packet.info = cleanInfo(packet.info);
     d->logPacket(port, false, packet);
 
+    // A third-party packet (an IGate relaying an internet packet to the
+    // radio): the packet inside is the one heard, from its own source.
+    if (packet.info.startsWith('}')) {
+        const auto inner = parseTnc2(packet.info.mid(1));
+        if (!inner || inner->info.startsWith('}')) {
+            qCInfo(lcStation).noquote()
+                << QStringLiteral("Port %1: third-party packet from %2 not read: no packet inside")
+                       .arg(port)
+                       .arg(printableText(packet.source));
+            return;
+        }
+        packet = *inner;
+    }
+
+    // Source, destination and path may be free text (APRS-IS): the data line
+    // below must hold nothing but addresses before the station's own port.
+    if (!aprs::isValidSourceCallsign(packet.source)) {
+        qCInfo(lcStation).noquote()
+            << QStringLiteral("Port %1: %2 is not a callsign; neither acked nor answered")
+                   .arg(port)
+                   .arg(printableText(packet.source).left(40));
+        return;
+    }
+    packet.source = packet.source.toUpper();
+    if (aprs::sameCallsign(packet.source, d->settings.callsign))
+        return; // our own packet, heard again through a digipeater
+    if (!isHeardPathElement(packet.destination)) {
+        qCInfo(lcStation).noquote()
+            << QStringLiteral("Port %1: packet from %2 to %3 passed over: the destination is no address")
+                   .arg(port)
+                   .arg(packet.source, printableText(packet.destination).left(40));
+        return;
+    }
+    const qsizetype heardElements = packet.path.size();
+    packet.path.removeIf([](const QString &e) { return !isHeardPathElement(e); });
+    if (packet.path.size() != heardElements)
+        qCInfo(lcStation).noquote()
+            << QStringLiteral("Port %1: %2 of %3 path elements of the packet from %4 are no "
+                              "addresses, left out")
+                   .arg(port)
+                   .arg(heardElements - packet.path.size())
+                   .arg(heardElements)
+                   .arg(packet.source);
+
     // The received data line: leading character, header with the port,
     // line break, information field, line break.
     d->data = QStringLiteral("*") + tnc2Header(packet)
@@ -369,9 +413,6 @@ void Station::handleReceived(int port, const Packet &raw)
     for (StationAddOn *a : addOns)
         if (d->addOns.contains(a))
             Q_EMIT a->DataAvailable();
-
-    if (aprs::sameCallsign(packet.source, d->settings.callsign))
-        return; // our own packet, heard again through a digipeater
 
     if (const auto m = aprs::parseMessage(packet.info)) {
         if (aprs::sameCallsign(m->addressee, d->settings.callsign))
@@ -392,7 +433,7 @@ void Station::Private::sendOn(StationPort *port, const Packet &original)
             << QStringLiteral("Port %1 (%2): %3; dropped: %4")
                    .arg(port->number())
                    .arg(port->description(), port->transmitBlock(),
-                        QString::fromLatin1(toTnc2(original)));
+                        printableText(toTnc2(original)));
         return;
     }
     const Packet packet = port->adapt(original);
@@ -409,7 +450,7 @@ void Station::Private::sendOn(StationPort *port, const Packet &original)
                    .arg(port->number())
                    .arg(port->description(), port->state(),
                         keep ? QStringLiteral(", kept until the port is up") : QString(),
-                        QString::fromLatin1(toTnc2(packet)));
+                        printableText(toTnc2(packet)));
         return;
     }
     if (!objectName.isEmpty())
