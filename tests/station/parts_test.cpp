@@ -201,7 +201,7 @@ TEST(QueryResponder, GeneralQueryOncePerSenderInFiveMinutes)
     ask.source = QStringLiteral("G4XYZ");
     r.generalQuery(1, ask);
     r.generalQuery(1, ask);
-    EXPECT_EQ(b.takeInfos(), QStringList({"!5241.00N/00230.00W-Info"}));
+    EXPECT_EQ(b.takeInfos(), QStringList({"!5241.00N/00230.00W-Info", ">Info"}));
     b.now += QueryResponder::generalQueryMemoryMs - 1;
     r.prune();
     r.generalQuery(1, ask);
@@ -209,11 +209,45 @@ TEST(QueryResponder, GeneralQueryOncePerSenderInFiveMinutes)
     b.now += 1;
     r.prune();
     r.generalQuery(1, ask);
-    EXPECT_EQ(b.takeInfos().size(), 1);
+    EXPECT_EQ(b.takeInfos().size(), 2);
     // Without a position a directed query gets a message saying so.
     r.setBeacon({});
     r.answer(1, ask, QStringLiteral("?aprsp"));
     EXPECT_EQ(b.takeInfos(), QStringList({":G4XYZ    :No position set"}));
+}
+
+TEST(QueryResponder, GeneralQueryWithACircleIsAnsweredOnlyInsideIt)
+{
+    Bench b;
+    ObjectBeacon beacon(b.clock, [](const QByteArray &) {});
+    QueryResponder r(b.clock, b.transmit, beacon);
+    r.setBeacon({QStringLiteral("5241.00N"), QStringLiteral("00230.00W"), QStringLiteral("/-"),
+                 QStringLiteral("Info")}); // 52.683 N, 2.5 W
+    struct Case
+    {
+        const char *info;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"?APRS? 34.02,-117.15,0200", false}, // the example of the protocol: California
+        {"?APRS? 52.68,-2.50,0001", true},
+        {"?APRS? 52.9,-2.5,0015", true}, // 15.0 miles north
+        {"?APRS? 52.9,-2.5,0014", false},
+        {"?APRS?52.6833,-2.5,0001", true},
+        {"?APRS? -52.68,2.5,5000", false}, // 7300 miles south
+        {"?APRS? 52.68,-2.50", false}, // no radius: a circle not understood
+        {"?APRS? north,-2.5,0100", false},
+        {"?APRS? 95,-2.5,0100", false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        Packet ask = packet(c.info);
+        ask.source = QStringLiteral("G4XY%1").arg(n++);
+        r.generalQuery(1, ask);
+        EXPECT_EQ(b.takeInfos(), c.answered ? QStringList({"!5241.00N/00230.00W-Info", ">Info"})
+                                            : QStringList())
+            << c.info;
+    }
 }
 
 TEST(HandOver, OnceOnlyWithAcksForEveryCopy)

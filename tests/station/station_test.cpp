@@ -227,7 +227,7 @@ TEST_F(StationTest, StandardQueriesWhenTheAddOnLeavesThem)
     advance(31);
     hear("G4XYZ>APRS:?APRS?");
     hear("G4XYZ>APRS,DB0XYZ*:?APRS?");
-    EXPECT_EQ(takeSent(), QStringList({me + "!5241.00N/00230.00W-Info point"}));
+    EXPECT_EQ(takeSent(), QStringList({me + "!5241.00N/00230.00W-Info point", me + ">Info point"}));
 }
 
 TEST_F(StationTest, AddOnThatAnswersKeepsTheStationQuiet)
