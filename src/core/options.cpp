@@ -62,7 +62,9 @@ Options parseOptions(const QStringList &arguments, const QString &description)
         QStringLiteral("port"),
         QStringLiteral("A station port for this run, repeatable, replacing the configured "
                        "ones: stdio, loopback, kiss-tcp:HOST:PORT, aprs-is:HOST:PORT, "
-                       "kiss-serial:DEVICE:BAUD."),
+                       "kiss-serial:DEVICE:BAUD; a KISS port may end in ,channel=N: the TNC "
+                       "port (0-15) its beacons go to (default 0); replies go on the TNC "
+                       "port they were asked on."),
         QStringLiteral("PORT"));
     parser.addOptions({helpOpt, versionOpt, dirOpt, hostDirOpt, portOpt});
 
