@@ -11,8 +11,8 @@ CopyGate::CopyGate(StationClock clock)
 
 QString CopyGate::key(int port, const Packet &adapted)
 {
-    return QString::number(port) + u'|' + adapted.destination + u'|'
-           + QString::fromLatin1(adapted.info);
+    return QString::number(port) + u'|' + QString::number(adapted.channel) + u'|'
+           + adapted.destination + u'|' + QString::fromLatin1(adapted.info);
 }
 
 bool CopyGate::admit(int port, const QString &key, const Packet &packet)

@@ -27,8 +27,8 @@ public:
 
     explicit CopyGate(StationClock clock);
 
-    // What makes two copies identical: port, destination and information
-    // field of the packet as the port sends it.
+    // What makes two copies identical: port, KISS channel, destination and
+    // information field of the packet as the port sends it.
     static QString key(int port, const Packet &adapted);
 
     // True when a copy with this key may go out now. Otherwise the packet is

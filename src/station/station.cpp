@@ -16,7 +16,9 @@
 #include "station/stationsettings.h"
 #include "station/trafficlog.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace guidepost {
@@ -58,6 +60,9 @@ struct Station::Private
     QString data;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
     QTimer timer;
+    QHash<int, int> beaconChannel;       // port -> KISS channel of its own beacons
+    QHash<QString, int> heardChannel;    // "port|CALL" -> KISS channel last heard on
+    int replyPort = 0, replyChannel = 0; // while a packet heard is handled
 
     StationClock ms = [this] { return clock().toMSecsSinceEpoch(); };
     CopyGate gate{ms};
@@ -87,6 +92,10 @@ struct Station::Private
     }
 
     void sendOn(StationPort *port, const Packet &packet);
+    // The KISS channel for info on port: a message goes where its addressee
+    // was heard, a reply to the packet being handled where that was heard,
+    // anything else where the port's beacons go.
+    int channelFor(int port, const QByteArray &info) const;
     void logPacket(int port, bool transmitted, const Packet &packet);
     // Hands a message to the add-ons; the station answers a standard query
     // that none of them answered.
@@ -194,6 +203,9 @@ bool Station::open(const QString &hostFolder, const QStringList &portDescription
         return false;
     }
     d->ports = made;
+    for (int i = 0; i < descriptions.size(); ++i)
+        if (const auto s = parsePortDescription(descriptions.at(i), nullptr))
+            d->beaconChannel.insert(i + 1, s->channel);
     d->objects.setHome(aprs::parseLatitude(d->settings.latitude).value_or(0.0),
                        aprs::parseLongitude(d->settings.longitude).value_or(0.0));
     d->loopGuard.setLimits({d->settings.loopAnswers, d->settings.loopWindowSeconds,
@@ -347,11 +359,14 @@ void Station::transmit(int port, const QString &path, const QByteArray &info)
     packet.path = transmitPath(path, d->settings.path);
     packet.info = info;
     if (StationPort *p = d->port(port)) {
+        packet.channel = d->channelFor(port, info);
         d->sendOn(p, packet);
         return;
     }
-    for (StationPort *p : std::as_const(d->ports))
+    for (StationPort *p : std::as_const(d->ports)) {
+        packet.channel = d->beaconChannel.value(p->number());
         d->sendOn(p, packet);
+    }
 }
 
 void Station::handleReceived(int port, const Packet &raw)
@@ -372,6 +387,7 @@ void Station::handleReceived(int port, const Packet &raw)
             return;
         }
         packet = *inner;
+        packet.channel = raw.channel;
     }
 
     // Source, destination and path may be free text (APRS-IS): the data line
@@ -393,6 +409,13 @@ void Station::handleReceived(int port, const Packet &raw)
                    .arg(packet.source, printableText(packet.destination).left(40));
         return;
     }
+    // Replies go out on the radio (KISS channel) the sender was heard on.
+    if (d->heardChannel.size() > 10'000)
+        d->heardChannel.clear();
+    d->heardChannel.insert(QString::number(port) + u'|' + packet.source, packet.channel);
+    const QScopedValueRollback replyPort(d->replyPort, port);
+    const QScopedValueRollback replyChannel(d->replyChannel, packet.channel);
+
     const qsizetype heardElements = packet.path.size();
     packet.path.removeIf([](const QString &e) { return !isHeardPathElement(e); });
     if (packet.path.size() != heardElements)
@@ -457,6 +480,19 @@ void Station::Private::sendOn(StationPort *port, const Packet &original)
         objects.sentOn(port->number(), objectName);
     gate.sent(key);
     logPacket(port->number(), true, packet);
+}
+
+int Station::Private::channelFor(int port, const QByteArray &info) const
+{
+    if (info.startsWith(':')) {
+        const QString addressee = QString::fromLatin1(info.mid(1, 9)).trimmed().toUpper();
+        const auto heard = heardChannel.constFind(QString::number(port) + u'|' + addressee);
+        if (heard != heardChannel.constEnd())
+            return heard.value();
+    }
+    if (port == replyPort)
+        return replyChannel;
+    return beaconChannel.value(port);
 }
 
 void Station::Private::logPacket(int port, bool transmitted, const Packet &packet)

@@ -2,8 +2,14 @@
 // packets heard back, senders that are no callsigns, free-text paths, and
 // control characters in what it logs.
 
+#include "station/ax25.h"
 #include "stationfixture.h"
+#include "support/kissframes.h"
+#include "support/waitfor.h"
+#include "station/portdescription.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtGlobal>
 
 using namespace guidepost;
@@ -141,4 +147,57 @@ TEST_F(HeardTest, ControlCharactersAreEscapedInTheLogAndTheTrafficLine)
     EXPECT_TRUE(window[0].endsWith("DL1ABC>APRS:>status <0x1b>[31mred<0x07> and<0x00>after<0x9b>"))
         << window[0].toStdString();
     EXPECT_EQ(log.count("DL1ABC>APRS:>status <0x1b>[31mred<0x07> and<0x00>after<0x9b>"), 1);
+}
+
+TEST_F(HeardTest, RepliesGoOnTheTncPortAskedOnAndBeaconsOnTheConfiguredOne)
+{
+    // A TNC of two radios on loopback; the station's beacons go to TNC port 2.
+    QTcpServer tnc;
+    ASSERT_TRUE(tnc.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket *client = nullptr;
+    QByteArray in;
+    QObject::connect(&tnc, &QTcpServer::newConnection, [&] {
+        client = tnc.nextPendingConnection();
+        QObject::connect(client, &QTcpSocket::readyRead, [&] { in += client->readAll(); });
+    });
+    openStation(defaultIni(), {QStringLiteral("kiss-tcp:127.0.0.1:%1,channel=2").arg(tnc.serverPort())});
+    ASSERT_TRUE(waitFor([&] { return station.ports().at(0)->state().startsWith("connected"); }));
+
+    client->write(kissOf("DL1ABC-7>APRS,WIDE1-1::DL0GP    :?SHOP{9", 1));
+    client->write(kissOf("G4XYZ>APRS:?APRS?", 3));
+    ASSERT_TRUE(waitFor([&] { return kissFrames(in).size() >= 5; }));
+    QStringList heard;
+    for (const kiss::Frame &f : kissFrames(in))
+        heard << QStringLiteral("%1 %2").arg(f.channel).arg(QString::fromLatin1(toTnc2(*ax25::decodeUiFrame(f.data))));
+    ASSERT_EQ(heard.size(), 5) << heard.join('\n').toStdString();
+    EXPECT_EQ(heard[0], "1 DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :ack9");
+    EXPECT_EQ(heard[1], "1 DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :Open 9-18{1");
+    EXPECT_TRUE(heard[2].startsWith("2 DL0GP>APZGDP,WIDE1-1,WIDE2-1:;SHOP     *")) << heard[2].toStdString();
+    EXPECT_EQ(heard[3], "3 DL0GP>APZGDP,WIDE1-1,WIDE2-1:!5241.00N/00230.00W-UI-Guidepost information point");
+    EXPECT_EQ(heard[4], "3 DL0GP>APZGDP,WIDE1-1,WIDE2-1:>UI-Guidepost information point");
+
+    // A retry later, outside the handling of any packet, keeps to the radio
+    // its addressee was heard on.
+    in.clear();
+    advance(31);
+    ASSERT_TRUE(waitFor([&] { return !kissFrames(in).isEmpty(); }));
+    EXPECT_EQ(kissFrames(in).first().channel, 1);
+}
+
+TEST(PortDescriptionTest, KissChannel)
+{
+    QString error;
+    const auto tcp = parsePortDescription(QStringLiteral("kiss-tcp:127.0.0.1:8001,channel=3"), &error);
+    ASSERT_TRUE(tcp) << error.toStdString();
+    EXPECT_EQ(tcp->host, "127.0.0.1");
+    EXPECT_EQ(tcp->port, 8001);
+    EXPECT_EQ(tcp->channel, 3);
+    EXPECT_EQ(parsePortDescription(QStringLiteral("kiss-tcp:127.0.0.1"), &error)->channel, 0);
+    EXPECT_EQ(parsePortDescription(QStringLiteral("kiss-serial:/dev/ttyUSB0:9600,channel=15"), &error)->channel, 15);
+    for (const char *bad : {"kiss-tcp:127.0.0.1:8001,channel=16", "kiss-tcp:h:1,channel=x",
+                            "stdio,channel=1", "aprs-is:h:14580,channel=0"}) {
+        error.clear();
+        EXPECT_FALSE(parsePortDescription(QString::fromLatin1(bad), &error)) << bad;
+        EXPECT_FALSE(error.isEmpty()) << bad;
+    }
 }

@@ -10,6 +10,13 @@
 
 namespace guidepost::test {
 
+// The KISS frames in bytes, each with its TNC port.
+inline QList<kiss::Frame> kissFrames(const QByteArray &bytes)
+{
+    kiss::Decoder d;
+    return d.feed(bytes);
+}
+
 inline QList<Packet> kissPackets(const QByteArray &bytes)
 {
     kiss::Decoder d;
@@ -21,9 +28,9 @@ inline QList<Packet> kissPackets(const QByteArray &bytes)
 }
 
 // The KISS frame of a packet written as TNC2 text (which must parse).
-inline QByteArray kissOf(const char *tnc2)
+inline QByteArray kissOf(const char *tnc2, int channel = 0)
 {
-    return kiss::encode(*ax25::encodeUiFrame(*parseTnc2(tnc2)));
+    return kiss::encode(*ax25::encodeUiFrame(*parseTnc2(tnc2)), channel);
 }
 
 } // namespace guidepost::test
