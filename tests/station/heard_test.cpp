@@ -8,8 +8,6 @@
 #include "support/waitfor.h"
 #include "station/portdescription.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QtGlobal>
 
 using namespace guidepost;
@@ -152,19 +150,14 @@ TEST_F(HeardTest, ControlCharactersAreEscapedInTheLogAndTheTrafficLine)
 TEST_F(HeardTest, RepliesGoOnTheTncPortAskedOnAndBeaconsOnTheConfiguredOne)
 {
     // A TNC of two radios on loopback; the station's beacons go to TNC port 2.
-    QTcpServer tnc;
-    ASSERT_TRUE(tnc.listen(QHostAddress::LocalHost, 0));
-    QTcpSocket *client = nullptr;
-    QByteArray in;
-    QObject::connect(&tnc, &QTcpServer::newConnection, [&] {
-        client = tnc.nextPendingConnection();
-        QObject::connect(client, &QTcpSocket::readyRead, [&] { in += client->readAll(); });
-    });
-    openStation(defaultIni(), {QStringLiteral("kiss-tcp:127.0.0.1:%1,channel=2").arg(tnc.serverPort())});
+    KissTnc tnc;
+    ASSERT_TRUE(tnc.server.isListening());
+    QByteArray &in = tnc.in;
+    openStation(defaultIni(), {tnc.description() + ",channel=2"});
     ASSERT_TRUE(waitFor([&] { return station.ports().at(0)->state().startsWith("connected"); }));
 
-    client->write(kissOf("DL1ABC-7>APRS,WIDE1-1::DL0GP    :?SHOP{9", 1));
-    client->write(kissOf("G4XYZ>APRS:?APRS?", 3));
+    tnc.client->write(kissOf("DL1ABC-7>APRS,WIDE1-1::DL0GP    :?SHOP{9", 1));
+    tnc.client->write(kissOf("G4XYZ>APRS:?APRS?", 3));
     ASSERT_TRUE(waitFor([&] { return kissFrames(in).size() >= 5; }));
     QStringList heard;
     for (const kiss::Frame &f : kissFrames(in))

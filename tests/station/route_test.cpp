@@ -8,8 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 using namespace guidepost;
@@ -33,27 +31,21 @@ TEST(StationRoute, PortNamedInTheHeardPathNeverPicksTheRadio)
                         "INFO_OBJECT_TEXT=Msg ?INFO to $CALLSIGN for commands\r\n");
         TestDirs::write(dirs.appDir() + "/guidepost.obj",
                         "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n");
-        QTcpServer tnc;
-        ASSERT_TRUE(tnc.listen(QHostAddress::LocalHost, 0));
-        QTcpSocket *client = nullptr;
-        QByteArray radio;
-        QObject::connect(&tnc, &QTcpServer::newConnection, [&] {
-            client = tnc.nextPendingConnection();
-            QObject::connect(client, &QTcpSocket::readyRead, [&] { radio += client->readAll(); });
-        });
+        KissTnc tnc;
+        ASSERT_TRUE(tnc.server.isListening());
         QProcess p;
         QByteArray out, err;
         QObject::connect(&p, &QProcess::readyReadStandardOutput, [&] { out += p.readAllStandardOutput(); });
         QObject::connect(&p, &QProcess::readyReadStandardError, [&] { err += p.readAllStandardError(); });
         p.start(daemonPath, {"--dir", dirs.appDir(), "--host-dir", dirs.hostDir(), "--port", "stdio",
-                             "--port", QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(tnc.serverPort())});
+                             "--port", tnc.description()});
         ASSERT_TRUE(p.waitForStarted());
         ASSERT_TRUE(waitFor([&] { return err.contains("port 2 TX"); })) << err.constData();
         p.write(QByteArray("DL1NET>APRS,TCPIP*,") + element + "::OTHER    :?SHOP{5\n");
         ASSERT_TRUE(waitFor([&] { return out.contains("Msg ?SHOP For Info"); })) << element << err.constData();
         waitFor([] { return false; }, 300);
         // On the radio only the service object the station beacons itself.
-        const QList<Packet> onAir = kissPackets(radio);
+        const QList<Packet> onAir = kissPackets(tnc.in);
         ASSERT_EQ(onAir.size(), 1) << element;
         EXPECT_TRUE(onAir[0].info.startsWith(";GUIDEPOST*")) << element;
         EXPECT_TRUE(out.contains("::DL1NET   :Msg ?SHOP For Info{")) << out.constData();

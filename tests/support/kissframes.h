@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 namespace guidepost::test {
 
@@ -32,5 +34,27 @@ inline QByteArray kissOf(const char *tnc2, int channel = 0)
 {
     return kiss::encode(*ax25::encodeUiFrame(*parseTnc2(tnc2)), channel);
 }
+
+// A KISS TNC on loopback (an ephemeral port): what its latest client sent
+// collects in `in`.
+struct KissTnc
+{
+    QTcpServer server;
+    QTcpSocket *client = nullptr;
+    QByteArray in;
+
+    KissTnc()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            client = server.nextPendingConnection();
+            QObject::connect(client, &QTcpSocket::readyRead, [this] { in += client->readAll(); });
+        });
+    }
+    QString description() const
+    {
+        return QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(server.serverPort());
+    }
+};
 
 } // namespace guidepost::test
