@@ -147,7 +147,9 @@ Options parseOptions(const QStringList &arguments, const QString &description)
         QStringLiteral("A station port for this run, repeatable, replacing the configured "
                        "ones: stdio, loopback, kiss-tcp:HOST[:PORT] (TCP port 8001 when left "
                        "out, as Dire Wolf), aprs-is:HOST[:PORT] (14580 when left out), "
-                       "kiss-serial:DEVICE[:BAUD] (9600 baud when left out)."),
+                       "kiss-serial:DEVICE[:BAUD] (9600 baud when left out); a KISS port may end in ,channel=N: the TNC "
+                       "port (0-15) its beacons go to (default 0); replies go on the TNC "
+                       "port they were asked on."),
         QStringLiteral("PORT"));
     parser.addOptions({helpOpt, versionOpt, dirOpt, hostDirOpt, portOpt});
 

@@ -270,6 +270,28 @@ bool isValidCallsign(const QString &callsign)
     return true;
 }
 
+bool isValidSourceCallsign(const QString &callsign)
+{
+    const QString c = callsign.toUpper();
+    const qsizetype dash = c.indexOf(u'-');
+    const QString base = dash < 0 ? c : c.left(dash);
+    if (base.size() < 3 || base.size() > 6 || base == QLatin1String("NOCALL")
+        || base == QLatin1String("N0CALL"))
+        return false;
+    for (QChar ch : base)
+        if (!((ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9')))
+            return false;
+    if (dash < 0)
+        return true;
+    const QString ssid = c.mid(dash + 1);
+    for (QChar ch : ssid)
+        if (ch < u'0' || ch > u'9')
+            return false;
+    if (ssid.isEmpty() || ssid.size() > 2 || (ssid.size() == 2 && ssid.at(0) == u'0'))
+        return false;
+    return ssid.toInt() <= 15;
+}
+
 bool sameCallsign(const QString &a, const QString &b)
 {
     auto norm = [](const QString &c) {

@@ -83,6 +83,11 @@ QByteArray encodePosition(double latitude, double longitude, QChar table, QChar 
 // holding both, with an optional SSID 0-15; NOCALL and N0CALL never are.
 bool isValidCallsign(const QString &callsign);
 
+// A sender the station answers: a callsign of 3 to 6 letters and digits
+// (any case) with an optional SSID 0-15; no NOCALL, nothing longer, no
+// other characters.
+bool isValidSourceCallsign(const QString &callsign);
+
 // Same station without regard to case or a "-0" SSID.
 bool sameCallsign(const QString &a, const QString &b);
 

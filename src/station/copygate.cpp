@@ -1,5 +1,6 @@
 #include "station/copygate.h"
 
+#include "station/aprs.h"
 #include "station/prunetable.h"
 
 namespace guidepost {
@@ -11,8 +12,8 @@ CopyGate::CopyGate(StationClock clock)
 
 QString CopyGate::key(int port, const Packet &adapted)
 {
-    return QString::number(port) + u'|' + adapted.destination + u'|'
-           + QString::fromLatin1(adapted.info);
+    return QString::number(port) + u'|' + QString::number(adapted.channel) + u'|'
+           + adapted.destination + u'|' + QString::fromLatin1(adapted.info);
 }
 
 bool CopyGate::admit(int port, const QString &key, const Packet &packet)
@@ -30,6 +31,15 @@ bool CopyGate::admit(int port, const QString &key, const Packet &packet)
 void CopyGate::sent(const QString &key)
 {
     lastCopy_.insert(key, clock_());
+}
+
+void CopyGate::dropMessage(const QString &peer, const QString &number)
+{
+    held_.removeIf([&](const Held &h) {
+        const auto m = aprs::parseMessage(h.packet.info);
+        return m && m->kind == aprs::Message::Kind::Text && m->number == number
+               && aprs::sameCallsign(m->addressee, peer);
+    });
 }
 
 QList<CopyGate::Held> CopyGate::takeDue()

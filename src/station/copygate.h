@@ -27,8 +27,8 @@ public:
 
     explicit CopyGate(StationClock clock);
 
-    // What makes two copies identical: port, destination and information
-    // field of the packet as the port sends it.
+    // What makes two copies identical: port, KISS channel, destination and
+    // information field of the packet as the port sends it.
     static QString key(int port, const Packet &adapted);
 
     // True when a copy with this key may go out now. Otherwise the packet is
@@ -37,6 +37,9 @@ public:
     bool admit(int port, const QString &key, const Packet &packet);
     // A copy with this key went out now.
     void sent(const QString &key);
+    // The peer acked or rejected our message number: copies of it held back
+    // are dropped.
+    void dropMessage(const QString &peer, const QString &number);
 
     // Held-back copies whose time has come, in the order they were held.
     QList<Held> takeDue();

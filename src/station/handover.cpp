@@ -1,14 +1,21 @@
 #include "station/handover.h"
 
+#include "station/copygate.h"
+#include "station/loopguard.h"
 #include "station/messagequeue.h"
+#include "station/packet.h"
 #include "station/prunetable.h"
 #include "station/routes.h"
+#include "station/stationlog.h"
 
 namespace guidepost {
 
-HandOver::HandOver(StationClock clock, MessageQueue &queue, Transmit transmit, Deliver deliver)
+HandOver::HandOver(StationClock clock, MessageQueue &queue, CopyGate &gate, LoopGuard &guard,
+                   Transmit transmit, Deliver deliver)
     : clock_(std::move(clock))
     , queue_(queue)
+    , gate_(gate)
+    , guard_(guard)
     , transmit_(std::move(transmit))
     , deliver_(std::move(deliver))
 {
@@ -19,11 +26,13 @@ void HandOver::receive(int port, const Packet &packet, const aprs::Message &m)
     const QString sender = packet.source;
     const QString back = returnPath(packet.path);
     if (m.kind == aprs::Message::Kind::Ack) {
-        queue_.acknowledged(sender, m.number, "acknowledged");
+        if (ended(sender, m.number, "acknowledged"))
+            guard_.acked(sender);
         return;
     }
     if (m.kind == aprs::Message::Kind::Rej) {
-        queue_.acknowledged(sender, m.number, "rejected");
+        if (ended(sender, m.number, "rejected"))
+            guard_.acked(sender);
         return;
     }
     if (m.replyAck)
@@ -33,7 +42,7 @@ void HandOver::receive(int port, const Packet &packet, const aprs::Message &m)
     if (m.numbered() && !group)
         transmit_(port, back, aprs::encodeAck(sender, m.number));
     if (!m.ackedNumber.isEmpty())
-        queue_.acknowledged(sender, m.ackedNumber, "acknowledged in a reply");
+        ended(sender, m.ackedNumber, "acknowledged in a reply");
 
     const qint64 now = clock_();
     const QString key = sender.toUpper() + u'|' + m.number + u'|' + m.text;
@@ -41,7 +50,19 @@ void HandOver::receive(int port, const Packet &packet, const aprs::Message &m)
         seen != handedOver_.constEnd() && seen.value() > now)
         return;
     handedOver_.insert(key, now + (m.numbered() ? numberedMemoryMs : unnumberedMemoryMs));
+    QString why;
+    if (!guard_.admit(sender, &why)) {
+        qCInfo(lcStation).noquote() << QStringLiteral("Loop guard: message \"%1\" from %2 acked, not answered: %3")
+                                           .arg(printableText(m.text), sender, why);
+        return;
+    }
     deliver_(port, packet, m.text, back);
+}
+
+bool HandOver::ended(const QString &peer, const QString &number, const char *why)
+{
+    gate_.dropMessage(peer, number);
+    return queue_.acknowledged(peer, number, why);
 }
 
 void HandOver::prune()

@@ -1,8 +1,9 @@
 #pragma once
-// Messages addressed to the station: acks and rejects end our retries, a
-// numbered message is acked (every copy heard, as the sender expects), and
-// each message is handed over to the add-on once only, however often its
-// sender repeats it: numbered ones for 30 minutes, others for a minute.
+// Messages addressed to the station: acks and rejects end our retries and
+// purge copies held back, a numbered message is acked (every copy heard, as
+// the sender expects), and each message is handed over to the add-on once
+// only, however often its sender repeats it: numbered ones for 30 minutes,
+// others for a minute; and only when the loop guard lets it.
 
 #include "station/aprs.h"
 #include "station/packet.h"
@@ -14,6 +15,8 @@
 
 namespace guidepost {
 
+class CopyGate;
+class LoopGuard;
 class MessageQueue;
 
 class HandOver
@@ -27,7 +30,8 @@ public:
     static constexpr qint64 numberedMemoryMs = 30 * 60'000;
     static constexpr qint64 unnumberedMemoryMs = 60'000;
 
-    HandOver(StationClock clock, MessageQueue &queue, Transmit transmit, Deliver deliver);
+    HandOver(StationClock clock, MessageQueue &queue, CopyGate &gate, LoopGuard &guard,
+             Transmit transmit, Deliver deliver);
 
     // A message to the station heard on port in packet.
     void receive(int port, const Packet &packet, const aprs::Message &message);
@@ -35,8 +39,13 @@ public:
     void prune();
 
 private:
+    // Our message number to peer was acked or rejected; true when it was out.
+    bool ended(const QString &peer, const QString &number, const char *why);
+
     StationClock clock_;
     MessageQueue &queue_;
+    CopyGate &gate_;
+    LoopGuard &guard_;
     Transmit transmit_;
     Deliver deliver_;
     QHash<QString, qint64> handedOver_; // sender|number|text -> forgotten at

@@ -20,7 +20,7 @@ bool KissPortBase::transmit(const Packet &packet)
             << "Cannot put into an AX.25 frame:" << QString::fromLatin1(toTnc2(packet));
         return false;
     }
-    output().send(kiss::encode(*frame), QString::fromLatin1(toTnc2(packet)));
+    output().send(kiss::encode(*frame, packet.channel), QString::fromLatin1(toTnc2(packet)));
     return true;
 }
 
@@ -44,8 +44,10 @@ void KissPortBase::bytesIn(const QByteArray &bytes)
     for (const kiss::Frame &f : frames) {
         if (f.command != kiss::dataFrame)
             continue;
-        if (const auto p = ax25::decodeUiFrame(f.data))
+        if (auto p = ax25::decodeUiFrame(f.data)) {
+            p->channel = f.channel;
             Q_EMIT received(*p);
+        }
         else
             qCDebug(lcStationKiss) << "Port" << number() << "ignored a frame that is no APRS UI frame";
     }

@@ -13,7 +13,8 @@
 
 namespace guidepost {
 
-// What both KISS transports share: frames in, frames out, on TNC port 0.
+// What both KISS transports share: frames in and out, each on the TNC port
+// (channel) the packet names.
 class KissPortBase : public ReconnectingPort
 {
     Q_OBJECT

@@ -70,12 +70,12 @@ bool MessageQueue::send(const QString &callsign, const QString &path, int port,
     return true;
 }
 
-void MessageQueue::acknowledged(const QString &peer, const QString &number, const char *why)
+bool MessageQueue::acknowledged(const QString &peer, const QString &number, const char *why)
 {
     const QString key = normalCallsign(peer);
     const auto it = peers_.find(key);
     if (it == peers_.end())
-        return;
+        return false;
     Peer &p = it.value();
     for (qsizetype i = 0; i < p.out.size(); ++i) {
         if (numberText(p.out.at(i).number) != number)
@@ -92,8 +92,9 @@ void MessageQueue::acknowledged(const QString &peer, const QString &number, cons
             }
         }
         pump(key, p);
-        return;
+        return true;
     }
+    return false;
 }
 
 void MessageQueue::peerSpeaksReplyAck(const QString &peer, const QString &number)

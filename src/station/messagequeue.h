@@ -43,8 +43,9 @@ public:
     // sends what the bound allows. False for an empty callsign.
     bool send(const QString &callsign, const QString &path, int port, const QString &text);
 
-    // The peer acked or rejected our message number: no more copies.
-    void acknowledged(const QString &peer, const QString &number, const char *why);
+    // The peer acked or rejected our message number: no more copies. False
+    // when no message of ours to peer is out under that number.
+    bool acknowledged(const QString &peer, const QString &number, const char *why);
     // The peer speaks reply-ack; number is the last message number heard from it.
     void peerSpeaksReplyAck(const QString &peer, const QString &number);
 

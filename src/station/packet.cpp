@@ -1,5 +1,7 @@
 #include "station/packet.h"
 
+#include "base/encoding.h"
+
 namespace guidepost {
 
 QString tnc2Header(const Packet &p)
@@ -54,6 +56,25 @@ QByteArray cleanInfo(const QByteArray &info)
         }
     }
     return info.left(end);
+}
+
+QString printableText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0))
+            out += QStringLiteral("<0x%1>").arg(uint(u), 2, 16, QChar(u'0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString printableText(const QByteArray &bytes)
+{
+    return printableText(decodeText(bytes));
 }
 
 } // namespace guidepost

@@ -15,6 +15,7 @@ struct Packet
     QString destination;
     QStringList path; // digipeaters in order; a trailing "*" marks "has been repeated"
     QByteArray info;  // the information field, bytes as heard
+    int channel = 0;  // the KISS TNC port (radio) heard on or to send on
 
     bool operator==(const Packet &) const = default;
 };
@@ -32,5 +33,11 @@ std::optional<Packet> parseTnc2(const QByteArray &line);
 
 // The information field ends at the first CR or LF (APRS forbids them inside).
 QByteArray cleanInfo(const QByteArray &info);
+
+// Text heard from others as it may go into a log or a window: control
+// characters (NUL, ESC, DEL, the C1 range) shown as "<0x1b>", so the text can
+// neither cut a line nor steer a terminal.
+QString printableText(const QString &text);
+QString printableText(const QByteArray &bytes); // bytes read as UTF-8, else Latin-1
 
 } // namespace guidepost

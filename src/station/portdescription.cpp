@@ -56,6 +56,21 @@ std::optional<PortDescription> parsePortDescription(const QString &raw, QString 
         return std::nullopt;
     };
     PortDescription s;
+    const qsizetype suffix = text.lastIndexOf(QLatin1String(",channel="));
+    if (suffix >= 0) {
+        if (!text.startsWith(QLatin1String("kiss-")))
+            return fail(QStringLiteral("only KISS ports have a channel"));
+        bool ok = false;
+        s.channel = text.mid(suffix + 9).toInt(&ok);
+        if (!ok || s.channel < 0 || s.channel > 15)
+            return fail(QStringLiteral("the channel is a KISS TNC port, 0 to 15"));
+        const auto rest = parsePortDescription(text.left(suffix), error);
+        if (!rest)
+            return std::nullopt;
+        PortDescription withChannel = *rest;
+        withChannel.channel = s.channel;
+        return withChannel;
+    }
     if (text == QLatin1String("stdio")) {
         s.kind = PortDescription::Kind::Stdio;
         return s;
@@ -90,7 +105,8 @@ std::optional<PortDescription> parsePortDescription(const QString &raw, QString 
         return s;
     }
     return fail(QStringLiteral("known kinds are stdio, loopback, kiss-tcp:HOST:PORT, "
-                               "aprs-is:HOST:PORT and kiss-serial:DEVICE:BAUD"));
+                               "aprs-is:HOST:PORT and kiss-serial:DEVICE:BAUD (a KISS port "
+                               "with \",channel=N\" for TNC port N)"));
 }
 
 StationPort *createPort(const QString &description, int number, const StationSettings &settings,

@@ -1,6 +1,7 @@
 #pragma once
 // Port descriptions ("stdio", "loopback", "kiss-tcp:HOST:PORT",
-// "aprs-is:HOST:PORT", "kiss-serial:DEVICE:BAUD") and making ports of them.
+// "aprs-is:HOST:PORT", "kiss-serial:DEVICE:BAUD"; a KISS port may end in
+// ",channel=N", the TNC port 0-15 its beacons go to) and making ports of them.
 
 #include <QObject>
 #include <QString>
@@ -18,6 +19,7 @@ struct PortDescription
     QString host;   // host name or address, or the serial device
     quint16 port = 0; // TCP port
     qint32 baud = 0;  // serial line speed
+    int channel = 0;  // KISS TNC port for the station's own beacons
 };
 
 // Nothing, with error set, for a text that is no port.

@@ -4,9 +4,13 @@
 
 #include "station/aprs.h"
 #include "station/objectbeacon.h"
+#include "station/packet.h"
 #include "station/prunetable.h"
 #include "station/routes.h"
 #include "station/stationlog.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace guidepost {
 
@@ -33,7 +37,7 @@ void QueryResponder::answer(int port, const Packet &packet, const QString &text)
         if (!sendPosition(port))
             unnumbered(QStringLiteral("No position set"));
     } else if (query == QLatin1String("?APRSS")) {
-        transmit_(port, QString(), '>' + leftUtf8Bytes(beacon_.status, 62).toUtf8());
+        transmit_(port, QString(), statusReport());
     } else if (query == QLatin1String("?APRSO")) {
         for (const QByteArray &info : objects_.liveObjects())
             transmit_(port, QString(), info);
@@ -48,7 +52,45 @@ void QueryResponder::generalQuery(int port, const Packet &packet)
     if (generalQueries_.contains(key))
         return;
     generalQueries_.insert(key, clock_());
-    sendPosition(port);
+    if (!insideCircle(packet.info.mid(6)))
+        return;
+    if (sendPosition(port))
+        transmit_(port, QString(), statusReport());
+}
+
+QByteArray QueryResponder::statusReport() const
+{
+    return '>' + leftUtf8Bytes(beacon_.status, 62).toUtf8();
+}
+
+bool QueryResponder::insideCircle(const QByteArray &raw) const
+{
+    const QByteArray circle = raw.trimmed();
+    if (circle.isEmpty())
+        return true;
+    const QList<QByteArray> parts = circle.split(',');
+    bool okLat = false, okLon = false, okRadius = false;
+    const double lat = parts.value(0).trimmed().toDouble(&okLat);
+    const double lon = parts.value(1).trimmed().toDouble(&okLon);
+    const double miles = parts.value(2).trimmed().toDouble(&okRadius);
+    const auto ownLat = aprs::parseLatitude(beacon_.latitude);
+    const auto ownLon = aprs::parseLongitude(beacon_.longitude);
+    if (parts.size() != 3 || !okLat || !okLon || !okRadius || std::abs(lat) > 90
+        || std::abs(lon) > 180 || miles < 0 || !ownLat || !ownLon) {
+        qCDebug(lcStation).noquote() << "General query with a circle not understood:"
+                                     << printableText(circle);
+        return false;
+    }
+    // Great-circle distance (haversine) on a sphere of the earth's mean radius.
+    constexpr double earthMiles = 3958.8;
+    constexpr double rad = 3.14159265358979323846 / 180.0;
+    const double dLat = (*ownLat - lat) * rad;
+    const double dLon = (*ownLon - lon) * rad;
+    const double h = std::sin(dLat / 2) * std::sin(dLat / 2)
+                     + std::cos(lat * rad) * std::cos(*ownLat * rad) * std::sin(dLon / 2)
+                           * std::sin(dLon / 2);
+    const double distance = 2 * earthMiles * std::asin(std::min(1.0, std::sqrt(h)));
+    return distance <= miles;
 }
 
 void QueryResponder::prune()

@@ -2,8 +2,9 @@
 // The standard queries the station answers when the add-on leaves them:
 // "?APRSP" and "?APRS?" (the position), "?APRSS" (the status), "?APRSO"
 // (the live objects), "?APRST" and "?PING?" (the route heard), and the
-// general query "?APRS?" heard as a packet, answered once per sender and
-// text in five minutes.
+// general query "?APRS?" heard as a packet (position and status, only
+// inside the circle it may name), answered once per sender and text in five
+// minutes.
 
 #include "station/packet.h"
 #include "station/stationclock.h"
@@ -38,13 +39,18 @@ public:
 
     // A message to the station the add-on did not answer.
     void answer(int port, const Packet &packet, const QString &text);
-    // A packet of the general query "?APRS?".
+    // A packet of the general query "?APRS?", maybe with the circle of the
+    // stations asked: "?APRS? 34.02,-117.15,0200" (degrees, radius in miles).
     void generalQuery(int port, const Packet &packet);
     // Forgets general queries older than five minutes.
     void prune();
 
 private:
     bool sendPosition(int port);
+    QByteArray statusReport() const;
+    // True when the station stands inside the circle of a general query (or
+    // the query names none).
+    bool insideCircle(const QByteArray &circle) const;
 
     StationClock clock_;
     Transmit transmit_;

@@ -1,5 +1,6 @@
 #include "station/routes.h"
 
+#include "station/packet.h"
 #include "station/stationlog.h"
 
 namespace guidepost {
@@ -59,16 +60,44 @@ QStringList transmitPath(const QString &requested, const QString &fallback)
 {
     const QString text = requested.trimmed().isEmpty() ? fallback : requested;
     QStringList out;
+    QStringList bad;
     for (const QString &raw : text.split(u',', Qt::SkipEmptyParts)) {
         const QString e = raw.trimmed().toUpper();
         if (!isPathElement(e)) {
-            qCWarning(lcStation).noquote() << "Path element" << raw << "is not a callsign or alias, left out";
+            bad << raw;
             continue;
         }
         if (out.size() < maxPathLength)
             out << e;
     }
+    if (!bad.isEmpty())
+        qCWarning(lcStation).noquote()
+            << QStringLiteral("%1 path elements are not callsigns or aliases, left out: %2%3")
+                   .arg(bad.size())
+                   .arg(printableText(bad.mid(0, 4).join(u',')),
+                        bad.size() > 4 ? QStringLiteral(",...") : QString());
     return out;
+}
+
+bool isHeardPathElement(const QString &element)
+{
+    QString e = element;
+    if (e.endsWith(u'*'))
+        e.chop(1);
+    auto alnum = [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+    };
+    if (e.size() == 3 && e.at(0) == u'q' && e.at(1) == u'A' && e.at(2).isLetter() && alnum(e.at(2)))
+        return true;
+    const qsizetype dash = e.indexOf(u'-');
+    const QString base = dash < 0 ? e : e.left(dash);
+    const QString ssid = dash < 0 ? QString() : e.mid(dash + 1);
+    if (base.isEmpty() || e.size() > 9 || (dash >= 0 && (ssid.isEmpty() || ssid.size() > 2)))
+        return false;
+    for (QChar c : base + ssid)
+        if (!alnum(c))
+            return false;
+    return true;
 }
 
 } // namespace guidepost

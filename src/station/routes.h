@@ -14,7 +14,12 @@ QString returnPath(const QStringList &path);
 
 // The path for a transmission: requested, or fallback when requested is
 // blank; elements upper-cased, those that are no callsign or alias left out
-// (logged), at most eight.
+// (logged once), at most eight.
 QStringList transmitPath(const QString &requested, const QString &fallback);
+
+// An element of a path heard: a callsign or alias (up to nine letters and
+// digits with an SSID, as APRS-IS allows), a q construct, each maybe with
+// the "*" of having been repeated. On APRS-IS the path is free text.
+bool isHeardPathElement(const QString &element);
 
 } // namespace guidepost

@@ -5,6 +5,7 @@
 #include "station/copygate.h"
 #include "station/handover.h"
 #include "station/loopbackport.h"
+#include "station/loopguard.h"
 #include "station/messagequeue.h"
 #include "station/objectbeacon.h"
 #include "station/packet.h"
@@ -17,7 +18,9 @@
 #include "station/trafficlog.h"
 
 #include <QMetaMethod>
+#include <QHash>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace guidepost {
@@ -60,6 +63,9 @@ struct Station::Private
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
     QTimer timer;
     TrafficLog trafficLog;
+    QHash<int, int> beaconChannel;       // port -> KISS channel of its own beacons
+    QHash<QString, int> heardChannel;    // "port|CALL" -> KISS channel last heard on
+    int replyPort = 0, replyChannel = 0; // while a packet heard is handled
 
     StationClock ms = [this] { return clock().toMSecsSinceEpoch(); };
     CopyGate gate{ms};
@@ -72,7 +78,8 @@ struct Station::Private
                                q->transmit(port, path, info);
                            },
                            objects};
-    HandOver handOver{ms, messages,
+    LoopGuard loopGuard{ms};
+    HandOver handOver{ms, messages, gate, loopGuard,
                       [this](int port, const QString &path, const QByteArray &info) {
                           q->transmit(port, path, info);
                       },
@@ -88,6 +95,10 @@ struct Station::Private
     }
 
     void sendOn(StationPort *port, const Packet &packet);
+    // The KISS channel for info on port: a message goes where its addressee
+    // was heard, a reply to the packet being handled where that was heard,
+    // anything else where the port's beacons go.
+    int channelFor(int port, const QByteArray &info) const;
     void logPacket(int port, bool transmitted, const Packet &packet);
     // Hands a message to the add-ons; the station answers a standard query
     // that none of them answered.
@@ -196,10 +207,15 @@ bool Station::open(const QString &hostFolder, const QStringList &portDescription
         return false;
     }
     d->ports = made;
+    for (int i = 0; i < descriptions.size(); ++i)
+        if (const auto s = parsePortDescription(descriptions.at(i), nullptr))
+            d->beaconChannel.insert(i + 1, s->channel);
     d->objects.setHome(aprs::parseLatitude(d->settings.latitude).value_or(0.0),
                        aprs::parseLongitude(d->settings.longitude).value_or(0.0));
     d->messages.setLimits(qint64(d->settings.messageMaxWaitMinutes) * 60'000,
                           d->settings.messageQueueLimit);
+    d->loopGuard.setLimits({d->settings.loopAnswers, d->settings.loopWindowSeconds,
+                            d->settings.loopQuickSeconds});
     d->queries.setBeacon({d->settings.latitude, d->settings.longitude, d->settings.symbol,
                           d->settings.status});
 
@@ -314,6 +330,7 @@ void Station::tick()
     d->gate.prune();
     d->queries.prune();
     d->handOver.prune();
+    d->loopGuard.prune();
 }
 
 void Station::flushHeldBack()
@@ -348,11 +365,14 @@ void Station::transmit(int port, const QString &path, const QByteArray &info)
     packet.path = transmitPath(path, d->settings.path);
     packet.info = info;
     if (StationPort *p = d->port(port)) {
+        packet.channel = d->channelFor(port, info);
         d->sendOn(p, packet);
         return;
     }
-    for (StationPort *p : std::as_const(d->ports))
+    for (StationPort *p : std::as_const(d->ports)) {
+        packet.channel = d->beaconChannel.value(p->number());
         d->sendOn(p, packet);
+    }
 }
 
 void Station::handleReceived(int port, const Packet &raw)
@@ -360,6 +380,58 @@ void Station::handleReceived(int port, const Packet &raw)
     Packet packet = raw;
     packet.info = cleanInfo(packet.info);
     d->logPacket(port, false, packet);
+
+    // A third-party packet (an IGate relaying an internet packet to the
+    // radio): the packet inside is the one heard, from its own source.
+    if (packet.info.startsWith('}')) {
+        const auto inner = parseTnc2(packet.info.mid(1));
+        if (!inner || inner->info.startsWith('}')) {
+            qCInfo(lcStation).noquote()
+                << QStringLiteral("Port %1: third-party packet from %2 not read: no packet inside")
+                       .arg(port)
+                       .arg(printableText(packet.source));
+            return;
+        }
+        packet = *inner;
+        packet.channel = raw.channel;
+    }
+
+    // Source, destination and path may be free text (APRS-IS): the data line
+    // below must hold nothing but addresses before the station's own port.
+    if (!aprs::isValidSourceCallsign(packet.source)) {
+        qCInfo(lcStation).noquote()
+            << QStringLiteral("Port %1: %2 is not a callsign; neither acked nor answered")
+                   .arg(port)
+                   .arg(printableText(packet.source).left(40));
+        return;
+    }
+    packet.source = packet.source.toUpper();
+    if (aprs::sameCallsign(packet.source, d->settings.callsign))
+        return; // our own packet, heard again through a digipeater
+    if (!isHeardPathElement(packet.destination)) {
+        qCInfo(lcStation).noquote()
+            << QStringLiteral("Port %1: packet from %2 to %3 passed over: the destination is no address")
+                   .arg(port)
+                   .arg(packet.source, printableText(packet.destination).left(40));
+        return;
+    }
+    // Replies go out on the radio (KISS channel) the sender was heard on.
+    if (d->heardChannel.size() > 10'000)
+        d->heardChannel.clear();
+    d->heardChannel.insert(QString::number(port) + u'|' + packet.source, packet.channel);
+    const QScopedValueRollback replyPort(d->replyPort, port);
+    const QScopedValueRollback replyChannel(d->replyChannel, packet.channel);
+
+    const qsizetype heardElements = packet.path.size();
+    packet.path.removeIf([](const QString &e) { return !isHeardPathElement(e); });
+    if (packet.path.size() != heardElements)
+        qCInfo(lcStation).noquote()
+            << QStringLiteral("Port %1: %2 of %3 path elements of the packet from %4 are no "
+                              "addresses, left out")
+                   .arg(port)
+                   .arg(heardElements - packet.path.size())
+                   .arg(heardElements)
+                   .arg(packet.source);
 
     // The received data line: leading character, header with the port,
     // line break, information field, line break.
@@ -370,9 +442,6 @@ void Station::handleReceived(int port, const Packet &raw)
     for (StationAddOn *a : addOns)
         if (d->addOns.contains(a))
             Q_EMIT a->DataAvailable();
-
-    if (aprs::sameCallsign(packet.source, d->settings.callsign))
-        return; // our own packet, heard again through a digipeater
 
     if (const auto m = aprs::parseMessage(packet.info)) {
         if (aprs::sameCallsign(m->addressee, d->settings.callsign))
@@ -393,7 +462,7 @@ void Station::Private::sendOn(StationPort *port, const Packet &original)
             << QStringLiteral("Port %1 (%2): %3; dropped: %4")
                    .arg(port->number())
                    .arg(port->description(), port->transmitBlock(),
-                        decodeText(toTnc2(original)));
+                        printableText(toTnc2(original)));
         return;
     }
     const Packet packet = port->adapt(original);
@@ -410,13 +479,26 @@ void Station::Private::sendOn(StationPort *port, const Packet &original)
                    .arg(port->number())
                    .arg(port->description(), port->state(),
                         keep ? QStringLiteral(", kept until the port is up") : QString(),
-                        decodeText(toTnc2(packet)));
+                        printableText(toTnc2(packet)));
         return;
     }
     if (!objectName.isEmpty())
         objects.sentOn(port->number(), objectName);
     gate.sent(key);
     logPacket(port->number(), true, packet);
+}
+
+int Station::Private::channelFor(int port, const QByteArray &info) const
+{
+    if (info.startsWith(':')) {
+        const QString addressee = QString::fromLatin1(info.mid(1, 9)).trimmed().toUpper();
+        const auto heard = heardChannel.constFind(QString::number(port) + u'|' + addressee);
+        if (heard != heardChannel.constEnd())
+            return heard.value();
+    }
+    if (port == replyPort)
+        return replyChannel;
+    return beaconChannel.value(port);
 }
 
 void Station::Private::logPacket(int port, bool transmitted, const Packet &packet)

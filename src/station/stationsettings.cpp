@@ -143,6 +143,13 @@ QList<Section> sectionsOf(const StationSettings &s)
          {{QStringLiteral("PASSCODE"), stored(s.aprsIsPasscode)},
           {QStringLiteral("FILTER"), stored(s.aprsIsFilter)}}},
         {QStringLiteral("[MAP]"), {{QStringLiteral("FILE"), stored(s.mapFile)}}},
+        {QStringLiteral("[MESSAGES]"),
+         {{QStringLiteral("MAXWAIT"), QString::number(s.messageMaxWaitMinutes)},
+          {QStringLiteral("MAXQUEUED"), QString::number(s.messageQueueLimit)}}},
+        {QStringLiteral("[LOOPGUARD]"),
+         {{QStringLiteral("ANSWERS"), QString::number(s.loopAnswers)},
+          {QStringLiteral("WINDOW"), QString::number(s.loopWindowSeconds)},
+          {QStringLiteral("QUICK"), QString::number(s.loopQuickSeconds)}}},
     };
 }
 
@@ -210,6 +217,21 @@ bool loadStationSettings(const QString &path, StationSettings &s, QString *error
                 s.messageMaxWaitMinutes = n;
             else if (ok && n > 0 && e.key == QLatin1String("MAXQUEUED"))
                 s.messageQueueLimit = n;
+        } else if (e.section == QLatin1String("[LOOPGUARD]")) {
+            bool ok = false;
+            const int n = value.toInt(&ok);
+            if (!ok || n < 0) {
+                qCWarning(lcStation).noquote()
+                    << QStringLiteral("%1: %2=%3 in [LOOPGUARD] is not a number of 0 or more, "
+                                      "the default is kept")
+                           .arg(path, e.key, value);
+            } else if (e.key == QLatin1String("ANSWERS")) {
+                s.loopAnswers = n;
+            } else if (e.key == QLatin1String("WINDOW")) {
+                s.loopWindowSeconds = n;
+            } else if (e.key == QLatin1String("QUICK")) {
+                s.loopQuickSeconds = n;
+            }
         }
     });
     s.ports = numberedPorts.values();

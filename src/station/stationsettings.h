@@ -33,6 +33,12 @@ struct StationSettings
     // is dropped; MAXQUEUED= messages the outgoing queue holds at most
     int messageMaxWaitMinutes = 30;
     int messageQueueLimit = 5000;
+    // [LOOPGUARD]: ANSWERS= messages of one sender handed to the add-on in
+    // WINDOW= seconds; a message that follows its sender's ack of ours within
+    // QUICK= seconds is an answer to an answer. 0 turns a rule off.
+    int loopAnswers = 12;
+    int loopWindowSeconds = 120;
+    int loopQuickSeconds = 5;
 };
 
 // The station settings file of a host folder, found in any letter case, or

@@ -4,6 +4,8 @@
 
 #include "station/stationlog.h"
 
+#include <algorithm>
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -99,6 +101,15 @@ LineFormat &lineFormat()
 {
     static LineFormat f = probeFormat();
     return f;
+}
+
+// Whether the lines still go to our handler: a handler installed later (a
+// test's log capture, say) must see the traffic lines too.
+bool ownHandlerInForce()
+{
+    const QtMessageHandler current = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(current);
+    return current == flushingHandler;
 }
 
 void connectFlushToEventLoop()
@@ -204,18 +215,25 @@ void TrafficLog::log(int port, bool transmitted, const Packet &packet, QString *
     const bool toLog = lcStationTraffic().isInfoEnabled();
     if (!toLog && !windowLine)
         return;
-    const QByteArray tnc2 = toTnc2(packet);
+    QByteArray tnc2 = toTnc2(packet);
+    // Received text may hold anything: control characters are shown
+    // escaped, so the log cannot be used against whoever reads it.
+    if (std::any_of(tnc2.cbegin(), tnc2.cend(),
+                    [](char c) { return uchar(c) < 0x20 || uchar(c) >= 0x7f; }))
+        tnc2 = printableText(decodeText(tnc2)).toUtf8();
     const char *way = transmitted ? "TX" : "RX";
     const qint64 local = clock_.localMs();
     char stamp[24];
     if (toLog) {
         bool full = false;
+        if (lineFormat().kind != LineFormat::Kind::ThroughQt && !ownHandlerInForce())
+            lineFormat() = probeFormat(); // someone installed a handler since
         const LineFormat &f = lineFormat();
         if (f.kind == LineFormat::Kind::ThroughQt) {
             qCInfo(lcStationTraffic).noquote()
                 << QStringLiteral("port %1 %2 %3")
                        .arg(port)
-                       .arg(QLatin1String(way), decodeText(tnc2));
+                       .arg(QLatin1String(way), QString::fromUtf8(tnc2));
         } else {
             char head[32];
             const int headLength = std::snprintf(head, sizeof head, "port %d %s ", port, way);
@@ -236,7 +254,7 @@ void TrafficLog::log(int port, bool transmitted, const Packet &packet, QString *
         *windowLine = QStringLiteral("%1  port %2  %3  %4")
                           .arg(QLatin1String(stamp))
                           .arg(port)
-                          .arg(QLatin1String(way), decodeText(tnc2));
+                          .arg(QLatin1String(way), QString::fromUtf8(tnc2));
     }
 }
 

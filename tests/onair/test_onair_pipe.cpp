@@ -55,7 +55,10 @@ TEST(OnAirPipe, BroadRunReadsAsSentAndKeepsTheFilesEncodings)
         GTEST_SKIP() << "guidepostd is not built";
     TestDirs dirs;
     TestDirs::write(dirs.hostDir() + "uiview32.ini",
-                    "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n");
+                    "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n"
+                    // The scripted asker acks and asks at once, faster than a
+                    // person: the loop guard would take it for a robot.
+                    "[LOOPGUARD]\r\nANSWERS=0\r\nQUICK=0\r\n");
     const QByteArray ini = "CALLSIGN=DL0GP\r\nINFO_OBJECT_CALL=GUIDEPOST\r\nBROADCAST_ENABLED=TRUE\r\n"
                            "INFO_OBJECT_TEXT=Msg ?INFO to $CALLSIGN f\xc3\xbcr Befehle\r\n";
     TestDirs::write(dirs.appDir() + "/guidepost.ini", ini);

@@ -4,6 +4,7 @@
 #include "base/host.h"
 #include "station/copygate.h"
 #include "station/handover.h"
+#include "station/loopguard.h"
 #include "station/messagequeue.h"
 #include "station/objectbeacon.h"
 #include "station/queryresponder.h"
@@ -201,7 +202,7 @@ TEST(QueryResponder, GeneralQueryOncePerSenderInFiveMinutes)
     ask.source = QStringLiteral("G4XYZ");
     r.generalQuery(1, ask);
     r.generalQuery(1, ask);
-    EXPECT_EQ(b.takeInfos(), QStringList({"!5241.00N/00230.00W-Info"}));
+    EXPECT_EQ(b.takeInfos(), QStringList({"!5241.00N/00230.00W-Info", ">Info"}));
     b.now += QueryResponder::generalQueryMemoryMs - 1;
     r.prune();
     r.generalQuery(1, ask);
@@ -209,19 +210,55 @@ TEST(QueryResponder, GeneralQueryOncePerSenderInFiveMinutes)
     b.now += 1;
     r.prune();
     r.generalQuery(1, ask);
-    EXPECT_EQ(b.takeInfos().size(), 1);
+    EXPECT_EQ(b.takeInfos().size(), 2);
     // Without a position a directed query gets a message saying so.
     r.setBeacon({});
     r.answer(1, ask, QStringLiteral("?aprsp"));
     EXPECT_EQ(b.takeInfos(), QStringList({":G4XYZ    :No position set"}));
 }
 
+TEST(QueryResponder, GeneralQueryWithACircleIsAnsweredOnlyInsideIt)
+{
+    Bench b;
+    ObjectBeacon beacon(b.clock, [](const QByteArray &) {});
+    QueryResponder r(b.clock, b.transmit, beacon);
+    r.setBeacon({QStringLiteral("5241.00N"), QStringLiteral("00230.00W"), QStringLiteral("/-"),
+                 QStringLiteral("Info")}); // 52.683 N, 2.5 W
+    struct Case
+    {
+        const char *info;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"?APRS? 34.02,-117.15,0200", false}, // the example of the protocol: California
+        {"?APRS? 52.68,-2.50,0001", true},
+        {"?APRS? 52.9,-2.5,0015", true}, // 15.0 miles north
+        {"?APRS? 52.9,-2.5,0014", false},
+        {"?APRS?52.6833,-2.5,0001", true},
+        {"?APRS? -52.68,2.5,5000", false}, // 7300 miles south
+        {"?APRS? 52.68,-2.50", false}, // no radius: a circle not understood
+        {"?APRS? north,-2.5,0100", false},
+        {"?APRS? 95,-2.5,0100", false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        Packet ask = packet(c.info);
+        ask.source = QStringLiteral("G4XY%1").arg(n++);
+        r.generalQuery(1, ask);
+        EXPECT_EQ(b.takeInfos(), c.answered ? QStringList({"!5241.00N/00230.00W-Info", ">Info"})
+                                            : QStringList())
+            << c.info;
+    }
+}
+
 TEST(HandOver, OnceOnlyWithAcksForEveryCopy)
 {
     Bench b;
     MessageQueue queue(b.clock, b.transmit);
+    CopyGate gate(b.clock);
+    LoopGuard guard(b.clock);
     QStringList delivered;
-    HandOver h(b.clock, queue, b.transmit,
+    HandOver h(b.clock, queue, gate, guard, b.transmit,
                [&](int, const Packet &, const QString &text, const QString &) { delivered << text; });
     Packet p = packet("");
     p.source = QStringLiteral("DL1ABC");
@@ -253,6 +290,72 @@ TEST(HandOver, OnceOnlyWithAcksForEveryCopy)
     hear(":DL0GP    :ack3");
     EXPECT_EQ(delivered.size(), 4);
     EXPECT_TRUE(b.takeInfos().isEmpty());
+}
+
+TEST(HandOver, AnAckOrRejEndsHeldBackCopiesOfThatMessage)
+{
+    Bench b;
+    MessageQueue queue(b.clock, b.transmit);
+    CopyGate gate(b.clock);
+    LoopGuard guard(b.clock);
+    HandOver h(b.clock, queue, gate, guard, b.transmit, [](int, const Packet &, const QString &, const QString &) {});
+    // Two identical copies within 30 s: the second is held back.
+    for (const char *info : {":DL1ABC   :Open 9-18{1", ":DL1ABC   :Open 9-18{1",
+                             ":DL1XYZ   :Open 9-18{2", ":DL1XYZ   :Open 9-18{2",
+                             ":DL1ABC   :Shut{3", ":DL1ABC   :Shut{3"}) {
+        const QString key = CopyGate::key(1, packet(info));
+        if (gate.admit(1, key, packet(info)))
+            gate.sent(key);
+    }
+    Packet from = packet("");
+    from.source = QStringLiteral("dl1abc");
+    from.info = ":DL0GP    :ack1";
+    h.receive(1, from, *aprs::parseMessage(from.info));
+    from.source = QStringLiteral("DL1XYZ");
+    from.info = ":DL0GP    :rej2";
+    h.receive(1, from, *aprs::parseMessage(from.info));
+    b.now += CopyGate::sameCopyGapMs;
+    QStringList due;
+    for (const CopyGate::Held &held : gate.takeDue())
+        due << QString::fromLatin1(held.packet.info);
+    EXPECT_EQ(due, QStringList({":DL1ABC   :Shut{3"}));
+}
+
+TEST(LoopGuard, AnswersAPersonButNotAnAnswer)
+{
+    Bench b;
+    LoopGuard guard(b.clock);
+    guard.setLimits({10, 120, 5});
+    QString why;
+    const qint64 start = b.now;
+    // A person: reads our answer (the radio acks it at once), asks the next
+    // thing some seconds later; ten in two minutes.
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(guard.admit(QStringLiteral("DL1ABC-7"), &why)) << i << why.toStdString();
+        b.now += 1'000;
+        guard.acked(QStringLiteral("DL1ABC-7"));
+        b.now += 10'000;
+    }
+    // The eleventh within the window is over the budget; an hour on it is not.
+    b.now = start + 119'000;
+    EXPECT_FALSE(guard.admit(QStringLiteral("dl1abc-7"), &why));
+    EXPECT_TRUE(why.contains("10 messages")) << why.toStdString();
+    b.now += 120'000;
+    guard.prune();
+    EXPECT_TRUE(guard.admit(QStringLiteral("DL1ABC-7"), &why));
+    // Another information point answers our answer right after its ack.
+    guard.acked(QStringLiteral("DL0GB"));
+    b.now += 400;
+    EXPECT_FALSE(guard.admit(QStringLiteral("DL0GB"), &why));
+    EXPECT_TRUE(why.contains("answer to an answer")) << why.toStdString();
+    b.now += 5'000;
+    EXPECT_TRUE(guard.admit(QStringLiteral("DL0GB"), &why));
+    // Rules set to 0 are off.
+    guard.setLimits({0, 120, 0});
+    for (int i = 0; i < 50; ++i) {
+        guard.acked(QStringLiteral("DL0GB"));
+        EXPECT_TRUE(guard.admit(QStringLiteral("DL0GB"), &why));
+    }
 }
 
 TEST(Routes, ReturnPathAndTransmitPath)

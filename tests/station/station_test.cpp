@@ -227,7 +227,7 @@ TEST_F(StationTest, StandardQueriesWhenTheAddOnLeavesThem)
     advance(31);
     hear("G4XYZ>APRS:?APRS?");
     hear("G4XYZ>APRS,DB0XYZ*:?APRS?");
-    EXPECT_EQ(takeSent(), QStringList({me + "!5241.00N/00230.00W-Info point"}));
+    EXPECT_EQ(takeSent(), QStringList({me + "!5241.00N/00230.00W-Info point", me + ">Info point"}));
 }
 
 TEST_F(StationTest, AddOnThatAnswersKeepsTheStationQuiet)
@@ -264,12 +264,15 @@ TEST(StationSettingsTest, CreatedForTheOwnerOnlyAndRead)
     EXPECT_EQ(s.callsign, "NOCALL");
     EXPECT_EQ(s.ports, QStringList({"loopback"}));
     EXPECT_EQ(s.path, "WIDE1-1,WIDE2-1");
+    EXPECT_EQ(s.loopAnswers, StationSettings().loopAnswers);
+    EXPECT_TRUE(TestDirs::read(path).contains("[LOOPGUARD]\r\nANSWERS=12\r\nWINDOW=120\r\nQUICK=5"));
 
     TestDirs::write(path, "[STATION]\r\n  CALLSIGN=dl0gp\r\nMYCALLSIGN=X\r\n"
                           "[PORTS]\r\nPORT2=aprs-is:127.0.0.1:14580\r\nPORT1=kiss-tcp:127.0.0.1\r\n"
                           "PATH=WIDE2-2\r\n[APRS-IS]\r\nPASSCODE=12345\r\nFILTER=r/52/-2/50\r\n"
                           "[MAP]\r\nFILE=maps/world.png\r\n[OTHER]\r\nCALLSIGN=WRONG\r\n"
-                          "[MESSAGES]\r\nMAXWAIT=10\r\nMAXQUEUED=lots\r\n");
+                          "[MESSAGES]\r\nMAXWAIT=10\r\nMAXQUEUED=lots\r\n"
+                          "[LOOPGUARD]\r\nANSWERS=3\r\nWINDOW=-1\r\nQUICK=0\r\n");
     StationSettings t;
     ASSERT_TRUE(loadStationSettings(path, t, &error));
     EXPECT_EQ(t.callsign, "DL0GP");
@@ -280,6 +283,9 @@ TEST(StationSettingsTest, CreatedForTheOwnerOnlyAndRead)
     EXPECT_EQ(t.mapFile, dirs.hostDir() + "maps/world.png");
     EXPECT_EQ(t.messageMaxWaitMinutes, 10);
     EXPECT_EQ(t.messageQueueLimit, StationSettings().messageQueueLimit);
+    EXPECT_EQ(t.loopAnswers, 3);
+    EXPECT_EQ(t.loopWindowSeconds, 120); // a bad value keeps the default
+    EXPECT_EQ(t.loopQuickSeconds, 0);
 
     // An existing file is never replaced.
     ASSERT_TRUE(createStationSettings(path, &error));

@@ -39,7 +39,9 @@ TEST_F(Settings, DefaultFileIsMadeOnceForItsOwnerAndReadsBack)
                                      "LONGITUDE=00000.00W\r\n[PORTS]\r\nPORT1=loopback\r\n"
                                      "PATH=WIDE1-1|WIDE2-1\r\n[BEACON]\r\nSYMBOL=/-\r\n"
                                      "STATUS=UI-Guidepost information point\r\n[APRS-IS]\r\n"
-                                     "PASSCODE=\r\nFILTER=\r\n[MAP]\r\nFILE=\r\n");
+                                     "PASSCODE=\r\nFILTER=\r\n[MAP]\r\nFILE=\r\n"
+                                     "[MESSAGES]\r\nMAXWAIT=30\r\nMAXQUEUED=5000\r\n"
+                                     "[LOOPGUARD]\r\nANSWERS=12\r\nWINDOW=120\r\nQUICK=5\r\n");
     EXPECT_EQ(QFile::permissions(ini()) & anyoneElse, 0);
 
     // The add-on's view and the station's view agree.
@@ -79,7 +81,9 @@ TEST_F(Settings, SaveRewritesKeysInPlaceAndKeepsWhatItDoesNotKnow)
               "[PORTS]\r\nPORT1=kiss-tcp:127.0.0.1:8001\r\nPORT2=aprs-is:rotate.aprs2.net\r\n"
               "PATH=WIDE2-2\r\n\r\n[OTHER]\r\nCALLSIGN=THEIRS\r\n"
               "[BEACON]\r\nSYMBOL=/-\r\nSTATUS=UI-Guidepost information point\r\n"
-              "[APRS-IS]\r\nPASSCODE=12345\r\nFILTER=r/52/-2/50\r\n[MAP]\r\nFILE=Maps/uk.png\r\n");
+              "[APRS-IS]\r\nPASSCODE=12345\r\nFILTER=r/52/-2/50\r\n[MAP]\r\nFILE=Maps/uk.png\r\n"
+              "[MESSAGES]\r\nMAXWAIT=30\r\nMAXQUEUED=5000\r\n"
+              "[LOOPGUARD]\r\nANSWERS=12\r\nWINDOW=120\r\nQUICK=5\r\n");
     // It may hold the passcode: no longer readable by others.
     EXPECT_EQ(QFile::permissions(ini()) & anyoneElse, 0);
 
