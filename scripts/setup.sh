@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   direwolf xplanet-images libicu-dev
   clang libclang-rt-14-dev
+  libsystemd-dev
+  dpkg-dev file lintian desktop-file-utils appstream systemd man-db
 )
 
 missing=()

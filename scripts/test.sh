@@ -3,12 +3,18 @@
 # every test, then builds it again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs every test under
 # them; fails when one fails. GUIDEPOST_SKIP_SANITIZERS=1 runs the plain
-# build only.
+# build only. After the plain build's tests, scripts/check-package.sh builds,
+# installs and purges the Debian packages (as root, or through sudo);
+# GUIDEPOST_SKIP_PACKAGE=1 skips that.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/check-floors.sh
 bash scripts/setup.sh build -DGUIDEPOST_WERROR=ON
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+
+if [ "${GUIDEPOST_SKIP_PACKAGE:-0}" != "1" ]; then
+  bash scripts/check-package.sh build
+fi
 
 if [ "${GUIDEPOST_SKIP_SANITIZERS:-0}" != "1" ]; then
   cmake --preset asan

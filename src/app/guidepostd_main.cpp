@@ -1,10 +1,12 @@
 // guidepostd: the information point without windows, for unattended
-// stations. SIGTERM and SIGINT close it the way the host closing does.
+// stations. SIGTERM and SIGINT close it the way the host closing does;
+// SIGHUP reads guidepost.ini and guidepost.obj again.
 
 #include "core/guidepostcore.h"
 #include "core/logprompter.h"
 #include "core/options.h"
 #include "core/runtime.h"
+#include "core/servicenotifier.h"
 #include "core/shelllog.h"
 #include "core/unixsignals.h"
 #include "station/aprs.h"
@@ -13,8 +15,8 @@
 #include "station/stationsettings.h"
 
 #include <QCoreApplication>
-#include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 
 using namespace guidepost;
@@ -54,6 +56,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("guidepostd"));
 
     UnixSignals signalWatcher;
+    ServiceNotifier notifier;
     Runtime runtime(options);
     LogPrompter prompter;
 
@@ -62,14 +65,27 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "guidepostd: %s\n", qPrintable(error));
         return 1;
     }
+    notifier.ready(runtime.station());
     GuidepostCore &core = runtime.core();
     sayWhereTheCallsignIsSet(runtime);
-    // The road of the host closing, as at the end of a stdio port's input:
-    // copies the station still holds back go out before the withdrawals.
-    QObject::connect(&signalWatcher, &UnixSignals::terminationRequested, &core, [&runtime] {
-        runtime.station().flushHeldBack();
-        runtime.station().closeHost();
-    });
+    QObject::connect(&signalWatcher, &UnixSignals::terminationRequested, &core,
+                     [&runtime, &notifier](int signalNumber) {
+                         if (signalNumber == SIGHUP) {
+                             notifier.reloading();
+                             QString why;
+                             if (!runtime.reload(&why))
+                                 qCWarning(lcShell).noquote() << "Kept what was in use:" << why;
+                             notifier.reloaded();
+                             return;
+                         }
+                         // The road of the host closing, as at the end of a
+                         // stdio port's input: copies the station still holds
+                         // back go out before the withdrawals.
+                         notifier.stopping();
+                         runtime.station().flushHeldBack();
+                         runtime.station().closeHost();
+                     });
+    QObject::connect(&core, &GuidepostCore::endRequested, &notifier, &ServiceNotifier::stopping);
     QObject::connect(&core, &GuidepostCore::endRequested, &app, &QCoreApplication::exit,
                      Qt::QueuedConnection);
     return app.exec();

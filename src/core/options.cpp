@@ -135,7 +135,9 @@ Options parseOptions(const QStringList &arguments, const QString &description)
     const QCommandLineOption dirOpt(
         QStringLiteral("dir"),
         QStringLiteral("Program folder holding guidepost.ini and guidepost.obj "
-                       "(default: the executable's own folder)."),
+                       "(default: $STATE_DIRECTORY under systemd; $XDG_DATA_HOME/guidepost "
+                       "for an installed copy or one in a build tree; else the executable's "
+                       "own folder)."),
         QStringLiteral("DIR"));
     const QCommandLineOption hostDirOpt(
         QStringLiteral("host-dir"),
@@ -163,7 +165,8 @@ Options parseOptions(const QStringList &arguments, const QString &description)
     o.executablePath = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     if (o.executablePath.isEmpty() && !arguments.isEmpty())
         o.executablePath = QFileInfo(arguments.first()).absoluteFilePath();
-    o.applicationDir = parser.isSet(dirOpt) ? parser.value(dirOpt)
+    o.dirGiven = parser.isSet(dirOpt);
+    o.applicationDir = o.dirGiven ? parser.value(dirOpt)
                                             : QFileInfo(o.executablePath).absolutePath();
     auto refuse = [&o](const QString &why) {
         if (o.error.isEmpty() && !why.isEmpty())

@@ -10,6 +10,7 @@ namespace guidepost {
 struct Options
 {
     QString applicationDir; // the program folder
+    bool dirGiven = false;  // --dir given; else the runtime chooses the folder
     QString executablePath; // the real path of the running program
     QString hostDir;        // --host-dir, empty when not given
     QStringList ports;      // --port, repeatable; empty: the configured ports

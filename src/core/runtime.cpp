@@ -9,9 +9,29 @@
 
 namespace guidepost {
 
+namespace {
+
+ProgramFolder folderFor(const Options &options)
+{
+    if (options.dirGiven)
+        return {options.applicationDir, {}, {}, QStringLiteral("--dir")};
+    return chooseProgramFolder(options.executablePath, qEnvironmentVariable("STATE_DIRECTORY"));
+}
+
+Options withFolder(Options options, const ProgramFolder &folder)
+{
+    options.applicationDir = folder.folder;
+    if (options.hostDir.isEmpty())
+        options.hostDir = folder.stationFolder;
+    return options;
+}
+
+} // namespace
+
 Runtime::Runtime(Options options, QObject *parent)
     : QObject(parent)
-    , options_(std::move(options))
+    , folder_(folderFor(options))
+    , options_(withFolder(std::move(options), folder_))
     , station_(std::make_unique<Station>())
     , core_(std::make_unique<GuidepostCore>(options_.applicationDir, options_.executablePath))
 {
@@ -26,29 +46,47 @@ Runtime::~Runtime()
 
 bool Runtime::start(Prompter &prompter, QString *error)
 {
-    if (!QDir().mkpath(options_.applicationDir)) {
+    const QString &dir = options_.applicationDir;
+    if (!QDir().mkpath(dir)) {
         if (error)
-            *error = QStringLiteral("Cannot create the program folder %1").arg(options_.applicationDir);
+            *error = QStringLiteral("Cannot create the program folder %1").arg(dir);
+        return false;
+    }
+    if (!programLock_.lock(dir, QStringLiteral("guidepost.lock"), QStringLiteral("program folder"),
+                           error))
+        return false;
+    QString why;
+    takeOverFormerFiles(folder_.formerFolder, dir, &why);
+    if (!why.isEmpty())
+        qCWarning(lcShell).noquote() << why;
+
+    // The service's station folder is made like the default one would be.
+    if (!folder_.stationFolder.isEmpty() && options_.hostDir == folder_.stationFolder
+        && !QDir().mkpath(folder_.stationFolder)) {
+        if (error)
+            *error = QStringLiteral("Cannot create the station folder %1").arg(folder_.stationFolder);
         return false;
     }
     core_->hostLocator.setOverride(options_.hostDir);
-    QString why;
-    const QString hostFolder = core_->hostLocator.ensureHostFolder(&why);
-    if (hostFolder.isEmpty()) {
+    why.clear();
+    stationFolder_ = core_->hostLocator.ensureHostFolder(&why);
+    if (stationFolder_.isEmpty()) {
         if (error)
             *error = why.isEmpty() ? QStringLiteral("No station folder could be found or made")
                                    : why;
         return false;
     }
-    hostFolder_ = hostFolder;
-    if (!station_->open(hostFolder, options_.ports, &why)) {
+    if (!stationLock_.lock(stationFolder_, QStringLiteral("station.lock"),
+                           QStringLiteral("station folder"), error))
+        return false;
+    if (!station_->open(stationFolder_, options_.ports, &why)) {
         if (error)
             *error = QStringLiteral("The station could not start: %1").arg(why);
         return false;
     }
+    qCInfo(lcShell).noquote() << "Program folder" << dir << QStringLiteral("(%1)").arg(folder_.why)
+                              << "- station folder" << stationFolder_;
     core_->stationCallsign = station_->callsign();
-    qCInfo(lcShell).noquote() << "Program folder" << options_.applicationDir << "- station folder"
-                              << hostFolder;
     return core_->startUp(*station_, prompter, error);
 }
 
@@ -61,7 +99,7 @@ bool Runtime::restartStation(QString *error)
     station_.reset();
     station_ = std::make_unique<Station>();
     QString why;
-    const bool opened = station_->open(hostFolder_, options_.ports, &why);
+    const bool opened = station_->open(stationFolder_, options_.ports, &why);
     if (!opened)
         qCWarning(lcShell).noquote() << "The station could not start again:" << why;
     core_->createHostObjects(*station_);
@@ -75,6 +113,45 @@ bool Runtime::restartStation(QString *error)
     if (core_->host.mUivMap && station_->map()->mapFile() != oldMap)
         Q_EMIT core_->host.mUivMap->MapHasChanged();
     return true;
+}
+
+bool Runtime::reload(QString *error)
+{
+    QStringList kept;
+    Settings fresh;
+    if (const FileResult r = loadParams(options_.applicationDir, fresh); !r) {
+        kept << r.error;
+    } else {
+        const Settings &old = core_->settings;
+        const bool serviceObjectChanged = fresh.INFO_OBJECT_CALL != old.INFO_OBJECT_CALL
+            || fresh.INFO_OBJECT_TEXT != old.INFO_OBJECT_TEXT
+            || fresh.GUIDEPOST_LAT != old.GUIDEPOST_LAT || fresh.GUIDEPOST_LON != old.GUIDEPOST_LON
+            || fresh.CALLSIGN != old.CALLSIGN;
+        core_->settings = fresh;
+        if (serviceObjectChanged && !core_->ending() && core_->host.ready())
+            core_->service.sendServiceObject();
+    }
+
+    QStringList warnings;
+    ObjectStore reread;
+    if (QString why; !reread.loadObjects(options_.applicationDir, &why, &warnings)) {
+        kept << why;
+    } else {
+        reread.sortObjects();
+        QList<InfoObject> objects;
+        for (int i = 0; i < reread.count(); ++i)
+            objects << reread.at(i);
+        core_->store.replaceAll(objects);
+    }
+    for (const QString &w : std::as_const(warnings))
+        qCWarning(lcShell).noquote() << w;
+    qCInfo(lcShell).noquote() << "Read" << settingsFilePath(options_.applicationDir) << "and"
+                              << core_->store.count() << "objects again";
+    if (kept.isEmpty())
+        return true;
+    if (error)
+        *error = kept.join(QLatin1Char(' '));
+    return false;
 }
 
 void installLogFormat()

@@ -3,6 +3,7 @@
 // program folder, the host folder, the station and the core's start-up.
 
 #include "core/options.h"
+#include "core/programfolder.h"
 
 #include <QObject>
 #include <memory>
@@ -17,19 +18,29 @@ class Runtime : public QObject
 {
     Q_OBJECT
 public:
+    // Without --dir the program folder is chosen here (programfolder.h);
+    // nothing is written before start.
     explicit Runtime(Options options, QObject *parent = nullptr);
     ~Runtime() override;
 
-    // Returns false with error set when the information point cannot run.
+    // Returns false with error set when the information point cannot run,
+    // among others when another instance holds the program or station folder.
     bool start(Prompter &prompter, QString *error);
 
     // Opens the station afresh from its settings file, after a Setup wrote
     // it: the ports reconnect, the core gets new host objects and sends the
     // service object on them, and a changed map raises MapHasChanged.
     bool restartStation(QString *error);
-    QString hostFolder() const { return hostFolder_; }
+    QString hostFolder() const { return stationFolder_; }
+    // Reads guidepost.ini and guidepost.obj again (SIGHUP of guidepostd).
+    // A file that cannot be read keeps what is in use; the service object
+    // goes out again when its settings changed. Returns false with error set
+    // when something was kept.
+    bool reload(QString *error);
 
     const Options &options() const { return options_; }
+    const ProgramFolder &programFolder() const { return folder_; }
+    QString stationFolder() const { return stationFolder_; }
     GuidepostCore &core() { return *core_; }
     Station &station() { return *station_; }
 
@@ -38,8 +49,11 @@ Q_SIGNALS:
     void stationRestarted();
 
 private:
+    ProgramFolder folder_;
     Options options_;
-    QString hostFolder_;
+    QString stationFolder_;
+    FolderLock programLock_;
+    FolderLock stationLock_;
     std::unique_ptr<Station> station_;
     std::unique_ptr<GuidepostCore> core_;
 };

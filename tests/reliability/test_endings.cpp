@@ -116,10 +116,22 @@ TEST(DaemonPorts, SignalsEndTheRunWhileStandardOutputIsNotRead)
         ASSERT_TRUE(waitFor([&] { return err.count(" TX ") > 200; }, 15000)) << err.constData();
         waitFor([] { return false; }, 300);
 
-        const qsizetype before = err.size();
+        qsizetype before = err.size();
         QElapsedTimer t;
         t.start();
-        ::kill(p.processId(), c.sig);
+        if (c.sig == SIGHUP) {
+            // SIGHUP reads the files again, acted on at once as well; a
+            // SIGTERM then ends the run.
+            ::kill(p.processId(), SIGHUP);
+            ASSERT_TRUE(waitFor([&] { return err.indexOf("objects again", before) >= 0; }, 3000))
+                << err.mid(before).constData();
+            EXPECT_LT(t.elapsed(), 1000);
+            before = err.size();
+            t.restart();
+            ::kill(p.processId(), SIGTERM);
+        } else {
+            ::kill(p.processId(), c.sig);
+        }
         // The ending starts at once: the withdrawals are handed to the port.
         ASSERT_TRUE(waitFor([&] { return err.indexOf(";GUIDEPOST_", before) >= 0; }, 3000))
             << err.mid(before).constData();

@@ -60,6 +60,7 @@ protected:
         TestDirs::write(dirs.hostDir() + "uiview32.ini", stationIni);
         Options o;
         o.applicationDir = dirs.appDir();
+        o.dirGiven = true;
         o.executablePath = QStringLiteral("/opt/gp/guidepost");
         o.hostDir = dirs.hostDir();
         runtime = std::make_unique<Runtime>(o);

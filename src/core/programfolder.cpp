@@ -1,0 +1,169 @@
+#include "core/programfolder.h"
+
+#include "base/atomicfile.h"
+#include "config/settings.h"
+#include "core/shelllog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+namespace guidepost {
+
+namespace {
+
+QString canonicalOrClean(const QString &dir)
+{
+    const QString c = QFileInfo(dir).canonicalFilePath();
+    return c.isEmpty() ? QDir::cleanPath(QDir(dir).absolutePath()) : c;
+}
+
+bool writableFolder(const QString &dir)
+{
+    return ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0;
+}
+
+QString userDataFolder()
+{
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                           + QStringLiteral("/guidepost"));
+}
+
+} // namespace
+
+bool insideBuildTree(const QString &dir)
+{
+    QDir d(canonicalOrClean(dir));
+    for (;;) {
+        if (QFileInfo::exists(d.filePath(QStringLiteral("CMakeCache.txt"))))
+            return true;
+        if (!d.cdUp())
+            return false;
+    }
+}
+
+ProgramFolder chooseProgramFolder(const QString &executablePath, const QString &stateDirectory,
+                                  const QStringList &installedBinDirs)
+{
+    ProgramFolder p;
+    // A service may be given several state folders; the first is ours.
+    const QString state = stateDirectory.section(QLatin1Char(':'), 0, 0);
+    if (!state.isEmpty()) {
+        p.folder = QDir::cleanPath(QDir(state).absolutePath());
+        p.stationFolder = p.folder + QStringLiteral("/station/");
+        p.why = QStringLiteral("the service's state folder");
+        return p;
+    }
+
+    const QString exeFolder = canonicalOrClean(QFileInfo(executablePath).absolutePath());
+    bool installed = false;
+    for (const QString &bin : installedBinDirs)
+        installed = installed || (!bin.isEmpty() && canonicalOrClean(bin) == exeFolder);
+
+    if (installed)
+        p.why = QStringLiteral("an installed copy");
+    else if (insideBuildTree(exeFolder))
+        p.why = QStringLiteral("a copy in a build tree");
+    else if (!writableFolder(exeFolder))
+        p.why = QStringLiteral("the executable's folder cannot be written");
+
+    if (p.why.isEmpty()) {
+        p.folder = exeFolder;
+        p.why = QStringLiteral("the executable's folder");
+    } else {
+        p.folder = userDataFolder();
+        p.formerFolder = exeFolder;
+    }
+    return p;
+}
+
+ProgramFolder chooseProgramFolder(const QString &executablePath, const QString &stateDirectory)
+{
+    return chooseProgramFolder(executablePath, stateDirectory,
+                               QString::fromUtf8(GUIDEPOST_INSTALL_BINDIRS)
+                                   .split(QLatin1Char(':'), Qt::SkipEmptyParts));
+}
+
+QStringList takeOverFormerFiles(const QString &from, const QString &to, QString *error)
+{
+    QStringList copied;
+    if (from.isEmpty() || canonicalOrClean(from) == canonicalOrClean(to) || settingsFilePresent(to))
+        return copied;
+    for (const QString &name : {QStringLiteral("guidepost.ini"), QStringLiteral("guidepost.obj")}) {
+        const QString source = findFileAnyCase(from, name);
+        if (source.isEmpty() || !findFileAnyCase(to, name).isEmpty())
+            continue;
+        const QString found = QFileInfo(source).fileName();
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly)) {
+            if (error)
+                *error = QStringLiteral("Cannot read %1 to take it over: %2")
+                             .arg(source, in.errorString());
+            continue;
+        }
+        const QString target = QDir(to).filePath(found);
+        if (QString why; !writeFileAtomically(target, in.readAll(), &why, in.permissions())) {
+            if (error)
+                *error = QStringLiteral("Cannot write %1: %2").arg(target, why);
+            continue;
+        }
+        qCInfo(lcShell).noquote() << "Took over" << source << "into the program folder" << to
+                                  << "(the old file is left in place)";
+        copied << found;
+    }
+    return copied;
+}
+
+FolderLock::~FolderLock() = default;
+
+bool FolderLock::lock(const QString &folder, const QString &fileName, const QString &what,
+                      QString *error)
+{
+    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(fileName));
+    // Held for the whole run: only a lock whose process is gone is stale.
+    lock->setStaleLockTime(0);
+    // The lock file names the program, and a lock counts as stale when the
+    // process of its number runs another executable. So it must carry the
+    // executable's own name, not the application's display name.
+    const QString displayName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(
+        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', -1));
+    const bool locked = lock->tryLock(0);
+    QCoreApplication::setApplicationName(displayName);
+    if (locked) {
+        lock_ = std::move(lock);
+        return true;
+    }
+    if (!error)
+        return false;
+    qint64 pid = 0;
+    QString host, app;
+    switch (lock->error()) {
+    case QLockFile::LockFailedError:
+        if (lock->getLockInfo(&pid, &host, &app)) {
+            *error = QStringLiteral("The %1 %2 is in use by process %3 (%4) on %5")
+                         .arg(what, folder)
+                         .arg(pid)
+                         .arg(app.isEmpty() ? QStringLiteral("an unknown program") : app,
+                              host.isEmpty() ? QStringLiteral("this machine") : host);
+        } else {
+            *error = QStringLiteral("The %1 %2 is in use by another process (%3)")
+                         .arg(what, folder, lock->fileName());
+        }
+        break;
+    case QLockFile::PermissionError:
+        *error = QStringLiteral("Cannot lock the %1 %2: no permission to create %3")
+                     .arg(what, folder, lock->fileName());
+        break;
+    default:
+        *error = QStringLiteral("Cannot lock the %1 %2 (%3)").arg(what, folder, lock->fileName());
+        break;
+    }
+    return false;
+}
+
+} // namespace guidepost
