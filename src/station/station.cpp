@@ -148,6 +148,7 @@ struct Station::Private
     QMap<QString, aprs::Object> liveObjects;
     QHash<QString, QString> replyAckPeers; // callsign (upper) -> last number heard from it
     QHash<QString, qint64> generalQueries;
+    StationCounters counters;
 
     qint64 nowMs() const { return clock().toMSecsSinceEpoch(); }
     StationPort *port(int number) const
@@ -374,6 +375,24 @@ QList<StationPort *> Station::ports() const
     return d->ports;
 }
 
+QList<WaitingMessage> Station::waitingMessages() const
+{
+    QList<WaitingMessage> out;
+    for (const Private::Outgoing &m : std::as_const(d->outgoing))
+        out.append({m.addressee, m.number, m.text, m.port, m.copies});
+    return out;
+}
+
+QStringList Station::objectsOnAir() const
+{
+    return d->liveObjects.keys();
+}
+
+const StationCounters &Station::counters() const
+{
+    return d->counters;
+}
+
 void Station::setClock(std::function<QDateTime()> clock)
 {
     d->clock = std::move(clock);
@@ -405,6 +424,7 @@ void Station::tick()
                 << QStringLiteral("No ack from %1 for message %2 after %3 copies, given up")
                        .arg(m.addressee, m.number)
                        .arg(m.copies);
+            ++d->counters.givenUp;
             d->outgoing.removeAt(i);
             continue;
         }
@@ -631,6 +651,8 @@ void Station::Private::pump(bool bounded)
 
 void Station::Private::sendCopy(Outgoing &m)
 {
+    if (m.copies > 0)
+        ++counters.retries;
     q->transmit(m.port, m.path, m.info);
     m.due = nowMs() + qint64(retryWaitSeconds[m.copies]) * 1000;
     ++m.copies;
@@ -654,6 +676,7 @@ void Station::Private::handleMessageToUs(int port, const Packet &packet, const a
     const QString sender = packet.source;
     const QString back = returnPath(packet.path);
     if (m.kind == aprs::Message::Kind::Ack) {
+        ++counters.acksReceived;
         stopRetries(sender, m.number, "acknowledged");
         return;
     }
@@ -665,8 +688,10 @@ void Station::Private::handleMessageToUs(int port, const Packet &packet, const a
         replyAckPeers.insert(sender.toUpper(), m.number);
 
     const bool group = aprs::isGroupAddressee(m.addressee);
-    if (m.numbered() && !group)
+    if (m.numbered() && !group) {
+        ++counters.acksSent;
         q->transmit(port, back, aprs::encodeAck(sender, m.number));
+    }
     if (!m.ackedNumber.isEmpty())
         stopRetries(sender, m.ackedNumber, "acknowledged in a reply");
 
