@@ -67,6 +67,9 @@ public:
     InfoService service;
     MapState map;
     HostLocator hostLocator;
+    // True while the Objects editor window is open: it writes its whole list
+    // back when it closes, so other editors of the store wait.
+    bool objectsEditorOpen = false;
 
     QTimer Timer2; // service object every 15 minutes
     QTimer Timer3; // withdrawals
