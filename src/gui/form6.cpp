@@ -3,6 +3,7 @@
 #include "base/text.h"
 
 #include "config/discovery.h"
+#include "config/setupchecks.h"
 #include "gui/form1.h"
 #include "core/guidepostcore.h"
 #include "base/prompter.h"
@@ -25,9 +26,6 @@
 namespace guidepost {
 
 namespace {
-
-constexpr int callsignLimit = 9;
-constexpr int textLimit = 36;
 
 const QString sameCall = QStringLiteral("Same call as UI-View");
 
@@ -197,10 +195,10 @@ void Form6::fieldLostFocus(QObject *field)
 
 void Form6::checkCallsignField(QLineEdit *field)
 {
-    QString text = trimSpaces(field->text()).toUpper();
-    const bool tooLong = text.size() > callsignLimit;
+    QString text = setupchecks::callsignField(field->text());
+    const bool tooLong = setupchecks::callsignTooLong(text);
     if (tooLong)
-        text.truncate(callsignLimit);
+        text.truncate(setupchecks::callsignLimit);
     field->setText(text);
     if (tooLong)
         prompter_.tell(QStringLiteral("Callsign is a maximum length of 9"));
@@ -209,12 +207,12 @@ void Form6::checkCallsignField(QLineEdit *field)
 void Form6::checkTextField()
 {
     QString text = Text5->text();
-    if (text.size() > textLimit) {
-        text.truncate(textLimit);
+    if (setupchecks::serviceTextTooLong(text)) {
+        text.truncate(setupchecks::serviceTextLimit);
         Text5->setText(text);
         prompter_.tell(QStringLiteral("Text truncated as maximum length is 36 characters"));
     }
-    if (!text.contains(QLatin1String("$CALLSIGN")))
+    if (!setupchecks::serviceTextNamesCallsign(text))
         prompter_.tell(
             QStringLiteral("$CALLSIGN not found in text no callsign substitution will be done"));
 }
