@@ -1,0 +1,349 @@
+#include "history/history.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <QAtomicInt>
+#include <QTimeZone>
+
+namespace guidepost {
+
+Q_LOGGING_CATEGORY(lcHistory, "guidepost.history")
+
+namespace {
+
+QAtomicInt connectionCounter;
+
+constexpr qint64 hourMs = 3600'000;
+constexpr qint64 dayMs = 24 * hourMs;
+
+QString sqlError(const QSqlQuery &q)
+{
+    return q.lastError().text();
+}
+
+} // namespace
+
+History::History(QObject *parent)
+    : QObject(parent)
+    , connection_(QStringLiteral("guidepost-history-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+{
+    flushTimer_.setInterval(flushIntervalMs);
+    connect(&flushTimer_, &QTimer::timeout, this, &History::flush);
+    pruneTimer_.setInterval(int(hourMs));
+    connect(&pruneTimer_, &QTimer::timeout, this, [this] { prune(); });
+}
+
+History::~History()
+{
+    if (open_)
+        flush();
+    flushTimer_.stop();
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection_, false);
+        if (db.isValid())
+            db.close();
+    }
+    if (QSqlDatabase::contains(connection_))
+        QSqlDatabase::removeDatabase(connection_);
+}
+
+bool History::fail(const QString &why, bool close)
+{
+    ++errors_;
+    const bool changed = why != problem_;
+    problem_ = why;
+    if (changed)
+        qCWarning(lcHistory).noquote() << why;
+    if (close && open_) {
+        open_ = false;
+        flushTimer_.stop();
+        pruneTimer_.stop();
+        pendingPackets_.clear();
+        pendingQueries_.clear();
+        qCWarning(lcHistory) << "The information point goes on without history";
+    }
+    if (changed)
+        Q_EMIT failed(why);
+    return false;
+}
+
+bool History::open(const QString &path, int keepDays)
+{
+    keepDays_ = std::max(1, keepDays);
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        return fail(QStringLiteral("No history: the SQLite driver of Qt is not installed"), true);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+    db.setDatabaseName(path);
+    // Another process holding a lock waits a little, not forever.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    if (!db.open())
+        return fail(QStringLiteral("No history: cannot open %1: %2").arg(path, db.lastError().text()),
+                    true);
+    QSqlQuery q(db);
+    const char *steps[] = {
+        "PRAGMA quick_check",
+        "PRAGMA journal_mode=WAL",
+        "PRAGMA synchronous=NORMAL",
+        "CREATE TABLE IF NOT EXISTS packets (id INTEGER PRIMARY KEY, t INTEGER NOT NULL, "
+        "port INTEGER NOT NULL, tx INTEGER NOT NULL, source TEXT NOT NULL, addressee TEXT NOT NULL, "
+        "text TEXT NOT NULL)",
+        "CREATE INDEX IF NOT EXISTS packets_t ON packets(t)",
+        "CREATE INDEX IF NOT EXISTS packets_source ON packets(source)",
+        "CREATE TABLE IF NOT EXISTS queries (id INTEGER PRIMARY KEY, t INTEGER NOT NULL, "
+        "sender TEXT NOT NULL, command TEXT NOT NULL, objects INTEGER NOT NULL, names TEXT NOT NULL)",
+        "CREATE INDEX IF NOT EXISTS queries_t ON queries(t)",
+    };
+    for (const char *s : steps) {
+        const QString statement = QString::fromLatin1(s);
+        if (!q.exec(statement)) {
+            const QString why = sqlError(q);
+            db.close();
+            return fail(QStringLiteral("No history: %1 is not usable: %2").arg(path, why), true);
+        }
+        if (statement.startsWith(QLatin1String("PRAGMA quick_check"))) {
+            const QString result = q.next() ? q.value(0).toString() : QString();
+            if (result != QLatin1String("ok")) {
+                db.close();
+                return fail(QStringLiteral("No history: %1 is damaged (%2); move it away to start "
+                                           "a new one")
+                                .arg(path, result.left(200)),
+                            true);
+            }
+        }
+    }
+    open_ = true;
+    problem_.clear();
+    flushTimer_.start();
+    pruneTimer_.start();
+    prune();
+    return true;
+}
+
+void History::addPacket(const PacketRecord &record)
+{
+    if (!open_)
+        return;
+    if (pendingPackets_.size() >= maxPending)
+        pendingPackets_.removeFirst();
+    pendingPackets_.append(record);
+    if (pendingPackets_.size() >= maxBatch)
+        flush();
+}
+
+void History::addQuery(const QueryRecord &record)
+{
+    if (!open_)
+        return;
+    if (pendingQueries_.size() >= maxPending)
+        pendingQueries_.removeFirst();
+    pendingQueries_.append(record);
+}
+
+void History::flush()
+{
+    if (!open_ || (pendingPackets_.isEmpty() && pendingQueries_.isEmpty()))
+        return;
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    if (!db.transaction()) {
+        // Locked by another process: the rows wait for the next round.
+        fail(QStringLiteral("History not written: %1").arg(db.lastError().text()), false);
+        return;
+    }
+    bool ok = true;
+    QString why;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO packets (t, port, tx, source, addressee, text) "
+                                 "VALUES (?, ?, ?, ?, ?, ?)"));
+        for (const PacketRecord &p : std::as_const(pendingPackets_)) {
+            q.bindValue(0, p.time.toMSecsSinceEpoch());
+            q.bindValue(1, p.port);
+            q.bindValue(2, p.transmitted ? 1 : 0);
+            q.bindValue(3, p.source);
+            q.bindValue(4, p.addressee);
+            q.bindValue(5, p.text);
+            if (!q.exec()) {
+                ok = false;
+                why = sqlError(q);
+                break;
+            }
+        }
+        if (ok) {
+            QSqlQuery qq(db);
+            qq.prepare(QStringLiteral("INSERT INTO queries (t, sender, command, objects, names) "
+                                      "VALUES (?, ?, ?, ?, ?)"));
+            for (const QueryRecord &r : std::as_const(pendingQueries_)) {
+                qq.bindValue(0, r.time.toMSecsSinceEpoch());
+                qq.bindValue(1, r.sender);
+                qq.bindValue(2, r.command);
+                qq.bindValue(3, int(r.objects.size()));
+                qq.bindValue(4, r.objects.join(u' '));
+                if (!qq.exec()) {
+                    ok = false;
+                    why = sqlError(qq);
+                    break;
+                }
+            }
+        }
+    }
+    if (ok && db.commit()) {
+        pendingPackets_.clear();
+        pendingQueries_.clear();
+        if (!problem_.isEmpty()) {
+            qCInfo(lcHistory) << "History written again";
+            problem_.clear();
+        }
+        return;
+    }
+    if (ok)
+        why = db.lastError().text();
+    db.rollback();
+    // A full disk or a damaged file: these rows are dropped, so memory stays
+    // bounded; the next rows try again.
+    pendingPackets_.clear();
+    pendingQueries_.clear();
+    fail(QStringLiteral("History not written: %1").arg(why), false);
+}
+
+int History::prune(const QDateTime &now)
+{
+    if (!open_)
+        return 0;
+    const qint64 before = now.toMSecsSinceEpoch() - qint64(keepDays_) * dayMs;
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QSqlQuery q(db);
+    int removed = 0;
+    for (const QString &table : {QStringLiteral("packets"), QStringLiteral("queries")}) {
+        q.prepare(QStringLiteral("DELETE FROM %1 WHERE t < ?").arg(table));
+        q.bindValue(0, before);
+        if (!q.exec()) {
+            fail(QStringLiteral("History not pruned: %1").arg(sqlError(q)), false);
+            return removed;
+        }
+        removed += q.numRowsAffected();
+    }
+    return removed;
+}
+
+QList<PacketRecord> History::recentPackets(int limit, const QString &callsign)
+{
+    QList<PacketRecord> out;
+    flush();
+    if (!open_)
+        return out;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    const QString call = callsign.trimmed().toUpper();
+    if (call.isEmpty()) {
+        q.prepare(QStringLiteral("SELECT t, port, tx, source, addressee, text FROM packets "
+                                 "ORDER BY id DESC LIMIT ?"));
+        q.bindValue(0, limit);
+    } else {
+        q.prepare(QStringLiteral("SELECT t, port, tx, source, addressee, text FROM packets "
+                                 "WHERE upper(source) = ? OR upper(addressee) = ? "
+                                 "ORDER BY id DESC LIMIT ?"));
+        q.bindValue(0, call);
+        q.bindValue(1, call);
+        q.bindValue(2, limit);
+    }
+    if (!q.exec()) {
+        fail(QStringLiteral("History not read: %1").arg(sqlError(q)), false);
+        return out;
+    }
+    while (q.next()) {
+        PacketRecord r;
+        r.time = QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong(), Qt::UTC);
+        r.port = q.value(1).toInt();
+        r.transmitted = q.value(2).toInt() != 0;
+        r.source = q.value(3).toString();
+        r.addressee = q.value(4).toString();
+        r.text = q.value(5).toString();
+        out.prepend(r);
+    }
+    return out;
+}
+
+QList<QPair<QString, int>> History::queriesPerCommand(const QDateTime &since)
+{
+    QList<QPair<QString, int>> out;
+    flush();
+    if (!open_)
+        return out;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(QStringLiteral("SELECT command, count(*) FROM queries WHERE t >= ? "
+                             "GROUP BY command ORDER BY count(*) DESC, command LIMIT 100"));
+    q.bindValue(0, since.toMSecsSinceEpoch());
+    if (!q.exec()) {
+        fail(QStringLiteral("History not read: %1").arg(sqlError(q)), false);
+        return out;
+    }
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toInt()});
+    return out;
+}
+
+QList<int> History::bucketCounts(const QDateTime &now, qint64 bucketMs, int buckets)
+{
+    QList<int> out(buckets, 0);
+    flush();
+    if (!open_)
+        return out;
+    const qint64 end = now.toMSecsSinceEpoch();
+    const qint64 start = end - bucketMs * buckets;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(QStringLiteral("SELECT (t - ?) / ?, count(*) FROM queries WHERE t >= ? AND t < ? "
+                             "GROUP BY 1"));
+    q.bindValue(0, start);
+    q.bindValue(1, bucketMs);
+    q.bindValue(2, start);
+    q.bindValue(3, end);
+    if (!q.exec()) {
+        fail(QStringLiteral("History not read: %1").arg(sqlError(q)), false);
+        return out;
+    }
+    while (q.next()) {
+        const qint64 b = q.value(0).toLongLong();
+        if (b >= 0 && b < buckets)
+            out[b] = q.value(1).toInt();
+    }
+    return out;
+}
+
+QList<int> History::queriesPerHour(const QDateTime &now)
+{
+    return bucketCounts(now, hourMs, 24);
+}
+
+QList<int> History::queriesPerDay(const QDateTime &now)
+{
+    return bucketCounts(now, dayMs, 30);
+}
+
+int History::stationsHeard(const QDateTime &since)
+{
+    flush();
+    if (!open_)
+        return 0;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(QStringLiteral("SELECT count(DISTINCT upper(source)) FROM packets WHERE tx = 0 AND t >= ?"));
+    q.bindValue(0, since.toMSecsSinceEpoch());
+    if (!q.exec() || !q.next()) {
+        fail(QStringLiteral("History not read: %1").arg(sqlError(q)), false);
+        return 0;
+    }
+    return q.value(0).toInt();
+}
+
+qint64 History::packetCount()
+{
+    flush();
+    if (!open_)
+        return 0;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM packets")) || !q.next())
+        return 0;
+    return q.value(0).toLongLong();
+}
+
+} // namespace guidepost
