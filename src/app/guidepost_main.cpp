@@ -7,6 +7,7 @@
 #include "core/runtime.h"
 #include "core/unixsignals.h"
 #include "gui/windowsetup.h"
+#include "web/webconsole.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -21,6 +22,8 @@ int main(int argc, char **argv)
     const Options options = parseOptions(argumentList(argc, argv),
                                          QStringLiteral("UI-Guidepost information point."));
     if (const int code = handleEarlyOptions(options, "guidepost"); code >= 0)
+        return code;
+    if (const int code = handleSetWebPassword(options); code >= 0)
         return code;
 
     installLogFormat();
@@ -39,6 +42,8 @@ int main(int argc, char **argv)
         return 1;
     }
     GuidepostCore &core = runtime.core();
+    WebConsole console;
+    startWebConsole(console, runtime);
     QObject::connect(&core, &GuidepostCore::endRequested, &app, &QCoreApplication::exit,
                      Qt::QueuedConnection);
 

@@ -7,6 +7,7 @@
 #include "core/runtime.h"
 #include "core/unixsignals.h"
 #include "station/station.h"
+#include "web/webconsole.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -21,6 +22,8 @@ int main(int argc, char **argv)
                                          QStringLiteral("UI-Guidepost information point, without "
                                                         "windows."));
     if (const int code = handleEarlyOptions(options, "guidepostd"); code >= 0)
+        return code;
+    if (const int code = handleSetWebPassword(options); code >= 0)
         return code;
 
     installLogFormat();
@@ -37,6 +40,8 @@ int main(int argc, char **argv)
         return 1;
     }
     GuidepostCore &core = runtime.core();
+    WebConsole console;
+    startWebConsole(console, runtime);
     // The road of the host closing, as at the end of a stdio port's input:
     // copies the station still holds back go out before the withdrawals.
     QObject::connect(&signalWatcher, &UnixSignals::terminationRequested, &core, [&runtime] {
