@@ -77,7 +77,10 @@ bool History::open(const QString &path, int keepDays)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
     db.setDatabaseName(path);
     // Another process holding a lock waits a little, not forever.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    // A "file:" URI may carry SQLite's own options (mode=ro, ...).
+    db.setConnectOptions(path.startsWith(QLatin1String("file:"))
+                             ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(busyTimeoutMs)
+                             : QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
     if (!db.open())
         return fail(QStringLiteral("No history: cannot open %1: %2").arg(path, db.lastError().text()),
                     true);
@@ -153,6 +156,14 @@ void History::flush()
     }
     bool ok = true;
     QString why;
+    bool busy = false;
+    auto failedOn = [&](const QSqlQuery &query) {
+        ok = false;
+        why = sqlError(query);
+        // SQLITE_BUSY, SQLITE_LOCKED: another process holds the file for now.
+        const QString code = query.lastError().nativeErrorCode();
+        busy = code == QLatin1String("5") || code == QLatin1String("6");
+    };
     {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("INSERT INTO packets (t, port, tx, source, addressee, text) "
@@ -165,8 +176,7 @@ void History::flush()
             q.bindValue(4, p.addressee);
             q.bindValue(5, p.text);
             if (!q.exec()) {
-                ok = false;
-                why = sqlError(q);
+                failedOn(q);
                 break;
             }
         }
@@ -181,8 +191,7 @@ void History::flush()
                 qq.bindValue(3, int(r.objects.size()));
                 qq.bindValue(4, r.objects.join(u' '));
                 if (!qq.exec()) {
-                    ok = false;
-                    why = sqlError(qq);
+                    failedOn(qq);
                     break;
                 }
             }
@@ -200,6 +209,10 @@ void History::flush()
     if (ok)
         why = db.lastError().text();
     db.rollback();
+    if (busy) {
+        fail(QStringLiteral("History not written yet: %1").arg(why), false);
+        return;
+    }
     // A full disk or a damaged file: these rows are dropped, so memory stays
     // bounded; the next rows try again.
     pendingPackets_.clear();

@@ -44,6 +44,8 @@ public:
     static constexpr int maxBatch = 2000;
     // Rows kept in memory while the database does not take them.
     static constexpr int maxPending = 20'000;
+    // How long a write waits for another process's lock before it gives up.
+    static constexpr int busyTimeoutMs = 1000;
 
     explicit History(QObject *parent = nullptr);
     ~History() override;
