@@ -18,6 +18,12 @@ QAtomicInt connectionCounter;
 constexpr qint64 hourMs = 3600'000;
 constexpr qint64 dayMs = 24 * hourMs;
 
+// A null QString binds as SQL NULL; the columns hold text, empty or not.
+QString text(const QString &s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
 QString sqlError(const QSqlQuery &q)
 {
     return q.lastError().text();
@@ -172,9 +178,9 @@ void History::flush()
             q.bindValue(0, p.time.toMSecsSinceEpoch());
             q.bindValue(1, p.port);
             q.bindValue(2, p.transmitted ? 1 : 0);
-            q.bindValue(3, p.source);
-            q.bindValue(4, p.addressee);
-            q.bindValue(5, p.text);
+            q.bindValue(3, text(p.source));
+            q.bindValue(4, text(p.addressee));
+            q.bindValue(5, text(p.text));
             if (!q.exec()) {
                 failedOn(q);
                 break;
@@ -186,10 +192,10 @@ void History::flush()
                                       "VALUES (?, ?, ?, ?, ?)"));
             for (const QueryRecord &r : std::as_const(pendingQueries_)) {
                 qq.bindValue(0, r.time.toMSecsSinceEpoch());
-                qq.bindValue(1, r.sender);
-                qq.bindValue(2, r.command);
+                qq.bindValue(1, text(r.sender));
+                qq.bindValue(2, text(r.command));
                 qq.bindValue(3, int(r.objects.size()));
-                qq.bindValue(4, r.objects.join(u' '));
+                qq.bindValue(4, text(r.objects.join(u' ')));
                 if (!qq.exec()) {
                     failedOn(qq);
                     break;

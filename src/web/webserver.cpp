@@ -140,8 +140,8 @@ MapState calibratedMap(const QString &mapFile, int w, int h, bool *calibrated)
 bool readSize(const QUrlQuery &q, int &w, int &h)
 {
     bool okW = false, okH = false;
-    w = q.queryItemValue(QStringLiteral("w")).toInt(&okW);
-    h = q.queryItemValue(QStringLiteral("h")).toInt(&okH);
+    w = q.queryItemValue(QStringLiteral("w"), QUrl::FullyDecoded).toInt(&okW);
+    h = q.queryItemValue(QStringLiteral("h"), QUrl::FullyDecoded).toInt(&okH);
     return okW && okH && w > 0 && h > 0 && w <= 100000 && h <= 100000;
 }
 
@@ -484,11 +484,11 @@ void WebServer::addRoutes()
         if (auto refusal = refuse(r, false))
             return std::move(*refusal);
         const QUrlQuery q = r.query();
-        const QString call = q.queryItemValue(QStringLiteral("call")).trimmed();
+        const QString call = q.queryItemValue(QStringLiteral("call"), QUrl::FullyDecoded).trimmed();
         if (call.size() > 12 || hasControlCharacters(call))
             return errorReply(Status::BadRequest, QStringLiteral("Not a callsign: %1").arg(call.left(20)));
         bool ok = false;
-        int limit = q.queryItemValue(QStringLiteral("limit")).toInt(&ok);
+        int limit = q.queryItemValue(QStringLiteral("limit"), QUrl::FullyDecoded).toInt(&ok);
         if (!ok || limit <= 0)
             limit = 200;
         limit = std::min(limit, 1000);
@@ -551,7 +551,7 @@ void WebServer::addRoutes()
         if (auto refusal = refuse(r, false))
             return std::move(*refusal);
         QHttpServerResponse resp("application/octet-stream", objects_->exportOverlay());
-        resp.setHeader("Content-Disposition", "attachment; filename=\"guidepost.ovl\"");
+        resp.setHeader("Content-Disposition", "attachment; filename=\"guidepost.pos\"");
         return resp;
     });
 
@@ -592,8 +592,8 @@ void WebServer::addRoutes()
         const QUrlQuery q = r.query();
         int w = 0, h = 0;
         bool okX = false, okY = false;
-        const float x = q.queryItemValue(QStringLiteral("x")).toFloat(&okX);
-        const float y = q.queryItemValue(QStringLiteral("y")).toFloat(&okY);
+        const float x = q.queryItemValue(QStringLiteral("x"), QUrl::FullyDecoded).toFloat(&okX);
+        const float y = q.queryItemValue(QStringLiteral("y"), QUrl::FullyDecoded).toFloat(&okY);
         if (!readSize(q, w, h) || !okX || !okY)
             return errorReply(Status::BadRequest, QStringLiteral("x, y, w and h are needed"));
         bool calibrated = false;
@@ -657,11 +657,30 @@ void WebServer::addRoutes()
     s.route(QStringLiteral("/api/objects/import"), Method::Post, [this](const QHttpServerRequest &r) {
         if (auto refusal = refuse(r, true))
             return std::move(*refusal);
-        QString name = QFileInfo(r.query().queryItemValue(QStringLiteral("name"))).fileName();
+        QString name = QFileInfo(r.query().queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded)).fileName();
         if (name.isEmpty() || hasControlCharacters(name) || name.size() > 255)
-            name = QStringLiteral("upload.ovl");
+            name = QStringLiteral("upload.pos");
         return editReply(objects_->importOverlay(r.body(), name));
     });
+
+    // The live feed: Qt hands a WebSocket upgrade over only when a route
+    // takes the request and writes nothing; a refusal is written here and
+    // the socket is closed again in acceptWebSockets.
+    s.route(QStringLiteral("/api/traffic/live"), Method::Get,
+            [this](const QHttpServerRequest &r, QHttpServerResponder &&responder) {
+                if (r.value("upgrade").compare("websocket", Qt::CaseInsensitive) != 0) {
+                    responder.write(QJsonDocument(QJsonObject{{QStringLiteral("error"),
+                                                               QStringLiteral("A WebSocket is needed")}}),
+                                    QHttpServerResponder::StatusCode::BadRequest);
+                    return;
+                }
+                if (auto refusal = refuse(r, false)) {
+                    responder.write(QJsonDocument(QJsonObject{{QStringLiteral("error"),
+                                                               QStringLiteral("Log in first")}}),
+                                    QHttpServerResponder::StatusCode::Unauthorized);
+                    return;
+                }
+            });
 
     // ---------------------------------------------------------- setup
     s.route(QStringLiteral("/api/setup"), Method::Get, [this](const QHttpServerRequest &r) {
