@@ -38,7 +38,7 @@ History::History(QObject *parent)
     flushTimer_.setInterval(flushIntervalMs);
     connect(&flushTimer_, &QTimer::timeout, this, &History::flush);
     pruneTimer_.setInterval(int(hourMs));
-    connect(&pruneTimer_, &QTimer::timeout, this, [this] { prune(); });
+    connect(&pruneTimer_, &QTimer::timeout, this, &History::pruneInSteps);
 }
 
 History::~History()
@@ -126,7 +126,7 @@ bool History::open(const QString &path, int keepDays)
     problem_.clear();
     flushTimer_.start();
     pruneTimer_.start();
-    prune();
+    pruneInSteps();
     return true;
 }
 
@@ -226,24 +226,48 @@ void History::flush()
     fail(QStringLiteral("History not written: %1").arg(why), false);
 }
 
-int History::prune(const QDateTime &now)
+int History::pruneStep(qint64 before, int limit)
 {
     if (!open_)
         return 0;
-    const qint64 before = now.toMSecsSinceEpoch() - qint64(keepDays_) * dayMs;
-    QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    QSqlQuery q(db);
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
     int removed = 0;
     for (const QString &table : {QStringLiteral("packets"), QStringLiteral("queries")}) {
-        q.prepare(QStringLiteral("DELETE FROM %1 WHERE t < ?").arg(table));
+        // Oldest rows first, a bounded number at a time: the event loop
+        // never waits for a whole hour of rows to go.
+        q.prepare(QStringLiteral("DELETE FROM %1 WHERE id IN (SELECT id FROM %1 WHERE t < ? "
+                                 "ORDER BY t LIMIT ?)")
+                      .arg(table));
         q.bindValue(0, before);
+        q.bindValue(1, limit);
         if (!q.exec()) {
             fail(QStringLiteral("History not pruned: %1").arg(sqlError(q)), false);
-            return removed;
+            return -1;
         }
         removed += q.numRowsAffected();
     }
     return removed;
+}
+
+int History::prune(const QDateTime &now)
+{
+    const qint64 before = now.toMSecsSinceEpoch() - qint64(keepDays_) * dayMs;
+    int total = 0;
+    for (;;) {
+        const int n = pruneStep(before, pruneChunk);
+        if (n <= 0)
+            return total;
+        total += n;
+    }
+}
+
+void History::pruneInSteps()
+{
+    if (!open_)
+        return;
+    const qint64 before = QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() - qint64(keepDays_) * dayMs;
+    if (pruneStep(before, pruneChunk) > 0)
+        QTimer::singleShot(0, this, &History::pruneInSteps);
 }
 
 QList<PacketRecord> History::recentPackets(int limit, const QString &callsign)

@@ -63,8 +63,13 @@ public:
     void addQuery(const QueryRecord &record);
     // Writes what is waiting in one transaction; the timer calls it.
     void flush();
-    // Deletes rows older than keepDays; returns the rows deleted.
+    static constexpr int pruneChunk = 2000;
+    // Deletes rows older than keepDays; returns the rows deleted. While
+    // running, the hourly prune does the same in chunks between events.
     int prune(const QDateTime &now = QDateTime::currentDateTimeUtc());
+    // Deletes up to limit rows of each table older than before (ms since
+    // the epoch); returns the rows deleted, -1 on failure.
+    int pruneStep(qint64 before, int limit);
 
     // Reads (what is waiting is written first).
     QList<PacketRecord> recentPackets(int limit, const QString &callsign = QString());
@@ -81,6 +86,7 @@ Q_SIGNALS:
     void failed(const QString &why);
 
 private:
+    void pruneInSteps();
     bool fail(const QString &why, bool close);
     QList<int> bucketCounts(const QDateTime &now, qint64 bucketMs, int buckets);
 
