@@ -101,6 +101,28 @@ WebAuth::LoginResult WebAuth::login(const QString &password)
     return r;
 }
 
+bool WebAuth::basicAuthorized(const QByteArray &authorization)
+{
+    if (!hasPassword() || !authorization.startsWith("Basic "))
+        return false;
+    const QByteArray digest = QCryptographicHash::hash(authorization, QCryptographicHash::Sha256);
+    if (verifiedBasic_.contains(digest))
+        return true;
+    const QByteArray decoded = QByteArray::fromBase64(authorization.mid(6).trimmed());
+    const qsizetype colon = decoded.indexOf(':');
+    if (colon < 0)
+        return false;
+    const LoginResult r = login(QString::fromUtf8(decoded.mid(colon + 1)));
+    if (!r.ok)
+        return false;
+    // The session login() opened is not needed: the header is the credential.
+    sessions_.remove(r.sessionId);
+    if (verifiedBasic_.size() >= maxSessions)
+        verifiedBasic_.clear();
+    verifiedBasic_.insert(digest);
+    return true;
+}
+
 bool WebAuth::validSession(const QByteArray &sessionId)
 {
     auto it = sessions_.find(sessionId);

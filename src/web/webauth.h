@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <functional>
 
@@ -33,6 +34,11 @@ public:
     };
     LoginResult login(const QString &password);
 
+    // An "Authorization: Basic ..." header whose password is right (any user
+    // name), for monitoring tools that cannot keep a cookie. Failures count
+    // and slow down as logins do; a header once verified is remembered.
+    bool basicAuthorized(const QByteArray &authorization);
+
     // The session of a cookie value, renewed; false when unknown or expired.
     bool validSession(const QByteArray &sessionId);
     QByteArray csrfToken(const QByteArray &sessionId) const;
@@ -50,6 +56,7 @@ private:
     };
     QString passwordHash_;
     QHash<QByteArray, Session> sessions_;
+    QSet<QByteArray> verifiedBasic_; // SHA-256 of headers that passed
     int failures_ = 0;
     QDateTime nextAttempt_;
 };

@@ -471,8 +471,10 @@ void WebServer::addRoutes()
                                    (down.join(u'\n') + u'\n').toUtf8(), Status::ServiceUnavailable);
     });
     s.route(QStringLiteral("/metrics"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = refuse(r, false))
+        if (auto refusal = refuse(r, false); refusal && !auth_.basicAuthorized(r.value("authorization"))) {
+            refusal->setHeader("WWW-Authenticate", "Basic realm=\"guidepost\"");
             return std::move(*refusal);
+        }
         return QHttpServerResponse("text/plain; version=0.0.4; charset=utf-8", metricsText());
     });
     s.route(QStringLiteral("/api/status"), Method::Get, [this](const QHttpServerRequest &r) {

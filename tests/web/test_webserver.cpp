@@ -375,6 +375,33 @@ TEST(WebServer, MetricsAreValidPrometheusTextAndCount)
     EXPECT_TRUE(shopOnAir) << status.text();
 }
 
+TEST(WebServer, MetricsTakeBasicAuthForMonitoringTools)
+{
+    WebFixture web;
+    ASSERT_TRUE(web.started());
+    auto scrape = [&web](const QByteArray &user, const QString &password) {
+        QNetworkRequest req(QUrl(web.base() + QStringLiteral("/metrics")));
+        req.setRawHeader("Authorization", "Basic " + (user + ':' + password.toUtf8()).toBase64());
+        QNetworkAccessManager net;
+        QNetworkReply *r = net.get(req);
+        waitFor([r] { return r->isFinished(); });
+        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        delete r;
+        return status;
+    };
+    EXPECT_EQ(scrape("prometheus", WebFixture::password), 200);
+    EXPECT_EQ(scrape("prometheus", WebFixture::password), 200); // remembered, not derived again
+    EXPECT_EQ(scrape("prometheus", QStringLiteral("wrong")), 401);
+    EXPECT_EQ(web.get(QStringLiteral("/metrics")).header("WWW-Authenticate"), "Basic realm=\"guidepost\"");
+    // Basic auth opens /metrics only.
+    QNetworkRequest status(QUrl(web.base() + QStringLiteral("/api/status")));
+    status.setRawHeader("Authorization", "Basic " + ("x:" + WebFixture::password.toUtf8()).toBase64());
+    QNetworkReply *r = web.net->get(status);
+    waitFor([r] { return r->isFinished(); });
+    EXPECT_EQ(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
+    delete r;
+}
+
 TEST(WebServer, HealthNamesThePortThatIsDown)
 {
     QTcpServer closed;
