@@ -11,8 +11,6 @@
 
 namespace guidepost {
 
-namespace {
-
 bool hasControlCharacters(const QString &s)
 {
     for (QChar c : s)
@@ -20,8 +18,6 @@ bool hasControlCharacters(const QString &s)
             return true;
     return false;
 }
-
-} // namespace
 
 WebEdit WebObjects::refusedWhileEditorOpen() const
 {
@@ -48,7 +44,26 @@ WebEdit WebObjects::saved(const QStringList &told)
     return {200, all.join(u'\n')};
 }
 
-WebEdit WebObjects::placeAtPointer(const QString &name, const QString &text)
+WebEdit WebObjects::placeAtPointer(double lat, double lon, const QString &latText,
+                                   const QString &lonText, const QString &name, const QString &text)
+{
+    // placeObject takes the last pointer position; the windows' own stays
+    // theirs once the object is placed.
+    MapState &m = core_.map;
+    const MapState saved = m;
+    m.pointerLat = lat;
+    m.pointerLon = lon;
+    m.pointerLatText = latText;
+    m.pointerLonText = lonText;
+    WebEdit r = placeAtTheCoresPointer(name, text);
+    m.pointerLat = saved.pointerLat;
+    m.pointerLon = saved.pointerLon;
+    m.pointerLatText = saved.pointerLatText;
+    m.pointerLonText = saved.pointerLonText;
+    return r;
+}
+
+WebEdit WebObjects::placeAtTheCoresPointer(const QString &name, const QString &text)
 {
     if (core_.objectsEditorOpen)
         return refusedWhileEditorOpen();
@@ -76,15 +91,8 @@ WebEdit WebObjects::place(const MapState &map, float x, float y, const QString &
         return {400, QStringLiteral("The point is not on the map")};
     if (core_.objectsEditorOpen)
         return refusedWhileEditorOpen();
-    const MapState saved = core_.map;
-    applyPointer(core_.map, pointerReadout(map, x, y));
-    WebEdit r = placeAtPointer(name, text);
-    // The windows' own pointer position stays theirs.
-    core_.map.pointerLat = saved.pointerLat;
-    core_.map.pointerLon = saved.pointerLon;
-    core_.map.pointerLatText = saved.pointerLatText;
-    core_.map.pointerLonText = saved.pointerLonText;
-    return r;
+    const PointerReadout p = pointerReadout(map, x, y);
+    return placeAtPointer(p.pointerLat, p.pointerLon, p.pointerLatText, p.pointerLonText, name, text);
 }
 
 WebEdit WebObjects::add(const QString &latText, const QString &lonText, const QString &name,
@@ -98,56 +106,41 @@ WebEdit WebObjects::add(const QString &latText, const QString &lonText, const QS
         return {400, QStringLiteral("Latitude Format Like 5241.00N")};
     if (!lonDeg)
         return {400, QStringLiteral("Longitude Format Like 00230.00W")};
-    const MapState saved = core_.map;
-    core_.map.pointerLat = *latDeg;
-    core_.map.pointerLon = *lonDeg;
-    core_.map.pointerLatText = lat;
-    core_.map.pointerLonText = lon;
-    WebEdit r = placeAtPointer(name, text);
-    core_.map.pointerLat = saved.pointerLat;
-    core_.map.pointerLon = saved.pointerLon;
-    core_.map.pointerLatText = saved.pointerLatText;
-    core_.map.pointerLonText = saved.pointerLonText;
-    return r;
+    return placeAtPointer(*latDeg, *lonDeg, lat, lon, name, text);
 }
 
-WebEdit WebObjects::rename(const QString &name, const QString &newName)
+WebEdit WebObjects::editLine(const QString &name, const QString &answer, bool newName)
 {
     if (core_.objectsEditorOpen)
         return refusedWhileEditorOpen();
     const int i = indexOf(name);
     if (i < 0)
         return {404, QStringLiteral("No object named %1").arg(name)};
-    if (hasControlCharacters(newName))
-        return {400, QStringLiteral("Names cannot hold line breaks or control characters")};
+    if (hasControlCharacters(answer))
+        return {400, QStringLiteral("Names and texts cannot hold line breaks or control characters")};
+    // The editor's own steps, answered with what the browser sent.
     ObjectsEditor editor;
     editor.open(core_.store);
-    WebPrompter prompter({newName});
-    if (!editor.editName(i, prompter, core_.store)) {
+    WebPrompter prompter({answer});
+    const bool changed = newName ? editor.editName(i, prompter, core_.store) : editor.editText(i, prompter);
+    if (!changed) {
         if (prompter.told.isEmpty())
-            return {400, QStringLiteral("No name given: nothing changed")};
+            return {400, newName ? QStringLiteral("No name given: nothing changed")
+                                 : QStringLiteral("No text given: nothing changed")};
         return {400, prompter.told.join(u'\n')};
     }
     editor.writeBack(core_.store);
     return saved(prompter.told);
 }
 
+WebEdit WebObjects::rename(const QString &name, const QString &newName)
+{
+    return editLine(name, newName, true);
+}
+
 WebEdit WebObjects::setText(const QString &name, const QString &text)
 {
-    if (core_.objectsEditorOpen)
-        return refusedWhileEditorOpen();
-    const int i = indexOf(name);
-    if (i < 0)
-        return {404, QStringLiteral("No object named %1").arg(name)};
-    if (hasControlCharacters(text))
-        return {400, QStringLiteral("Texts cannot hold line breaks or control characters")};
-    ObjectsEditor editor;
-    editor.open(core_.store);
-    WebPrompter prompter({text});
-    if (!editor.editText(i, prompter))
-        return {400, QStringLiteral("No text given: nothing changed")};
-    editor.writeBack(core_.store);
-    return saved(prompter.told);
+    return editLine(name, text, false);
 }
 
 WebEdit WebObjects::remove(const QString &name)

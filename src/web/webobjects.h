@@ -14,6 +14,10 @@ namespace guidepost {
 
 class GuidepostCore;
 
+// Line breaks and other control characters: no field of ours may hold them
+// (they would split a line of the object or settings file).
+bool hasControlCharacters(const QString &s);
+
 struct WebEdit
 {
     int status = 200;    // HTTP status: 200 done, 400 refused by a check, 409, 500
@@ -40,7 +44,10 @@ public:
 
 private:
     WebEdit refusedWhileEditorOpen() const;
-    WebEdit placeAtPointer(const QString &name, const QString &text);
+    WebEdit placeAtPointer(double lat, double lon, const QString &latText, const QString &lonText,
+                           const QString &name, const QString &text);
+    WebEdit placeAtTheCoresPointer(const QString &name, const QString &text);
+    WebEdit editLine(const QString &name, const QString &answer, bool newName);
     WebEdit saved(const QStringList &told);
     int indexOf(const QString &name) const;
 

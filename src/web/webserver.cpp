@@ -145,14 +145,6 @@ bool readSize(const QUrlQuery &q, int &w, int &h)
     return okW && okH && w > 0 && h > 0 && w <= 100000 && h <= 100000;
 }
 
-bool hasControlCharacters(const QString &s)
-{
-    for (QChar c : s)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return true;
-    return false;
-}
-
 } // namespace
 
 bool portStateIsUp(const QString &state)
