@@ -335,9 +335,11 @@ QList<int> History::bucketCounts(const QDateTime &now, qint64 bucketMs, int buck
     const qint64 end = now.toMSecsSinceEpoch();
     const qint64 start = end - bucketMs * buckets;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.prepare(QStringLiteral("SELECT (t - ?) / ?, count(*) FROM queries WHERE t >= ? AND t < ? "
+    // Buckets end at now, which belongs to the last one: a query of this
+    // very millisecond counts.
+    q.prepare(QStringLiteral("SELECT (t - ?) / ?, count(*) FROM queries WHERE t > ? AND t <= ? "
                              "GROUP BY 1"));
-    q.bindValue(0, start);
+    q.bindValue(0, start + 1);
     q.bindValue(1, bucketMs);
     q.bindValue(2, start);
     q.bindValue(3, end);

@@ -50,6 +50,8 @@ TEST(History, PacketsAndQueriesComeBackWithStatistics)
     h.addQuery(query(now.addSecs(-3 * 3600 - 5), "?INFO"));
     h.addQuery(query(now.addDays(-3), "?INFO"));
     h.addQuery(query(now.addDays(-40), "?OLD"));
+    h.addQuery(query(now, "?NOW"));               // this very millisecond: the last hour
+    h.addQuery(query(now.addDays(-1), "?EDGE"));  // exactly a day ago: not in the 24 hours
 
     const QList<PacketRecord> all = h.recentPackets(10);
     ASSERT_EQ(all.size(), 4);
@@ -64,19 +66,21 @@ TEST(History, PacketsAndQueriesComeBackWithStatistics)
 
     const QList<int> hours = h.queriesPerHour(now);
     ASSERT_EQ(hours.size(), 24);
-    EXPECT_EQ(hours.at(23), 1);
+    EXPECT_EQ(hours.at(23), 2);
+    EXPECT_EQ(hours.at(0), 0);
     EXPECT_EQ(hours.at(20), 1);
     const QList<int> days = h.queriesPerDay(now);
     ASSERT_EQ(days.size(), 30);
-    EXPECT_EQ(days.at(29), 2);
-    EXPECT_EQ(days.at(27), 1); // 3 days ago to the second: the bucket that starts there
+    EXPECT_EQ(days.at(29), 3);
+    EXPECT_EQ(days.at(28), 1); // exactly a day ago ends the day before
+    EXPECT_EQ(days.at(26), 1); // 3 days ago to the millisecond: the end of that day
     const auto perCommand = h.queriesPerCommand(now.addDays(-30));
-    ASSERT_EQ(perCommand.size(), 2);
+    ASSERT_EQ(perCommand.size(), 4);
     EXPECT_EQ(perCommand.first(), (QPair<QString, int>{QStringLiteral("?INFO"), 2}));
     EXPECT_EQ(h.stationsHeard(now.addDays(-1)), 2); // G4ABC (any case) and M0XYZ, not our own
 
     EXPECT_EQ(h.prune(now), 1); // the 40-day-old query
-    EXPECT_EQ(h.queriesPerCommand(now.addDays(-365)).size(), 2);
+    EXPECT_EQ(h.queriesPerCommand(now.addDays(-365)).size(), 4);
     EXPECT_EQ(h.errorCount(), 0u);
 }
 
@@ -200,3 +204,4 @@ TEST(History, UncreatableFileIsReported)
     EXPECT_FALSE(h.open(dirs.appDir() + QStringLiteral("/plainfile/guidepost.db")));
     EXPECT_TRUE(h.problem().startsWith(QLatin1String("No history")));
 }
+

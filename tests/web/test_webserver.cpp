@@ -357,7 +357,7 @@ TEST(WebServer, MetricsAreValidPrometheusTextAndCount)
     const QJsonArray commands = stats.json.value(QStringLiteral("commands24h")).toArray();
     ASSERT_EQ(commands.size(), 1) << stats.text();
     EXPECT_EQ(commands.at(0).toObject().value(QStringLiteral("command")).toString(), QStringLiteral("?SHOP"));
-    EXPECT_EQ(stats.json.value(QStringLiteral("perHour")).toArray().at(23).toInt(), 1);
+    EXPECT_EQ(stats.json.value(QStringLiteral("perHour")).toArray().at(23).toInt(), 1) << stats.text();
     EXPECT_EQ(stats.json.value(QStringLiteral("stations24h")).toInt(), 1);
     const HttpReply traffic = web.get(QStringLiteral("/api/traffic?call=g4abc"));
     ASSERT_TRUE(traffic.json.value(QStringLiteral("fromHistory")).toBool());
