@@ -54,19 +54,27 @@ QString runUntil(const TestDirs &dirs, const QStringList &extra, const char *wha
     return QString::fromUtf8(err);
 }
 
+// guidepostd --set-web-password with input on its standard input; the exit code.
+int setPassword(const TestDirs &dirs, const QByteArray &input)
+{
+    QProcess p;
+    p.setProcessEnvironment(environmentFor(dirs));
+    p.start(daemonPath, dirArgs(dirs) << QStringLiteral("--set-web-password"));
+    if (!p.waitForStarted(10000))
+        return -1;
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(20000))
+        return -1;
+    return p.exitCode();
+}
+
 } // namespace
 
 TEST(WebDaemon, PasswordFromStdinIsStoredHashedAndOwnerOnly)
 {
     TestDirs dirs;
-    QProcess p;
-    p.setProcessEnvironment(environmentFor(dirs));
-    p.start(daemonPath, dirArgs(dirs) << QStringLiteral("--set-web-password"));
-    ASSERT_TRUE(p.waitForStarted(10000));
-    p.write("a good password\n");
-    p.closeWriteChannel();
-    ASSERT_TRUE(p.waitForFinished(20000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    ASSERT_EQ(setPassword(dirs, "a good password\n"), 0);
 
     const QString ini = dirs.hostDir() + QStringLiteral("uiview32.ini");
     const QByteArray text = TestDirs::read(ini);
@@ -80,14 +88,7 @@ TEST(WebDaemon, PasswordFromStdinIsStoredHashedAndOwnerOnly)
               QFile::Permissions());
 
     // Too short: refused, nothing changed.
-    QProcess shorter;
-    shorter.setProcessEnvironment(environmentFor(dirs));
-    shorter.start(daemonPath, dirArgs(dirs) << QStringLiteral("--set-web-password"));
-    ASSERT_TRUE(shorter.waitForStarted(10000));
-    shorter.write("short\n");
-    shorter.closeWriteChannel();
-    ASSERT_TRUE(shorter.waitForFinished(20000));
-    EXPECT_EQ(shorter.exitCode(), 1);
+    EXPECT_EQ(setPassword(dirs, "short\n"), 1);
     EXPECT_EQ(TestDirs::read(ini), text);
 }
 
