@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
+  qt6-httpserver-dev qt6-websockets-dev libqt6sql6-sqlite chromium
   libgtest-dev libgmock-dev libbenchmark-dev
   direwolf xplanet-images libicu-dev
   clang libclang-rt-14-dev

@@ -9,6 +9,7 @@
 #include "gui/stationsetup.h"
 #include "gui/trafficwindow.h"
 #include "gui/windowsetup.h"
+#include "web/webconsole.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -49,6 +50,8 @@ int main(int argc, char **argv)
                                          QStringLiteral("UI-Guidepost information point."));
     if (const int code = handleEarlyOptions(options, "guidepost"); code >= 0)
         return code;
+    if (const int code = handleSetWebPassword(options); code >= 0)
+        return code;
 
     // Without a display Qt would abort with its own advice; say what to use.
     if (!displayUsable(argc, argv)) {
@@ -80,6 +83,8 @@ int main(int argc, char **argv)
         return 1;
     }
     GuidepostCore &core = runtime.core();
+    WebConsole console;
+    startWebConsole(console, runtime);
     QObject::connect(&core, &GuidepostCore::endRequested, &app, &QCoreApplication::exit,
                      Qt::QueuedConnection);
 

@@ -13,6 +13,7 @@
 #include "station/port.h"
 #include "station/station.h"
 #include "station/stationsettings.h"
+#include "web/webconsole.h"
 
 #include <QCoreApplication>
 
@@ -50,6 +51,8 @@ int main(int argc, char **argv)
                                                         "windows."));
     if (const int code = handleEarlyOptions(options, "guidepostd"); code >= 0)
         return code;
+    if (const int code = handleSetWebPassword(options); code >= 0)
+        return code;
 
     installLogFormat();
     QCoreApplication app(argc, argv);
@@ -67,6 +70,8 @@ int main(int argc, char **argv)
     }
     notifier.ready(runtime.station());
     GuidepostCore &core = runtime.core();
+    WebConsole console;
+    startWebConsole(console, runtime);
     sayWhereTheCallsignIsSet(runtime);
     QObject::connect(&signalWatcher, &UnixSignals::terminationRequested, &core,
                      [&runtime, &notifier](int signalNumber) {

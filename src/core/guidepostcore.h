@@ -69,6 +69,9 @@ public:
     // The station's callsign, taken into the default settings file of a
     // first start when it is a valid one.
     QString stationCallsign;
+    // True while the Objects editor window is open: it writes its whole list
+    // back when it closes, so other editors of the store wait.
+    bool objectsEditorOpen = false;
 
     QTimer Timer2; // service object every 15 minutes
     QTimer Timer3; // withdrawals

@@ -153,7 +153,16 @@ Options parseOptions(const QStringList &arguments, const QString &description)
                        "port (0-15) its beacons go to (default 0); replies go on the TNC "
                        "port they were asked on."),
         QStringLiteral("PORT"));
-    parser.addOptions({helpOpt, versionOpt, dirOpt, hostDirOpt, portOpt});
+    const QCommandLineOption httpOpt(
+        QStringLiteral("http"),
+        QStringLiteral("The web console on ADDR:PORT for this run (for example 127.0.0.1:8073), "
+                       "instead of LISTEN= in [HTTP] of the station's settings."),
+        QStringLiteral("ADDR:PORT"));
+    const QCommandLineOption passwordOpt(
+        QStringLiteral("set-web-password"),
+        QStringLiteral("Set the web console's password (read from the terminal, or a line of "
+                       "standard input) and exit."));
+    parser.addOptions({helpOpt, versionOpt, dirOpt, hostDirOpt, portOpt, httpOpt, passwordOpt});
 
     if (!parser.parse(arguments))
         o.error = parser.errorText();
@@ -184,6 +193,8 @@ Options parseOptions(const QStringList &arguments, const QString &description)
         refuse(portDescriptionProblem(port).isEmpty()
                    ? QString()
                    : QStringLiteral("--port: ") + portDescriptionProblem(port));
+    o.http = parser.value(httpOpt);
+    o.setWebPassword = parser.isSet(passwordOpt);
     if (o.error.isEmpty() && !parser.positionalArguments().isEmpty())
         o.error = QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first());
     return o;

@@ -14,6 +14,8 @@ struct Options
     QString executablePath; // the real path of the running program
     QString hostDir;        // --host-dir, empty when not given
     QStringList ports;      // --port, repeatable; empty: the configured ports
+    QString http;           // --http ADDR:PORT, the web console for this run
+    bool setWebPassword = false; // --set-web-password
     bool showVersion = false;
     bool showHelp = false;
     QString helpText;

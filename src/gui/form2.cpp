@@ -96,6 +96,7 @@ Form2::Form2(GuidepostCore &core, Prompter &prompter, QWidget *parent)
     // Opening: the list is hidden while it is filled, and no line is selected.
     List1->setVisible(false);
     editor_.open(core_.store);
+    core_.objectsEditorOpen = true;
     List1->addItems(editor_.lines());
     List1->setCurrentRow(-1);
     List1->setVisible(true);
@@ -188,6 +189,7 @@ void Form2::closing()
     closed_ = true;
     List1->setVisible(false);
     editor_.writeBack(core_.store);
+    core_.objectsEditorOpen = false;
     core_.saveObjects(prompter_);
     Q_EMIT objectsWrittenBack();
 }

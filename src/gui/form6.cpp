@@ -5,6 +5,7 @@
 
 #include "config/discovery.h"
 #include "station/stationsettings.h"
+#include "config/setupchecks.h"
 #include "gui/form1.h"
 #include "core/guidepostcore.h"
 #include "base/prompter.h"
@@ -27,9 +28,6 @@
 namespace guidepost {
 
 namespace {
-
-constexpr int callsignLimit = 9;
-constexpr int textLimit = 36;
 
 const QString sameCall = QStringLiteral("Same call as UI-View");
 
@@ -208,10 +206,10 @@ void Form6::fieldLostFocus(QObject *field)
 
 void Form6::checkCallsignField(QLineEdit *field)
 {
-    QString text = trimSpaces(field->text()).toUpper();
-    const bool tooLong = text.size() > callsignLimit;
+    QString text = setupchecks::callsignField(field->text());
+    const bool tooLong = setupchecks::callsignTooLong(text);
     if (tooLong)
-        text.truncate(callsignLimit);
+        text.truncate(setupchecks::callsignLimit);
     // Callsigns and object names on the air are printable ASCII.
     if (const QString other = nonAsciiCharacters(text); !other.isEmpty()) {
         for (QChar c : other)
@@ -228,14 +226,14 @@ void Form6::checkCallsignField(QLineEdit *field)
 void Form6::checkTextField()
 {
     QString text = Text5->text();
-    if (text.size() > textLimit) {
-        text.truncate(textLimit);
+    if (setupchecks::serviceTextTooLong(text)) {
+        text.truncate(setupchecks::serviceTextLimit);
         Text5->setText(text);
         prompter_.tell(QStringLiteral("Text truncated as maximum length is 36 characters"));
     }
     if (const QString w = reservedWarning(text, QStringLiteral("The object text"), true); !w.isEmpty())
         prompter_.tell(w);
-    if (!text.contains(QLatin1String("$CALLSIGN")))
+    if (!setupchecks::serviceTextNamesCallsign(text))
         prompter_.tell(
             QStringLiteral("$CALLSIGN not found in text no callsign substitution will be done"));
 }

@@ -68,6 +68,7 @@ public:
     qint16 withdrawalCount = 0;
     qint16 serviceObjectCountdown = 0;
     bool announceBlocked = false;
+    quint64 announcements = 0; // "Msg ?NAME For Info" sent, for monitoring
 
     // The clock and the regional formats of "?TIME"/"?DATE"; tests replace them.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };

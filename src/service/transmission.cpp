@@ -38,6 +38,7 @@ void InfoService::sendInfoObject()
             return;
         sendMessage(QStringLiteral("Msg ?") + removeLast2Digits(entry.name)
                     + QStringLiteral(" For Info"));
+        ++announcements;
         return;
     }
 

@@ -26,6 +26,7 @@ void HandOver::receive(int port, const Packet &packet, const aprs::Message &m)
     const QString sender = packet.source;
     const QString back = returnPath(packet.path);
     if (m.kind == aprs::Message::Kind::Ack) {
+        ++acksReceived_;
         if (ended(sender, m.number, "acknowledged"))
             guard_.acked(sender);
         return;
@@ -39,8 +40,10 @@ void HandOver::receive(int port, const Packet &packet, const aprs::Message &m)
         queue_.peerSpeaksReplyAck(sender, m.number);
 
     const bool group = aprs::isGroupAddressee(m.addressee);
-    if (m.numbered() && !group)
+    if (m.numbered() && !group) {
+        ++acksSent_;
         transmit_(port, back, aprs::encodeAck(sender, m.number));
+    }
     if (!m.ackedNumber.isEmpty())
         ended(sender, m.ackedNumber, "acknowledged in a reply");
 

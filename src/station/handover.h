@@ -37,6 +37,9 @@ public:
     void receive(int port, const Packet &packet, const aprs::Message &message);
     // Forgets messages whose memory is over.
     void prune();
+    // Acks of ours received and acks sent, since the hand-over was made.
+    quint64 acksReceived() const { return acksReceived_; }
+    quint64 acksSent() const { return acksSent_; }
 
 private:
     // Our message number to peer was acked or rejected; true when it was out.
@@ -49,6 +52,8 @@ private:
     Transmit transmit_;
     Deliver deliver_;
     QHash<QString, qint64> handedOver_; // sender|number|text -> forgotten at
+    quint64 acksReceived_ = 0;
+    quint64 acksSent_ = 0;
 };
 
 } // namespace guidepost

@@ -131,6 +131,7 @@ void MessageQueue::tick()
                     << QStringLiteral("No ack from %1 for message %2 after %3 copies, given up")
                            .arg(m.addressee, numberText(m.number))
                            .arg(m.copies);
+                ++givenUp_;
                 release(m);
                 p.out.removeAt(i);
                 continue;
@@ -180,8 +181,22 @@ void MessageQueue::pump(const QString &key, Peer &p, bool unbounded)
     reschedule(key, p);
 }
 
+QList<MessageQueue::Entry> MessageQueue::entries() const
+{
+    QList<Entry> list;
+    for (const Peer &p : peers_) {
+        for (const Outgoing &m : p.out)
+            list.append({m.addressee, numberText(m.number), m.text, m.port, m.copies});
+        for (const Outgoing &m : p.waiting)
+            list.append({m.addressee, QString(), m.text, m.port, 0});
+    }
+    return list;
+}
+
 void MessageQueue::sendCopy(Outgoing &m)
 {
+    if (m.copies > 0)
+        ++retries_;
     transmit_(m.port, m.path, m.info);
     m.due = clock_() + qint64(retryWaitSeconds[m.copies]) * 1000;
     ++m.copies;

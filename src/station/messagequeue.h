@@ -58,6 +58,21 @@ public:
     // network). Returns how many messages are left waiting.
     int flush(const std::function<bool(int port)> &mayBurst);
 
+    // A message of the queue as monitoring shows it: number empty while it
+    // waits its turn.
+    struct Entry
+    {
+        QString addressee;
+        QString number;
+        QString text;
+        int port = 0;
+        int copies = 0;
+    };
+    QList<Entry> entries() const;
+    // Copies repeated and messages given up since the queue was made.
+    quint64 retries() const { return retries_; }
+    quint64 givenUp() const { return givenUp_; }
+
     // What the queue holds: messages (waiting and out) and addressees known.
     int size() const { return queued_; }
     int peers() const { return int(peers_.size()); }
@@ -115,6 +130,8 @@ private:
     int queued_ = 0;
     quint64 order_ = 0;
     qint64 lastForget_ = 0;
+    quint64 retries_ = 0;
+    quint64 givenUp_ = 0;
 };
 
 } // namespace guidepost

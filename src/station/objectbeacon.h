@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QMap>
 #include <QString>
 #include <functional>
@@ -45,6 +46,8 @@ public:
 
     // The live objects as they go on the air now, by name.
     QList<QByteArray> liveObjects() const;
+    // The names of the objects on the air (plotted and not withdrawn).
+    QStringList liveNames() const { return live_.keys(); }
 
     // The object's name of an information field (the 9 characters after
     // ";"), empty when it is no object.

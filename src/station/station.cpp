@@ -315,6 +315,25 @@ QList<StationPort *> Station::ports() const
     return d->ports;
 }
 
+QList<WaitingMessage> Station::waitingMessages() const
+{
+    QList<WaitingMessage> out;
+    for (const MessageQueue::Entry &m : d->messages.entries())
+        out.append({m.addressee, m.number, m.text, m.port, m.copies});
+    return out;
+}
+
+QStringList Station::objectsOnAir() const
+{
+    return d->objects.liveNames();
+}
+
+StationCounters Station::counters() const
+{
+    return {d->handOver.acksReceived(), d->handOver.acksSent(), d->messages.retries(),
+            d->messages.givenUp()};
+}
+
 void Station::setClock(std::function<QDateTime()> clock)
 {
     d->clock = std::move(clock);
@@ -503,7 +522,9 @@ int Station::Private::channelFor(int port, const QByteArray &info) const
 
 void Station::Private::logPacket(int port, bool transmitted, const Packet &packet)
 {
-    // The window's line only while a window (or a live feed) listens.
+    // The history hears every packet as it is; the window's line is built
+    // only while a window (or a live feed) listens.
+    Q_EMIT q->packetLogged(port, transmitted, packet);
     static const QMetaMethod trafficSignal = QMetaMethod::fromSignal(&Station::traffic);
     if (!q->isSignalConnected(trafficSignal)) {
         trafficLog.log(port, transmitted, packet, nullptr);

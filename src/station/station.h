@@ -23,6 +23,25 @@ class StationPort;
 struct Packet;
 struct StationSettings;
 
+// A message of ours still waiting for its ack (copies 0: not sent yet).
+struct WaitingMessage
+{
+    QString addressee;
+    QString number;
+    QString text;
+    int port = 0;
+    int copies = 0;
+};
+
+// What the station counted since it opened, for monitoring.
+struct StationCounters
+{
+    quint64 acksReceived = 0;
+    quint64 acksSent = 0;
+    quint64 retries = 0;
+    quint64 givenUp = 0;
+};
+
 class Station : public QObject, public HostFactory
 {
     Q_OBJECT
@@ -47,6 +66,11 @@ public:
     QString callsign() const;
     const StationSettings &settings() const;
     QList<StationPort *> ports() const;
+    // For monitoring: messages waiting for an ack, the names of the objects
+    // on the air (plotted and not killed), and the counters.
+    QList<WaitingMessage> waitingMessages() const;
+    QStringList objectsOnAir() const;
+    StationCounters counters() const;
 
     // The clock the station's timing runs on (UTC); tests set their own and
     // call tick() instead of waiting.
@@ -71,6 +95,8 @@ public:
 Q_SIGNALS:
     // One line per packet received or transmitted, for the Traffic window.
     void traffic(const QString &line);
+    // Every packet received or transmitted, for the history.
+    void packetLogged(int port, bool transmitted, const Packet &packet);
     // A port's state changed ("connected", "reconnecting in 4 s", ...).
     void portStateChanged(int port, const QString &state);
 

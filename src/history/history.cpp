@@ -1,0 +1,394 @@
+#include "history/history.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <QAtomicInt>
+#include <QTimeZone>
+
+namespace guidepost {
+
+Q_LOGGING_CATEGORY(lcHistory, "guidepost.history")
+
+namespace {
+
+QAtomicInt connectionCounter;
+
+constexpr qint64 hourMs = 3600'000;
+constexpr qint64 dayMs = 24 * hourMs;
+
+// A null QString binds as SQL NULL; the columns hold text, empty or not.
+QString text(const QString &s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+QString sqlError(const QSqlQuery &q)
+{
+    return q.lastError().text();
+}
+
+} // namespace
+
+History::History(QObject *parent)
+    : QObject(parent)
+    , connection_(QStringLiteral("guidepost-history-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+{
+    flushTimer_.setInterval(flushIntervalMs);
+    connect(&flushTimer_, &QTimer::timeout, this, &History::flush);
+    pruneTimer_.setInterval(int(hourMs));
+    connect(&pruneTimer_, &QTimer::timeout, this, &History::pruneInSteps);
+}
+
+History::~History()
+{
+    if (open_)
+        flush();
+    flushTimer_.stop();
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection_, false);
+        if (db.isValid())
+            db.close();
+    }
+    if (QSqlDatabase::contains(connection_))
+        QSqlDatabase::removeDatabase(connection_);
+}
+
+bool History::fail(const QString &why, bool close)
+{
+    ++errors_;
+    const bool changed = why != problem_;
+    problem_ = why;
+    if (changed)
+        qCWarning(lcHistory).noquote() << why;
+    if (close && open_) {
+        open_ = false;
+        flushTimer_.stop();
+        pruneTimer_.stop();
+        pendingPackets_.clear();
+        pendingQueries_.clear();
+        qCWarning(lcHistory) << "The information point goes on without history";
+    }
+    if (changed)
+        Q_EMIT failed(why);
+    return false;
+}
+
+bool History::open(const QString &path, int keepDays)
+{
+    keepDays_ = std::max(1, keepDays);
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        return fail(QStringLiteral("No history: the SQLite driver of Qt is not installed"), true);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+    db.setDatabaseName(path);
+    // Another process holding a lock waits a little, not forever.
+    // A "file:" URI may carry SQLite's own options (mode=ro, ...).
+    db.setConnectOptions(path.startsWith(QLatin1String("file:"))
+                             ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(busyTimeoutMs)
+                             : QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    if (!db.open())
+        return fail(QStringLiteral("No history: cannot open %1: %2").arg(path, db.lastError().text()),
+                    true);
+    QSqlQuery q(db);
+    const char *steps[] = {
+        "PRAGMA quick_check",
+        "PRAGMA journal_mode=WAL",
+        "PRAGMA synchronous=NORMAL",
+        "CREATE TABLE IF NOT EXISTS packets (id INTEGER PRIMARY KEY, t INTEGER NOT NULL, "
+        "port INTEGER NOT NULL, tx INTEGER NOT NULL, source TEXT NOT NULL, addressee TEXT NOT NULL, "
+        "text TEXT NOT NULL)",
+        "CREATE INDEX IF NOT EXISTS packets_t ON packets(t)",
+        "CREATE INDEX IF NOT EXISTS packets_source ON packets(source)",
+        "CREATE TABLE IF NOT EXISTS queries (id INTEGER PRIMARY KEY, t INTEGER NOT NULL, "
+        "sender TEXT NOT NULL, command TEXT NOT NULL, objects INTEGER NOT NULL, names TEXT NOT NULL)",
+        "CREATE INDEX IF NOT EXISTS queries_t ON queries(t)",
+    };
+    for (const char *s : steps) {
+        const QString statement = QString::fromLatin1(s);
+        if (!q.exec(statement)) {
+            const QString why = sqlError(q);
+            db.close();
+            return fail(QStringLiteral("No history: %1 is not usable: %2").arg(path, why), true);
+        }
+        if (statement.startsWith(QLatin1String("PRAGMA quick_check"))) {
+            const QString result = q.next() ? q.value(0).toString() : QString();
+            if (result != QLatin1String("ok")) {
+                db.close();
+                return fail(QStringLiteral("No history: %1 is damaged (%2); move it away to start "
+                                           "a new one")
+                                .arg(path, result.left(200)),
+                            true);
+            }
+        }
+    }
+    open_ = true;
+    problem_.clear();
+    flushTimer_.start();
+    pruneTimer_.start();
+    pruneInSteps();
+    return true;
+}
+
+void History::addPacket(const PacketRecord &record)
+{
+    if (!open_)
+        return;
+    if (pendingPackets_.size() >= maxPending)
+        pendingPackets_.removeFirst();
+    pendingPackets_.append(record);
+    if (pendingPackets_.size() >= maxBatch)
+        flush();
+}
+
+void History::addQuery(const QueryRecord &record)
+{
+    if (!open_)
+        return;
+    if (pendingQueries_.size() >= maxPending)
+        pendingQueries_.removeFirst();
+    pendingQueries_.append(record);
+}
+
+void History::flush()
+{
+    if (!open_ || (pendingPackets_.isEmpty() && pendingQueries_.isEmpty()))
+        return;
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    if (!db.transaction()) {
+        // Locked by another process: the rows wait for the next round.
+        fail(QStringLiteral("History not written: %1").arg(db.lastError().text()), false);
+        return;
+    }
+    bool ok = true;
+    QString why;
+    bool busy = false;
+    auto failedOn = [&](const QSqlQuery &query) {
+        ok = false;
+        why = sqlError(query);
+        // SQLITE_BUSY, SQLITE_LOCKED: another process holds the file for now.
+        const QString code = query.lastError().nativeErrorCode();
+        busy = code == QLatin1String("5") || code == QLatin1String("6");
+    };
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO packets (t, port, tx, source, addressee, text) "
+                                 "VALUES (?, ?, ?, ?, ?, ?)"));
+        for (const PacketRecord &p : std::as_const(pendingPackets_)) {
+            q.bindValue(0, p.time.toMSecsSinceEpoch());
+            q.bindValue(1, p.port);
+            q.bindValue(2, p.transmitted ? 1 : 0);
+            q.bindValue(3, text(p.source));
+            q.bindValue(4, text(p.addressee));
+            q.bindValue(5, text(p.text));
+            if (!q.exec()) {
+                failedOn(q);
+                break;
+            }
+        }
+        if (ok) {
+            QSqlQuery qq(db);
+            qq.prepare(QStringLiteral("INSERT INTO queries (t, sender, command, objects, names) "
+                                      "VALUES (?, ?, ?, ?, ?)"));
+            for (const QueryRecord &r : std::as_const(pendingQueries_)) {
+                qq.bindValue(0, r.time.toMSecsSinceEpoch());
+                qq.bindValue(1, text(r.sender));
+                qq.bindValue(2, text(r.command));
+                qq.bindValue(3, int(r.objects.size()));
+                qq.bindValue(4, text(r.objects.join(u' ')));
+                if (!qq.exec()) {
+                    failedOn(qq);
+                    break;
+                }
+            }
+        }
+    }
+    if (ok && db.commit()) {
+        pendingPackets_.clear();
+        pendingQueries_.clear();
+        if (!problem_.isEmpty()) {
+            qCInfo(lcHistory) << "History written again";
+            problem_.clear();
+        }
+        return;
+    }
+    if (ok)
+        why = db.lastError().text();
+    db.rollback();
+    if (busy) {
+        fail(QStringLiteral("History not written yet: %1").arg(why), false);
+        return;
+    }
+    // A full disk or a damaged file: these rows are dropped, so memory stays
+    // bounded; the next rows try again.
+    pendingPackets_.clear();
+    pendingQueries_.clear();
+    fail(QStringLiteral("History not written: %1").arg(why), false);
+}
+
+int History::pruneStep(qint64 before, int limit)
+{
+    if (!open_)
+        return 0;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    int removed = 0;
+    for (const QString &table : {QStringLiteral("packets"), QStringLiteral("queries")}) {
+        // Oldest rows first, a bounded number at a time: the event loop
+        // never waits for a whole hour of rows to go.
+        q.prepare(QStringLiteral("DELETE FROM %1 WHERE id IN (SELECT id FROM %1 WHERE t < ? "
+                                 "ORDER BY t LIMIT ?)")
+                      .arg(table));
+        q.bindValue(0, before);
+        q.bindValue(1, limit);
+        if (!q.exec()) {
+            fail(QStringLiteral("History not pruned: %1").arg(sqlError(q)), false);
+            return -1;
+        }
+        removed += q.numRowsAffected();
+    }
+    return removed;
+}
+
+int History::prune(const QDateTime &now)
+{
+    const qint64 before = now.toMSecsSinceEpoch() - qint64(keepDays_) * dayMs;
+    int total = 0;
+    for (;;) {
+        const int n = pruneStep(before, pruneChunk);
+        if (n <= 0)
+            return total;
+        total += n;
+    }
+}
+
+void History::pruneInSteps()
+{
+    if (!open_)
+        return;
+    const qint64 before = QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() - qint64(keepDays_) * dayMs;
+    if (pruneStep(before, pruneChunk) > 0)
+        QTimer::singleShot(0, this, &History::pruneInSteps);
+}
+
+QList<PacketRecord> History::recentPackets(int limit, const QString &callsign)
+{
+    QList<PacketRecord> out;
+    flush();
+    if (!open_)
+        return out;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    const QString call = callsign.trimmed().toUpper();
+    if (call.isEmpty()) {
+        q.prepare(QStringLiteral("SELECT t, port, tx, source, addressee, text FROM packets "
+                                 "ORDER BY id DESC LIMIT ?"));
+        q.bindValue(0, limit);
+    } else {
+        q.prepare(QStringLiteral("SELECT t, port, tx, source, addressee, text FROM packets "
+                                 "WHERE upper(source) = ? OR upper(addressee) = ? "
+                                 "ORDER BY id DESC LIMIT ?"));
+        q.bindValue(0, call);
+        q.bindValue(1, call);
+        q.bindValue(2, limit);
+    }
+    if (!q.exec()) {
+        fail(QStringLiteral("History not read: %1").arg(sqlError(q)), false);
+        return out;
+    }
+    while (q.next()) {
+        PacketRecord r;
+        r.time = QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong(), Qt::UTC);
+        r.port = q.value(1).toInt();
+        r.transmitted = q.value(2).toInt() != 0;
+        r.source = q.value(3).toString();
+        r.addressee = q.value(4).toString();
+        r.text = q.value(5).toString();
+        out.prepend(r);
+    }
+    return out;
+}
+
+QList<QPair<QString, int>> History::queriesPerCommand(const QDateTime &since)
+{
+    QList<QPair<QString, int>> out;
+    flush();
+    if (!open_)
+        return out;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(QStringLiteral("SELECT command, count(*) FROM queries WHERE t >= ? "
+                             "GROUP BY command ORDER BY count(*) DESC, command LIMIT 100"));
+    q.bindValue(0, since.toMSecsSinceEpoch());
+    if (!q.exec()) {
+        fail(QStringLiteral("History not read: %1").arg(sqlError(q)), false);
+        return out;
+    }
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toInt()});
+    return out;
+}
+
+QList<int> History::bucketCounts(const QDateTime &now, qint64 bucketMs, int buckets)
+{
+    QList<int> out(buckets, 0);
+    flush();
+    if (!open_)
+        return out;
+    const qint64 end = now.toMSecsSinceEpoch();
+    const qint64 start = end - bucketMs * buckets;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    // Buckets end at now, which belongs to the last one: a query of this
+    // very millisecond counts.
+    q.prepare(QStringLiteral("SELECT (t - ?) / ?, count(*) FROM queries WHERE t > ? AND t <= ? "
+                             "GROUP BY 1"));
+    q.bindValue(0, start + 1);
+    q.bindValue(1, bucketMs);
+    q.bindValue(2, start);
+    q.bindValue(3, end);
+    if (!q.exec()) {
+        fail(QStringLiteral("History not read: %1").arg(sqlError(q)), false);
+        return out;
+    }
+    while (q.next()) {
+        const qint64 b = q.value(0).toLongLong();
+        if (b >= 0 && b < buckets)
+            out[b] = q.value(1).toInt();
+    }
+    return out;
+}
+
+QList<int> History::queriesPerHour(const QDateTime &now)
+{
+    return bucketCounts(now, hourMs, 24);
+}
+
+QList<int> History::queriesPerDay(const QDateTime &now)
+{
+    return bucketCounts(now, dayMs, 30);
+}
+
+int History::stationsHeard(const QDateTime &since)
+{
+    flush();
+    if (!open_)
+        return 0;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(QStringLiteral("SELECT count(DISTINCT upper(source)) FROM packets WHERE tx = 0 AND t >= ?"));
+    q.bindValue(0, since.toMSecsSinceEpoch());
+    if (!q.exec() || !q.next()) {
+        fail(QStringLiteral("History not read: %1").arg(sqlError(q)), false);
+        return 0;
+    }
+    return q.value(0).toInt();
+}
+
+qint64 History::packetCount()
+{
+    flush();
+    if (!open_)
+        return 0;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM packets")) || !q.next())
+        return 0;
+    return q.value(0).toLongLong();
+}
+
+} // namespace guidepost

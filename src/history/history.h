@@ -1,0 +1,104 @@
+#pragma once
+// The history of the information point in SQLite (guidepost.db): every
+// packet heard and sent, every query answered, and the statistics read from
+// them. Writes are batched; old rows are pruned while running. A database
+// that cannot be opened or written is reported and left alone: the
+// information point goes on without history.
+
+#include <QDateTime>
+#include <QList>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+namespace guidepost {
+
+Q_DECLARE_LOGGING_CATEGORY(lcHistory)
+
+struct PacketRecord
+{
+    QDateTime time; // UTC
+    int port = 0;
+    bool transmitted = false;
+    QString source;
+    QString addressee; // the message's addressee, empty for other packets
+    QString text;      // the TNC2 line
+};
+
+struct QueryRecord
+{
+    QDateTime time;
+    QString sender;
+    QString command;
+    QStringList objects; // the info objects sent in answer
+};
+
+class History : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int flushIntervalMs = 500;
+    static constexpr int maxBatch = 2000;
+    // Rows kept in memory while the database does not take them.
+    static constexpr int maxPending = 20'000;
+    // How long a write waits for another process's lock before it gives up.
+    static constexpr int busyTimeoutMs = 1000;
+
+    explicit History(QObject *parent = nullptr);
+    ~History() override;
+
+    // Opens (or makes) the database and prunes it. On failure the history is
+    // off for this run; problem() says why. keepDays bounds the rows' age.
+    bool open(const QString &path, int keepDays = 30);
+    bool available() const { return open_; }
+    QString problem() const { return problem_; }
+    quint64 errorCount() const { return errors_; }
+    QString connectionName() const { return connection_; }
+    int keepDays() const { return keepDays_; }
+
+    void addPacket(const PacketRecord &record);
+    void addQuery(const QueryRecord &record);
+    // Writes what is waiting in one transaction; the timer calls it.
+    void flush();
+    static constexpr int pruneChunk = 2000;
+    // Deletes rows older than keepDays; returns the rows deleted. While
+    // running, the hourly prune does the same in chunks between events.
+    int prune(const QDateTime &now = QDateTime::currentDateTimeUtc());
+    // Deletes up to limit rows of each table older than before (ms since
+    // the epoch); returns the rows deleted, -1 on failure.
+    int pruneStep(qint64 before, int limit);
+
+    // Reads (what is waiting is written first).
+    QList<PacketRecord> recentPackets(int limit, const QString &callsign = QString());
+    QList<QPair<QString, int>> queriesPerCommand(const QDateTime &since);
+    // Counts per hour for the 24 hours before now (oldest first), and per
+    // day for the 30 days before now.
+    QList<int> queriesPerHour(const QDateTime &now);
+    QList<int> queriesPerDay(const QDateTime &now);
+    int stationsHeard(const QDateTime &since);
+    qint64 packetCount();
+
+Q_SIGNALS:
+    // The database failed; the history may be off from now on.
+    void failed(const QString &why);
+
+private:
+    void pruneInSteps();
+    bool fail(const QString &why, bool close);
+    QList<int> bucketCounts(const QDateTime &now, qint64 bucketMs, int buckets);
+
+    QString connection_;
+    bool open_ = false;
+    QString problem_;
+    quint64 errors_ = 0;
+    int keepDays_ = 30;
+    QList<PacketRecord> pendingPackets_;
+    QList<QueryRecord> pendingQueries_;
+    QTimer flushTimer_;
+    QTimer pruneTimer_;
+};
+
+} // namespace guidepost

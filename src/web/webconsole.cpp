@@ -1,0 +1,145 @@
+#include "web/webconsole.h"
+
+#include "core/guidepostcore.h"
+#include "core/options.h"
+#include "core/runtime.h"
+#include "history/history.h"
+#include "history/historyrecorder.h"
+#include "station/station.h"
+#include "station/stationsettings.h"
+#include "web/webauth.h"
+#include "web/webserver.h"
+#include "web/websettings.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace guidepost {
+
+WebConsole::WebConsole(QObject *parent)
+    : QObject(parent)
+{
+}
+
+WebConsole::~WebConsole()
+{
+    server_.reset();
+    recorder_.reset();
+    history_.reset();
+}
+
+bool WebConsole::start(GuidepostCore &core, Station &station, const QString &hostFolder,
+                       const QString &listenOverride, QString *error)
+{
+    WebSettings settings;
+    QString why;
+    if (!loadWebSettings(stationSettingsPath(hostFolder), settings, &why) && error)
+        *error = why;
+
+    history_ = std::make_unique<History>();
+    history_->open(QDir(core.applicationDir).filePath(QStringLiteral("guidepost.db")),
+                   settings.historyDays);
+    recorder_ = std::make_unique<HistoryRecorder>(station, history_.get());
+    recorder_->watchAddOn(core.host.mUIV.get());
+
+    const QString listen = listenOverride.isEmpty() ? settings.listen : listenOverride;
+    if (listen.isEmpty())
+        return true;
+    QHostAddress address;
+    quint16 port = 0;
+    if (!parseListenAddress(listen, address, port, &why)) {
+        if (error)
+            *error = QStringLiteral("The web console is off: %1").arg(why);
+        return false;
+    }
+    server_ = std::make_unique<WebServer>(core, station, *recorder_, history_.get(), settings);
+    port_ = server_->listen(address, port, &why);
+    if (port_ == 0) {
+        server_.reset();
+        if (error)
+            *error = why;
+        return false;
+    }
+    return true;
+}
+
+void startWebConsole(WebConsole &console, Runtime &runtime)
+{
+    QString why;
+    const QString hostFolder = runtime.core().hostLocator.ensureHostFolder(&why);
+    if (!console.start(runtime.core(), runtime.station(), hostFolder, runtime.options().http, &why)
+        || !why.isEmpty())
+        qCWarning(lcWeb).noquote() << why;
+}
+
+int handleSetWebPassword(const Options &options)
+{
+    if (!options.setWebPassword)
+        return -1;
+    HostLocator locator;
+    locator.setOverride(options.hostDir);
+    QString why;
+    const QString hostFolder = locator.ensureHostFolder(&why);
+    const QString path = stationSettingsPath(hostFolder);
+    if (hostFolder.isEmpty() || !createStationSettings(path, &why)) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 1;
+    }
+    return setWebPassword(path);
+}
+
+namespace {
+
+QString readPassword(bool terminal, const char *prompt)
+{
+    std::string line;
+    if (terminal) {
+        std::fputs(prompt, stderr);
+        std::fflush(stderr);
+        termios old {};
+        tcgetattr(STDIN_FILENO, &old);
+        termios quiet = old;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        std::getline(std::cin, line);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+        std::fputs("\n", stderr);
+    } else {
+        std::getline(std::cin, line);
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromStdString(line);
+}
+
+} // namespace
+
+int setWebPassword(const QString &stationSettingsFile)
+{
+    const bool terminal = isatty(STDIN_FILENO);
+    const QString password = readPassword(terminal, "New web console password: ");
+    if (terminal && readPassword(true, "Again: ") != password) {
+        std::fputs("The two passwords differ; nothing changed.\n", stderr);
+        return 1;
+    }
+    if (password.size() < 8) {
+        std::fputs("The password needs at least 8 characters; nothing changed.\n", stderr);
+        return 1;
+    }
+    QString error;
+    if (!storeWebPasswordHash(stationSettingsFile, hashWebPassword(password), &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    std::fprintf(stderr, "The web console password is set in %s.\n",
+                 qPrintable(stationSettingsFile));
+    return 0;
+}
+
+} // namespace guidepost

@@ -1,0 +1,80 @@
+#pragma once
+// The web console: an HTTP server (Qt HttpServer) with the console's pages,
+// their JSON, the live traffic feed (WebSocket), /metrics for monitoring and
+// /health; logins, sessions and CSRF tokens guard it.
+
+#include "web/webauth.h"
+#include "web/websettings.h"
+
+#include <QDateTime>
+#include <QHostAddress>
+#include <QList>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class QHttpServer;
+class QHttpServerRequest;
+class QHttpServerResponse;
+class QWebSocket;
+class QJsonObject;
+
+namespace guidepost {
+
+Q_DECLARE_LOGGING_CATEGORY(lcWeb)
+
+class GuidepostCore;
+class History;
+class HistoryRecorder;
+class Station;
+class WebObjects;
+struct PacketRecord;
+
+class WebServer : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qsizetype maxBody = 64 * 1024;      // a form's JSON
+    static constexpr qsizetype maxUpload = 1024 * 1024;  // an overlay file
+
+    WebServer(GuidepostCore &core, Station &station, HistoryRecorder &recorder, History *history,
+              WebSettings settings, QObject *parent = nullptr);
+    ~WebServer() override;
+
+    // Listens on address:port (port 0: any free port). Refuses an address
+    // other than loopback while no password is set. Returns the port, or 0
+    // with error set.
+    quint16 listen(const QHostAddress &address, quint16 port, QString *error);
+
+    WebAuth &auth() { return auth_; }
+
+    // The texts of the endpoints, public for the benchmarks.
+    QByteArray metricsText() const;
+    QJsonObject statusJson() const;
+
+private:
+    void addRoutes();
+    QByteArray sessionOf(const QHttpServerRequest &request) const;
+    // Empty when the request may go on; else the refusal to send.
+    std::unique_ptr<QHttpServerResponse> refuse(const QHttpServerRequest &request, bool change);
+    void acceptWebSockets();
+    void sendLive(const PacketRecord &record);
+    QHttpServerResponse applySetup(const QJsonObject &body);
+
+    GuidepostCore &core_;
+    Station &station_;
+    HistoryRecorder &recorder_;
+    History *history_;
+    WebSettings settings_;
+    WebAuth auth_;
+    std::unique_ptr<WebObjects> objects_;
+    std::unique_ptr<QHttpServer> server_;
+    QList<QPointer<QWebSocket>> live_;
+    QDateTime started_;
+};
+
+// True when the port's state says it moves packets now.
+bool portStateIsUp(const QString &state);
+
+} // namespace guidepost

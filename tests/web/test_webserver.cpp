@@ -1,0 +1,508 @@
+// The web console over HTTP: every endpoint, every refusal, and every edit
+// compared with what the windows leave in the files.
+
+#include "webfixture.h"
+
+#include "core/guidepostcore.h"
+#include "history/history.h"
+#include "history/historyrecorder.h"
+#include "map/calibration.h"
+#include "map/projection.h"
+#include "objects/objectstore.h"
+#include "overlay/overlay.h"
+#include "station/station.h"
+#include "station/stationmap.h"
+#include "support/waitfor.h"
+#include "web/webserver.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QThread>
+#include <QWebSocket>
+#include <gtest/gtest.h>
+
+using namespace guidepost;
+using namespace guidepost::test;
+
+namespace {
+
+const QStringList readPaths = {
+    QStringLiteral("/api/status"),     QStringLiteral("/api/traffic"),
+    QStringLiteral("/api/statistics"), QStringLiteral("/api/objects"),
+    QStringLiteral("/api/objects/export"), QStringLiteral("/api/map?w=100&h=50"),
+    QStringLiteral("/api/map/pointer?x=1&y=1&w=100&h=50"), QStringLiteral("/api/map/image"),
+    QStringLiteral("/api/setup"),      QStringLiteral("/metrics"),
+};
+const QStringList changePaths = {
+    QStringLiteral("/api/objects/add"),    QStringLiteral("/api/objects/rename"),
+    QStringLiteral("/api/objects/text"),   QStringLiteral("/api/objects/delete"),
+    QStringLiteral("/api/objects/import"), QStringLiteral("/api/map/place"),
+    QStringLiteral("/api/setup"),          QStringLiteral("/api/logout"),
+};
+
+QJsonObject addBody(const char *name, const char *text = "The Local Shop",
+                    const char *lat = "5241.00N", const char *lon = "00230.00W")
+{
+    return {{QStringLiteral("name"), QString::fromUtf8(name)},
+            {QStringLiteral("text"), QString::fromUtf8(text)},
+            {QStringLiteral("lat"), QString::fromLatin1(lat)},
+            {QStringLiteral("lon"), QString::fromLatin1(lon)}};
+}
+
+QString error(const HttpReply &r)
+{
+    return r.json.value(QStringLiteral("error")).toString();
+}
+
+} // namespace
+
+TEST(WebServer, EveryPageNeedsALoginAndTheShellDoesNot)
+{
+    WebFixture web;
+    ASSERT_TRUE(web.started());
+    for (const QString &p : readPaths) {
+        const HttpReply r = web.get(p);
+        EXPECT_EQ(r.status, 401) << p.toStdString();
+        EXPECT_EQ(error(r), QStringLiteral("Log in first")) << p.toStdString();
+    }
+    for (const QString &p : changePaths)
+        EXPECT_EQ(web.post(p, {}).status, 401) << p.toStdString();
+    for (const char *p : {"/", "/static/app.js", "/static/style.css", "/api/session"})
+        EXPECT_EQ(web.get(QString::fromLatin1(p)).status, 200) << p;
+    const HttpReply page = web.get(QStringLiteral("/"));
+    EXPECT_TRUE(page.header("Content-Security-Policy").contains("default-src 'self'"));
+    EXPECT_EQ(page.header("X-Frame-Options"), "DENY");
+    EXPECT_EQ(web.get(QStringLiteral("/nothing")).status, 404);
+
+    ASSERT_TRUE(web.login());
+    for (const QString &p : readPaths)
+        EXPECT_EQ(web.get(p).status, 200) << p.toStdString() << web.get(p).text();
+}
+
+TEST(WebServer, LoginCookieIsHttpOnlyStrictAndFailuresSlowDown)
+{
+    WebFixture web;
+    ASSERT_TRUE(web.started());
+    const HttpReply wrong = web.post(QStringLiteral("/api/login"), {{QStringLiteral("password"), QStringLiteral("nope")}}, false);
+    EXPECT_EQ(wrong.status, 401);
+    EXPECT_TRUE(wrong.header("Set-Cookie").isEmpty());
+    const HttpReply soon = web.post(QStringLiteral("/api/login"), {{QStringLiteral("password"), WebFixture::password}}, false);
+    EXPECT_EQ(soon.status, 429);
+    EXPECT_FALSE(soon.header("Retry-After").isEmpty());
+    EXPECT_TRUE(error(soon).startsWith(QLatin1String("Too many failed logins")));
+    EXPECT_EQ(web.postRaw(QStringLiteral("/api/login"), "not json", "application/json", false).status, 400);
+
+    QThread::msleep(1100);
+    const HttpReply in = web.post(QStringLiteral("/api/login"), {{QStringLiteral("password"), WebFixture::password}}, false);
+    ASSERT_EQ(in.status, 200);
+    const QByteArray cookie = in.header("Set-Cookie");
+    EXPECT_TRUE(cookie.startsWith("gp_session="));
+    EXPECT_TRUE(cookie.contains("HttpOnly"));
+    EXPECT_TRUE(cookie.contains("SameSite=Strict"));
+    // Neither the hash nor the password ever goes to the browser.
+    const QByteArray hash = TestDirs::read(web.dirs.hostDir() + QStringLiteral("uiview32.ini"));
+    const QByteArray key = hash.mid(hash.indexOf("PASSWORD=") + 9).split('\r').first();
+    for (const char *p : {"/api/session", "/api/setup", "/api/status", "/"}) {
+        const HttpReply r = web.get(QString::fromLatin1(p));
+        EXPECT_FALSE(r.body.contains(key.split('$').last())) << p;
+        EXPECT_FALSE(r.body.contains(WebFixture::password.toLatin1())) << p;
+    }
+
+    const QByteArray csrf = in.json.value(QStringLiteral("csrf")).toString().toLatin1();
+    web.csrf = csrf;
+    EXPECT_EQ(web.post(QStringLiteral("/api/logout"), {}).status, 200);
+    EXPECT_EQ(web.get(QStringLiteral("/api/status")).status, 401);
+}
+
+TEST(WebServer, ForgedAndOversizeRequestsChangeNothing)
+{
+    WebFixture web;
+    ASSERT_TRUE(web.login());
+    const QByteArray goodCsrf = web.csrf;
+    EXPECT_EQ(web.post(QStringLiteral("/api/objects/add"), addBody("SHOP"), false).status, 403);
+    web.csrf = "0" + goodCsrf.mid(1);
+    const HttpReply forged = web.post(QStringLiteral("/api/objects/add"), addBody("SHOP"));
+    EXPECT_EQ(forged.status, 403);
+    EXPECT_TRUE(error(forged).contains(QLatin1String("CSRF")));
+    EXPECT_FALSE(QFile::exists(web.objectFile()));
+    web.csrf = goodCsrf;
+
+    QJsonObject big = addBody("SHOP");
+    big.insert(QStringLiteral("text"), QString(WebServer::maxBody, u'x'));
+    const HttpReply tooBig = web.post(QStringLiteral("/api/objects/add"), big);
+    EXPECT_EQ(tooBig.status, 413);
+    EXPECT_FALSE(QFile::exists(web.objectFile()));
+
+    const HttpReply notJson = web.postRaw(QStringLiteral("/api/objects/add"), "[1,2]", "application/json");
+    EXPECT_EQ(notJson.status, 400);
+    EXPECT_EQ(error(notJson), QStringLiteral("The request is not a JSON object"));
+
+    // Far past the bound the connection is cut before the body is kept.
+    const HttpReply huge = web.postRaw(QStringLiteral("/api/objects/import?name=a.pos"),
+                                       QByteArray(3 * WebServer::maxUpload, 'x'), "application/octet-stream");
+    EXPECT_NE(huge.status, 200);
+    EXPECT_EQ(web.runtime->core().store.count(), 0);
+    // The server still serves.
+    EXPECT_EQ(web.get(QStringLiteral("/api/status")).status, 200);
+}
+
+TEST(WebServer, ObjectEditsCheckAsTheWindowsAndSaveAsTheyDo)
+{
+    WebFixture web;
+    ASSERT_TRUE(web.login());
+    GuidepostCore &core = web.runtime->core();
+    int changedSignals = 0;
+    QObject::connect(&core.store, &ObjectStore::changed, [&changedSignals] { ++changedSignals; });
+
+    struct Bad { QJsonObject body; const char *message; };
+    const Bad bad[] = {
+        {addBody("TOOLONGNAME"), "Name length is too long, 8 characters maximum"},
+        {addBody("TWO WORD"), "No Spaces Allowed in command name"},
+        {addBody(""), "No name given: nothing placed"},
+        {addBody("SHOP", "x", "5299.00N"), "Latitude Format Like 5241.00N"},
+        {addBody("SHOP", "x", "5241.00N", "0023.00W"), "Longitude Format Like 00230.00W"},
+        {addBody("SHOP", "line\nbreak"), "Names and texts cannot hold line breaks or control characters"},
+    };
+    for (const Bad &b : bad) {
+        const HttpReply r = web.post(QStringLiteral("/api/objects/add"), b.body);
+        EXPECT_EQ(r.status, 400) << b.message;
+        EXPECT_EQ(error(r), QString::fromUtf8(b.message));
+    }
+    EXPECT_FALSE(QFile::exists(web.objectFile()));
+
+    ASSERT_EQ(web.post(QStringLiteral("/api/objects/add"), addBody("shop")).status, 200);
+    ASSERT_EQ(web.post(QStringLiteral("/api/objects/add"), addBody("PUB", "The Red Lion", "5130.00N", "00010.00E")).status, 200);
+    EXPECT_EQ(TestDirs::read(web.objectFile()),
+              QByteArray("\"SHOP\",\"The Local Shop\",\"5241.00N\",\"00230.00W\"\r\n"
+                         "\"PUB\",\"The Red Lion\",\"5130.00N\",\"00010.00E\"\r\n"));
+    const HttpReply dup = web.post(QStringLiteral("/api/objects/add"), addBody("SHOP"));
+    EXPECT_EQ(dup.status, 400);
+    EXPECT_EQ(error(dup), QStringLiteral("Name already in use, please pick another name"));
+
+    const HttpReply used = web.post(QStringLiteral("/api/objects/rename"),
+                                    {{QStringLiteral("name"), QStringLiteral("PUB")}, {QStringLiteral("newName"), QStringLiteral("shop")}});
+    EXPECT_EQ(used.status, 400);
+    EXPECT_EQ(error(used), QStringLiteral("Name already used, edit aborted"));
+    EXPECT_EQ(web.post(QStringLiteral("/api/objects/rename"),
+                       {{QStringLiteral("name"), QStringLiteral("NONE")}, {QStringLiteral("newName"), QStringLiteral("X")}}).status, 404);
+    ASSERT_EQ(web.post(QStringLiteral("/api/objects/rename"),
+                       {{QStringLiteral("name"), QStringLiteral("PUB")}, {QStringLiteral("newName"), QStringLiteral("inn")}}).status, 200);
+    const QString longText(70, u't');
+    ASSERT_EQ(web.post(QStringLiteral("/api/objects/text"),
+                       {{QStringLiteral("name"), QStringLiteral("INN")}, {QStringLiteral("text"), longText}}).status, 200);
+    EXPECT_EQ(TestDirs::read(web.objectFile()),
+              "\"SHOP\",\"The Local Shop\",\"5241.00N\",\"00230.00W\"\r\n\"INN\",\""
+                  + QByteArray(55, 't') + "\",\"5130.00N\",\"00010.00E\"\r\n");
+    ASSERT_EQ(web.post(QStringLiteral("/api/objects/delete"), {{QStringLiteral("name"), QStringLiteral("SHOP")}}).status, 200);
+    EXPECT_EQ(TestDirs::read(web.objectFile()),
+              "\"INN\",\"" + QByteArray(55, 't') + "\",\"5130.00N\",\"00010.00E\"\r\n");
+    EXPECT_EQ(changedSignals, 5);
+
+    const HttpReply list = web.get(QStringLiteral("/api/objects"));
+    ASSERT_EQ(list.json.value(QStringLiteral("objects")).toArray().size(), 1);
+    EXPECT_EQ(list.json.value(QStringLiteral("objects")).toArray().at(0).toObject().value(QStringLiteral("name")).toString(),
+              QStringLiteral("INN"));
+
+    // Overlay: the export is the windows' export, the import their import.
+    const HttpReply exported = web.get(QStringLiteral("/api/objects/export"));
+    EXPECT_EQ(exported.body, overlayFileBytes(core.store));
+    EXPECT_TRUE(exported.header("Content-Disposition").contains("attachment"));
+    const QByteArray overlay("*UI-Guidepost Generated Overlay File\r\nSHOP!5241.00N/00230.00W-UI-Guidepost Created\r\nSHOP>\r\n");
+    const HttpReply imported = web.postRaw(QStringLiteral("/api/objects/import?name=shops.pos"), overlay, "application/octet-stream");
+    ASSERT_EQ(imported.status, 200) << imported.text();
+    EXPECT_TRUE(imported.json.value(QStringLiteral("message")).toString().contains(QLatin1String("1")));
+    EXPECT_TRUE(TestDirs::read(web.objectFile()).contains("\"SHOP\""));
+
+    // While the Objects editor window is open, the web waits.
+    core.objectsEditorOpen = true;
+    const HttpReply refused = web.post(QStringLiteral("/api/objects/delete"), {{QStringLiteral("name"), QStringLiteral("INN")}});
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_TRUE(error(refused).contains(QLatin1String("Objects editor window is open")));
+    EXPECT_EQ(web.post(QStringLiteral("/api/objects/add"), addBody("CAFE")).status, 409);
+    EXPECT_EQ(web.postRaw(QStringLiteral("/api/objects/import?name=s.pos"), overlay, "application/octet-stream").status, 409);
+    core.objectsEditorOpen = false;
+}
+
+TEST(WebServer, MapPositionsAndPlacingUseTheWindowsCalibration)
+{
+    WebFixture web;
+    ASSERT_TRUE(web.login());
+    const QString mapFile = web.runtime->station().map()->mapFile();
+    ASSERT_FALSE(mapFile.isEmpty());
+    const int w = 2048, h = 1024;
+    MapState m;
+    ASSERT_TRUE(loadMapInfo(m, mapFile));
+    m.mapExtentX = w;
+    m.mapExtentY = h;
+    computeMapScale(m);
+
+    const HttpReply pointer = web.get(QStringLiteral("/api/map/pointer?x=1000&y=200&w=%1&h=%2").arg(w).arg(h));
+    ASSERT_EQ(pointer.status, 200);
+    const PointerReadout expected = pointerReadout(m, 1000, 200);
+    EXPECT_EQ(pointer.json.value(QStringLiteral("caption")).toString(), expected.caption);
+
+    const QJsonObject place{{QStringLiteral("x"), 1000}, {QStringLiteral("y"), 200}, {QStringLiteral("w"), w},
+                            {QStringLiteral("h"), h}, {QStringLiteral("name"), QStringLiteral("cafe")},
+                            {QStringLiteral("text"), QStringLiteral("Tea and cake")}};
+    ASSERT_EQ(web.post(QStringLiteral("/api/map/place"), place).status, 200);
+    EXPECT_EQ(TestDirs::read(web.objectFile()),
+              QStringLiteral("\"CAFE\",\"Tea and cake\",\"%1\",\"%2\"\r\n")
+                  .arg(expected.pointerLatText, expected.pointerLonText).toLatin1());
+
+    const HttpReply drawn = web.get(QStringLiteral("/api/map?w=%1&h=%2").arg(w).arg(h));
+    EXPECT_TRUE(drawn.json.value(QStringLiteral("calibrated")).toBool());
+    const QJsonArray objects = drawn.json.value(QStringLiteral("objects")).toArray();
+    ASSERT_EQ(objects.size(), 1);
+    const auto at = projectObject(m, expected.pointerLatText, expected.pointerLonText);
+    ASSERT_TRUE(at);
+    EXPECT_EQ(objects.at(0).toObject().value(QStringLiteral("x")).toInt(), at->x());
+    EXPECT_EQ(objects.at(0).toObject().value(QStringLiteral("y")).toInt(), at->y());
+
+    QJsonObject off = place;
+    off.insert(QStringLiteral("x"), w + 5);
+    EXPECT_EQ(error(web.post(QStringLiteral("/api/map/place"), off)), QStringLiteral("The point is not on the map"));
+    EXPECT_EQ(web.get(QStringLiteral("/api/map?w=0&h=5")).status, 400);
+    const HttpReply image = web.get(QStringLiteral("/api/map/image"));
+    EXPECT_EQ(image.status, 200);
+    EXPECT_TRUE(image.body.startsWith("\xff\xd8")); // the world map is a JPEG
+}
+
+TEST(WebServer, SetupChecksAsTheWindowAndNeverShowsSecrets)
+{
+    WebFixture web({}, {QStringLiteral("loopback")}, "\r\n[APRS-IS]\r\nPASSCODE=12345\r\n");
+    ASSERT_TRUE(web.login());
+    const HttpReply setup = web.get(QStringLiteral("/api/setup"));
+    ASSERT_EQ(setup.status, 200);
+    EXPECT_FALSE(setup.body.contains("12345"));
+    EXPECT_TRUE(setup.json.value(QStringLiteral("station")).toObject().value(QStringLiteral("aprsIsPasscodeSet")).toBool());
+    EXPECT_FALSE(setup.body.contains("PBKDF2"));
+
+    const QString ini = web.dirs.appDir() + QStringLiteral("/guidepost.ini");
+    const QByteArray before = TestDirs::read(ini);
+    struct Bad { const char *key; const char *value; const char *message; };
+    const Bad bad[] = {
+        {"CALLSIGN", "G4ABCDEFGH", "Callsign is a maximum length of 9"},
+        {"INFO_OBJECT_CALL", "GUIDEPOST12", "Callsign is a maximum length of 9"},
+        {"GUIDEPOST_LAT", "52.41N", "Latitude Format Like 5241.00N"},
+        {"GUIDEPOST_LON", "9999.00W", "Longitude Format Like 00230.00W"},
+        {"INFO_OBJECT_TEXT", "Msg ?INFO to $CALLSIGN for commands, please, now", "The Guidepost text is a maximum length of 36 characters"},
+        {"DEFAULT_PATH", "WIDE1-1\r\nCALLSIGN=EVIL", "Settings cannot hold line breaks or control characters"},
+    };
+    for (const Bad &b : bad) {
+        const HttpReply r = web.post(QStringLiteral("/api/setup"), {{QLatin1String(b.key), QString::fromLatin1(b.value)}});
+        EXPECT_EQ(r.status, 400) << b.key;
+        EXPECT_EQ(error(r), QString::fromLatin1(b.message)) << b.key;
+    }
+    EXPECT_EQ(TestDirs::read(ini), before);
+
+    const HttpReply ok = web.post(QStringLiteral("/api/setup"),
+                                  {{QStringLiteral("CALLSIGN"), QStringLiteral(" g4abc ")},
+                                   {QStringLiteral("GUIDEPOST_LAT"), QStringLiteral("5241.00N")},
+                                   {QStringLiteral("GUIDEPOST_LON"), QStringLiteral("00230.00W")},
+                                   {QStringLiteral("INFO_OBJECT_TEXT"), QStringLiteral("Ask me")},
+                                   {QStringLiteral("DEFAULT_PATH"), QStringLiteral("wide2-2")},
+                                   {QStringLiteral("BROADCAST_ENABLED"), false}});
+    ASSERT_EQ(ok.status, 200) << ok.text();
+    EXPECT_EQ(ok.json.value(QStringLiteral("message")).toString(),
+              QStringLiteral("$CALLSIGN not found in text no callsign substitution will be done"));
+    const QByteArray after = TestDirs::read(ini);
+    for (const char *line : {"CALLSIGN=G4ABC\r\n", "GUIDEPOST_LAT=5241.00N\r\n", "GUIDEPOST_LON=00230.00W\r\n",
+                             "DEFAULT_PATH=WIDE2-2\r\n", "BROADCAST_ENABLED=FALSE\r\n", "INFO_OBJECT_TEXT=Ask me\r\n"})
+        EXPECT_TRUE(after.contains(line)) << line << "\n" << after.toStdString();
+    const Settings &s = web.runtime->core().settings;
+    EXPECT_EQ(s.CALLSIGN, QStringLiteral("G4ABC"));
+    EXPECT_EQ(s.DEFAULT_PATH, QStringLiteral("WIDE2-2"));
+    EXPECT_EQ(s.BROADCAST_ENABLED, QStringLiteral("FALSE"));
+}
+
+TEST(WebServer, MetricsAreValidPrometheusTextAndCount)
+{
+    WebFixture web;
+    ASSERT_TRUE(web.login());
+    ASSERT_EQ(web.post(QStringLiteral("/api/objects/add"), addBody("SHOP")).status, 200);
+    web.hear("G4ABC>APRS,WIDE1-1:=5130.00N/00010.00W-hello");
+    web.hear("G4ABC>APRS,WIDE1-1::NOCALL   :?SHOP{7");
+
+    const HttpReply r = web.get(QStringLiteral("/metrics"));
+    ASSERT_EQ(r.status, 200);
+    EXPECT_TRUE(r.header("Content-Type").startsWith("text/plain; version=0.0.4"));
+    const QRegularExpression comment(QStringLiteral("^# (HELP|TYPE) [a-zA-Z_:][a-zA-Z0-9_:]* .+$"));
+    const QRegularExpression sample(QStringLiteral(
+        R"(^[a-zA-Z_:][a-zA-Z0-9_:]*(\{([a-zA-Z_][a-zA-Z0-9_]*="([^"\\\n]|\\.)*",?)*\})? -?[0-9]+(\.[0-9]+)?$)"));
+    QMap<QString, double> values;
+    const QStringList lines = QString::fromUtf8(r.body).split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        if (line.startsWith(u'#')) {
+            EXPECT_TRUE(comment.match(line).hasMatch()) << line.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(sample.match(line).hasMatch()) << line.toStdString();
+        const qsizetype space = line.lastIndexOf(u' ');
+        values.insert(line.left(space), line.mid(space + 1).toDouble());
+    }
+    EXPECT_EQ(values.value(QStringLiteral("guidepost_packets_received_total{port=\"1\",description=\"loopback\"}")), 2);
+    EXPECT_GE(values.value(QStringLiteral("guidepost_packets_sent_total{port=\"1\",description=\"loopback\"}")), 2); // ack, reply, object
+    EXPECT_EQ(values.value(QStringLiteral("guidepost_queries_answered_total{command=\"?SHOP\"}")), 1);
+    EXPECT_EQ(values.value(QStringLiteral("guidepost_acks_sent_total")), 1);
+    EXPECT_EQ(values.value(QStringLiteral("guidepost_port_up{port=\"1\",description=\"loopback\"}")), 1);
+    EXPECT_EQ(values.value(QStringLiteral("guidepost_database_errors_total")), 0);
+    EXPECT_TRUE(values.contains(QStringLiteral("guidepost_messages_given_up_total")));
+    EXPECT_TRUE(values.contains(QStringLiteral("guidepost_announcements_total")));
+    EXPECT_GE(values.value(QStringLiteral("guidepost_objects_on_air")), 1);
+
+    // The same query in Statistics and Traffic, read from the history.
+    const HttpReply stats = web.get(QStringLiteral("/api/statistics"));
+    ASSERT_TRUE(stats.json.value(QStringLiteral("available")).toBool()) << stats.text();
+    const QJsonArray commands = stats.json.value(QStringLiteral("commands24h")).toArray();
+    ASSERT_EQ(commands.size(), 1) << stats.text();
+    EXPECT_EQ(commands.at(0).toObject().value(QStringLiteral("command")).toString(), QStringLiteral("?SHOP"));
+    EXPECT_EQ(stats.json.value(QStringLiteral("perHour")).toArray().at(23).toInt(), 1) << stats.text();
+    EXPECT_EQ(stats.json.value(QStringLiteral("stations24h")).toInt(), 1);
+    const HttpReply traffic = web.get(QStringLiteral("/api/traffic?call=g4abc"));
+    ASSERT_TRUE(traffic.json.value(QStringLiteral("fromHistory")).toBool());
+    const QJsonArray packets = traffic.json.value(QStringLiteral("packets")).toArray();
+    ASSERT_GE(packets.size(), 3); // both heard, and the ack and reply to G4ABC
+    EXPECT_EQ(packets.at(0).toObject().value(QStringLiteral("direction")).toString(), QStringLiteral("RX"));
+    EXPECT_EQ(web.get(QStringLiteral("/api/traffic?call=G4%0AABC")).status, 400);
+
+    const HttpReply status = web.get(QStringLiteral("/api/status"));
+    EXPECT_EQ(status.json.value(QStringLiteral("counters")).toObject().value(QStringLiteral("queriesAnswered")).toInt(), 1);
+    bool shopOnAir = false;
+    for (const QJsonValue &o : status.json.value(QStringLiteral("objectsOnAir")).toArray())
+        if (o.toObject().value(QStringLiteral("name")).toString().trimmed() == QLatin1String("SHOP"))
+            shopOnAir = !o.toObject().value(QStringLiteral("withdrawAt")).toString().isEmpty();
+    EXPECT_TRUE(shopOnAir) << status.text();
+}
+
+TEST(WebServer, MetricsTakeBasicAuthForMonitoringTools)
+{
+    WebFixture web;
+    ASSERT_TRUE(web.started());
+    auto scrape = [&web](const QByteArray &user, const QString &password) {
+        QNetworkRequest req(QUrl(web.base() + QStringLiteral("/metrics")));
+        req.setRawHeader("Authorization", "Basic " + (user + ':' + password.toUtf8()).toBase64());
+        QNetworkAccessManager net;
+        QNetworkReply *r = net.get(req);
+        waitFor([r] { return r->isFinished(); });
+        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        delete r;
+        return status;
+    };
+    EXPECT_EQ(scrape("prometheus", WebFixture::password), 200);
+    EXPECT_EQ(scrape("prometheus", WebFixture::password), 200); // remembered, not derived again
+    EXPECT_EQ(scrape("prometheus", QStringLiteral("wrong")), 401);
+    EXPECT_EQ(web.get(QStringLiteral("/metrics")).header("WWW-Authenticate"), "Basic realm=\"guidepost\"");
+    // Basic auth opens /metrics only.
+    QNetworkRequest status(QUrl(web.base() + QStringLiteral("/api/status")));
+    status.setRawHeader("Authorization", "Basic " + ("x:" + WebFixture::password.toUtf8()).toBase64());
+    QNetworkReply *r = web.net->get(status);
+    waitFor([r] { return r->isFinished(); });
+    EXPECT_EQ(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
+    delete r;
+}
+
+TEST(WebServer, HealthNamesThePortThatIsDown)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 deadPort = closed.serverPort();
+    closed.close();
+    WebFixture web({}, {QStringLiteral("loopback"), QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(deadPort)});
+    ASSERT_TRUE(web.started());
+    const HttpReply h = web.get(QStringLiteral("/health"));
+    EXPECT_EQ(h.status, 503);
+    EXPECT_TRUE(h.body.startsWith("port 2 (")) << h.text();
+    EXPECT_FALSE(h.body.contains("port 1"));
+
+    WebFixture fine;
+    const HttpReply ok = fine.get(QStringLiteral("/health"));
+    EXPECT_EQ(ok.status, 200);
+    EXPECT_EQ(ok.body, "ok\n");
+}
+
+TEST(WebServer, PublicPagesAreReadOnly)
+{
+    WebFixture web("PUBLIC=TRUE\r\n");
+    ASSERT_TRUE(web.started());
+    for (const QString &p : readPaths)
+        EXPECT_EQ(web.get(p).status, 200) << p.toStdString();
+    EXPECT_EQ(web.post(QStringLiteral("/api/objects/add"), addBody("SHOP"), false).status, 401);
+}
+
+TEST(WebServer, RefusesAnOpenAddressWithoutAPassword)
+{
+    WebFixture web;
+    History history;
+    HistoryRecorder recorder(web.runtime->station(), &history);
+    WebSettings noPassword;
+    WebServer server(web.runtime->core(), web.runtime->station(), recorder, &history, noPassword);
+    QString why;
+    EXPECT_EQ(server.listen(QHostAddress::AnyIPv4, 0, &why), 0);
+    EXPECT_TRUE(why.contains(QLatin1String("not loopback"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QLatin1String("--set-web-password")));
+    EXPECT_NE(server.listen(QHostAddress::LocalHost, 0, &why), 0);
+}
+
+TEST(WebServer, LiveTrafficNeedsTheSessionAndTheSameOrigin)
+{
+    WebFixture web;
+    ASSERT_TRUE(web.login());
+    const QUrl url(QStringLiteral("ws://127.0.0.1:%1/api/traffic/live").arg(web.port()));
+
+    auto open = [&](const QByteArray &cookie, const QByteArray &origin) {
+        auto ws = std::make_unique<QWebSocket>(QString::fromLatin1(origin));
+        QNetworkRequest req(url);
+        if (!cookie.isEmpty())
+            req.setRawHeader("Cookie", cookie);
+        ws->open(req);
+        return ws;
+    };
+    QStringList got;
+    auto live = open(web.cookieHeader(), "http://127.0.0.1:" + QByteArray::number(web.port()));
+    QObject::connect(live.get(), &QWebSocket::textMessageReceived, [&got](const QString &m) { got << m; });
+    ASSERT_TRUE(waitFor([&] { return live->state() == QAbstractSocket::ConnectedState; }));
+
+    auto stranger = open({}, "http://127.0.0.1:" + QByteArray::number(web.port()));
+    auto otherSite = open(web.cookieHeader(), "http://evil.example");
+    QStringList leaked;
+    for (QWebSocket *s : {stranger.get(), otherSite.get()})
+        QObject::connect(s, &QWebSocket::textMessageReceived, [&leaked](const QString &m) { leaked << m; });
+
+    web.hear("M0XYZ>APRS:>status text");
+    ASSERT_TRUE(waitFor([&] { return !got.isEmpty(); }));
+    EXPECT_TRUE(got.first().contains(QLatin1String("M0XYZ>APRS:>status text")));
+    EXPECT_TRUE(waitFor([&] {
+        return stranger->state() == QAbstractSocket::UnconnectedState
+               && otherSite->state() == QAbstractSocket::UnconnectedState;
+    }));
+    EXPECT_TRUE(leaked.isEmpty());
+}
+
+TEST(WebServer, DamagedHistoryLeavesTheConsoleWorking)
+{
+    WebFixture web;
+    ASSERT_TRUE(web.started());
+    const QString db = web.dirs.appDir() + QStringLiteral("/guidepost.db");
+    web.console.reset();
+    for (const char *suffix : {"-wal", "-shm"})
+        QFile::remove(db + QLatin1String(suffix));
+    TestDirs::write(db, QByteArray(4096, 'z'));
+    ASSERT_TRUE(web.restartConsole());
+    ASSERT_TRUE(web.login());
+
+    const HttpReply status = web.get(QStringLiteral("/api/status"));
+    ASSERT_EQ(status.status, 200);
+    const QJsonObject history = status.json.value(QStringLiteral("history")).toObject();
+    EXPECT_FALSE(history.value(QStringLiteral("available")).toBool());
+    EXPECT_TRUE(history.value(QStringLiteral("problem")).toString().contains(QLatin1String("guidepost.db")));
+    EXPECT_FALSE(web.get(QStringLiteral("/api/statistics")).json.value(QStringLiteral("available")).toBool());
+    EXPECT_TRUE(web.get(QStringLiteral("/metrics")).body.contains("guidepost_database_up 0\n"));
+
+    // Traffic comes from memory then; the station goes on.
+    web.hear("G4ABC>APRS:>still here");
+    const HttpReply traffic = web.get(QStringLiteral("/api/traffic"));
+    EXPECT_FALSE(traffic.json.value(QStringLiteral("fromHistory")).toBool());
+    ASSERT_EQ(traffic.json.value(QStringLiteral("packets")).toArray().size(), 1);
+    EXPECT_EQ(TestDirs::read(db), QByteArray(4096, 'z'));
+}
