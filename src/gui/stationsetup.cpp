@@ -7,6 +7,7 @@
 #include "core/options.h"
 #include "core/runtime.h"
 #include "gui/form1.h"
+#include "gui/porteditor.h"
 #include "gui/windowplacement.h"
 #include "map/calibration.h"
 #include "station/aprs.h"
@@ -34,8 +35,9 @@ namespace guidepost {
 namespace {
 
 const QString portHelp = QStringLiteral(
-    "A port as for --port: stdio, loopback, kiss-tcp:HOST[:PORT] (TCP port 8001 when left "
-    "out, as Dire Wolf), aprs-is:HOST[:PORT] (14580), kiss-serial:DEVICE[:BAUD] (9600 baud)");
+    "The station's ports, each as --port takes it: stdio, loopback, kiss-tcp:HOST[:PORT] (TCP "
+    "port 8001 when left out, as Dire Wolf), aprs-is:HOST[:PORT] (14580), "
+    "kiss-serial:DEVICE[:BAUD] (9600 baud)");
 
 QLineEdit *field(QWidget *parent, const char *name, const QString &tip = QString())
 {
@@ -162,8 +164,9 @@ StationSetup::StationSetup(Runtime &runtime, GuidepostCore &core, Prompter &prom
     pointer->setObjectName(QStringLiteral("takePointer"));
     pointer->setToolTip(QStringLiteral("The position last shown under the pointer on the map"));
     const int em = QFontMetrics(font()).horizontalAdvance(u'M');
-    latitude_->setMinimumWidth(em * 7);
-    longitude_->setMinimumWidth(em * 7);
+    // Room for the whole text and the frame: "00230.00W" was cut at 7 ems.
+    latitude_->setMinimumWidth(em * 8);
+    longitude_->setMinimumWidth(em * 9);
     callsign_->setMinimumWidth(em * 8);
     auto *position = new QHBoxLayout;
     position->addWidget(latitude_);
@@ -285,7 +288,7 @@ void StationSetup::fillFromSettings()
     passcode_->clear();
     passcode_->setPlaceholderText(loaded_.aprsIsPasscode.isEmpty()
                                       ? QStringLiteral("none")
-                                      : QStringLiteral("set; leave empty to keep it"));
+                                      : QStringLiteral("set; empty keeps it"));
     filter_->setText(loaded_.aprsIsFilter);
     mapFile_->setText(loaded_.mapFile.isEmpty() && runtime_.station().map()
                           ? runtime_.station().map()->mapFile()
@@ -341,36 +344,39 @@ void StationSetup::takePointerClicked()
     longitude_->setText(m.pointerLonText);
 }
 
-QString StationSetup::askPort(const QString &title, const QString &current)
+void StationSetup::openPortEditor(int row)
 {
-    for (QString answer = current;;) {
-        answer = prompter_.ask(title, portHelp, answer).trimmed();
-        if (answer.isEmpty())
-            return {};
-        const QString problem = portDescriptionProblem(answer);
-        if (problem.isEmpty())
-            return answer;
-        prompter_.tell(QStringLiteral("The %1").arg(problem));
-    }
+    const bool adding = row < 0;
+    auto *editor = new PortEditor(prompter_, adding ? QStringLiteral("Add a port")
+                                                    : QStringLiteral("Edit the port"),
+                                  this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    const QString current = adding ? QStringLiteral("kiss-tcp:127.0.0.1:%1")
+                                         .arg(PortEditor::kissTcpDefaultPort)
+                                   : ports_->item(row)->text();
+    if (!editor->setDescription(current))
+        prompter_.tell(QStringLiteral("The %1\nChoose its kind and fields anew.")
+                           .arg(portDescriptionProblem(current)));
+    connect(editor, &QDialog::accepted, this, [this, editor, row] {
+        if (row >= 0 && row < ports_->count()) {
+            ports_->item(row)->setText(editor->description());
+        } else {
+            ports_->addItem(editor->description());
+            ports_->setCurrentRow(ports_->count() - 1);
+        }
+    });
+    editor->open();
 }
 
 void StationSetup::addPortClicked()
 {
-    const QString port = askPort(QStringLiteral("Add a port"), QStringLiteral("kiss-tcp:127.0.0.1:8001"));
-    if (!port.isEmpty()) {
-        ports_->addItem(port);
-        ports_->setCurrentRow(ports_->count() - 1);
-    }
+    openPortEditor(-1);
 }
 
 void StationSetup::editPortClicked()
 {
-    QListWidgetItem *item = ports_->currentItem();
-    if (!item)
-        return;
-    const QString port = askPort(QStringLiteral("Edit the port"), item->text());
-    if (!port.isEmpty())
-        item->setText(port);
+    if (ports_->currentRow() >= 0)
+        openPortEditor(ports_->currentRow());
 }
 
 void StationSetup::removePortClicked()

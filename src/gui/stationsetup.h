@@ -55,7 +55,8 @@ public:
     void browseMapClicked();
 
 private:
-    QString askPort(const QString &title, const QString &current);
+    // The port editor for the row, or for a new port when row is -1.
+    void openPortEditor(int row);
     void loadCalibration();
     void showPreview();
 
