@@ -37,10 +37,11 @@ WebConsole::~WebConsole()
 bool WebConsole::start(GuidepostCore &core, Station &station, const QString &hostFolder,
                        const QString &listenOverride, QString *error)
 {
-    WebSettings settings;
+    StationSettings stored;
     QString why;
-    if (!loadWebSettings(stationSettingsPath(hostFolder), settings, &why) && error)
+    if (!loadStationSettings(stationSettingsPath(hostFolder), stored, &why) && error)
         *error = why;
+    const HttpSettings &settings = stored.http;
 
     history_ = std::make_unique<History>();
     history_->open(QDir(core.applicationDir).filePath(QStringLiteral("guidepost.db")),

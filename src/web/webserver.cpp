@@ -161,7 +161,7 @@ bool portStateIsUp(const QString &state)
 }
 
 WebServer::WebServer(GuidepostCore &core, Station &station, HistoryRecorder &recorder,
-                     History *history, WebSettings settings, QObject *parent)
+                     History *history, HttpSettings settings, QObject *parent)
     : QObject(parent)
     , core_(core)
     , station_(station)

@@ -39,7 +39,7 @@ public:
     static constexpr qsizetype maxUpload = 1024 * 1024;  // an overlay file
 
     WebServer(GuidepostCore &core, Station &station, HistoryRecorder &recorder, History *history,
-              WebSettings settings, QObject *parent = nullptr);
+              HttpSettings settings, QObject *parent = nullptr);
     ~WebServer() override;
 
     // Listens on address:port (port 0: any free port). Refuses an address
@@ -66,7 +66,7 @@ private:
     Station &station_;
     HistoryRecorder &recorder_;
     History *history_;
-    WebSettings settings_;
+    HttpSettings settings_;
     WebAuth auth_;
     std::unique_ptr<WebObjects> objects_;
     std::unique_ptr<QHttpServer> server_;

@@ -435,7 +435,7 @@ TEST(WebServer, RefusesAnOpenAddressWithoutAPassword)
     WebFixture web;
     History history;
     HistoryRecorder recorder(web.runtime->station(), &history);
-    WebSettings noPassword;
+    HttpSettings noPassword;
     WebServer server(web.runtime->core(), web.runtime->station(), recorder, &history, noPassword);
     QString why;
     EXPECT_EQ(server.listen(QHostAddress::AnyIPv4, 0, &why), 0);
