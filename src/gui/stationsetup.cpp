@@ -6,6 +6,7 @@
 #include "core/guidepostcore.h"
 #include "core/options.h"
 #include "core/runtime.h"
+#include "core/stationchanges.h"
 #include "gui/form1.h"
 #include "gui/porteditor.h"
 #include "gui/windowplacement.h"
@@ -73,29 +74,6 @@ QString messageForStation(const QString &why)
 
 } // namespace
 
-QString stationCallsignProblem(const QString &callsign)
-{
-    if (aprs::isValidCallsign(callsign))
-        return {};
-    return QStringLiteral("The station callsign \"%1\" is not a valid callsign: letters and "
-                          "digits, at most 6, with a digit, and an optional SSID from -1 to -15 "
-                          "(for example DL0GP or DL0GP-10); NOCALL is not allowed")
-        .arg(callsign);
-}
-
-QString positionProblem(const QString &latitude, const QString &longitude)
-{
-    if (!aprs::parseLatitude(latitude))
-        return QStringLiteral("The latitude \"%1\" is not an APRS position like 5241.00N "
-                              "(degrees, minutes with two decimals, N or S)")
-            .arg(latitude);
-    if (!aprs::parseLongitude(longitude))
-        return QStringLiteral("The longitude \"%1\" is not an APRS position like 00230.00W "
-                              "(three digits of degrees, minutes with two decimals, E or W)")
-            .arg(longitude);
-    return {};
-}
-
 QString calibrationProblem(const QStringList &v)
 {
     static const char *names[] = {"top left latitude", "top left longitude",
@@ -117,30 +95,6 @@ QString calibrationProblem(const QStringList &v)
     if (v.value(4).contains(u'"'))
         return QStringLiteral("The map title may not hold a double quote");
     return {};
-}
-
-bool applyStationSettings(Runtime &runtime, GuidepostCore &core, const StationSettings &settings,
-                          QString *error)
-{
-    const QString path = stationSettingsPath(runtime.hostFolder());
-    const QString before = runtime.station().callsign();
-    if (!saveStationSettings(path, settings, error))
-        return false;
-    // One callsign: the add-on's follows the station's where they were one,
-    // or where the add-on had none yet.
-    const QString addOn = core.settings.CALLSIGN;
-    if (addOn != settings.callsign
-        && (addOn.compare(before, Qt::CaseInsensitive) == 0 || addOn == QLatin1String("NOCALL"))) {
-        if (const FileResult r = core.changeConfig(QStringLiteral("CALLSIGN="), settings.callsign,
-                                                   false);
-            !r) {
-            if (error)
-                *error = r.error;
-            return false;
-        }
-        core.setCALLSIGN(settings.callsign);
-    }
-    return runtime.restartStation(error);
 }
 
 // ---------------------------------------------------------------- Setup
@@ -418,19 +372,7 @@ void StationSetup::okClicked()
     const bool calChanged = cal != loadedCalibration_ && !(loadedCalibration_.isEmpty()
                                                            && cal.join(QString()).isEmpty());
 
-    QString problem = stationCallsignProblem(s.callsign);
-    if (problem.isEmpty())
-        problem = positionProblem(s.latitude, s.longitude);
-    for (const QString &p : std::as_const(s.ports))
-        if (problem.isEmpty() && !portDescriptionProblem(p).isEmpty())
-            problem = QStringLiteral("The ") + portDescriptionProblem(p);
-    if (problem.isEmpty() && s.ports.count(QStringLiteral("stdio")) > 1)
-        problem = QStringLiteral("Only one stdio port can be open");
-    if (problem.isEmpty() && !s.aprsIsPasscode.isEmpty()
-        && !QRegularExpression(QStringLiteral("^-?\\d{1,5}$")).match(s.aprsIsPasscode).hasMatch())
-        problem = QStringLiteral("The APRS-IS passcode is a number of up to five digits");
-    if (problem.isEmpty() && !s.mapFile.isEmpty() && !QFileInfo(s.mapFile).isFile())
-        problem = QStringLiteral("The map image %1 does not exist").arg(s.mapFile);
+    QString problem = stationSettingsProblem(s);
     if (problem.isEmpty() && calChanged)
         problem = s.mapFile.isEmpty() ? QStringLiteral("Choose a map image for the calibration")
                                       : calibrationProblem(cal);

@@ -27,6 +27,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcWeb)
 class GuidepostCore;
 class History;
 class HistoryRecorder;
+class Runtime;
 class Station;
 class WebObjects;
 struct PacketRecord;
@@ -38,7 +39,8 @@ public:
     static constexpr qsizetype maxBody = 64 * 1024;      // a form's JSON
     static constexpr qsizetype maxUpload = 1024 * 1024;  // an overlay file
 
-    WebServer(GuidepostCore &core, Station &station, HistoryRecorder &recorder, History *history,
+    // The station is the runtime's current one: Setup may open it afresh.
+    WebServer(Runtime &runtime, HistoryRecorder &recorder, History *history,
               HttpSettings settings, QObject *parent = nullptr);
     ~WebServer() override;
 
@@ -61,9 +63,12 @@ private:
     void acceptWebSockets();
     void sendLive(const PacketRecord &record);
     QHttpServerResponse applySetup(const QJsonObject &body);
+    QHttpServerResponse applyStationSetup(const QJsonObject &body);
 
+    Station &station() const;
+
+    Runtime &runtime_;
     GuidepostCore &core_;
-    Station &station_;
     HistoryRecorder &recorder_;
     History *history_;
     HttpSettings settings_;
