@@ -325,9 +325,8 @@ TEST(WebServer, StationSetupIsSavedAndTheStationTransmitsAsTheNewCallsign)
     // No --port: the station runs on the ports saved in its settings.
     WebFixture web({}, {}, "\r\n[APRS-IS]\r\nPASSCODE=12345\r\n");
     ASSERT_TRUE(web.login());
-    QTcpServer tnc;
-    ASSERT_TRUE(tnc.listen(QHostAddress::LocalHost, 0));
-    const QString port = QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(tnc.serverPort());
+    KissTnc tnc;
+    const QString port = tnc.description();
     const QString stationIni = web.dirs.hostDir() + QStringLiteral("uiview32.ini");
 
     const HttpReply ok = web.post(QStringLiteral("/api/setup/station"),
@@ -352,14 +351,8 @@ TEST(WebServer, StationSetupIsSavedAndTheStationTransmitsAsTheNewCallsign)
     EXPECT_EQ(web.runtime->core().settings.CALLSIGN, QStringLiteral("DL0GP-10"));
 
     // The station runs on the new port and sends the service object as DL0GP-10.
-    ASSERT_TRUE(waitFor([&] { return tnc.hasPendingConnections(); }));
-    QTcpSocket *link = tnc.nextPendingConnection();
-    QByteArray bytes;
-    ASSERT_TRUE(waitFor([&] {
-        bytes += link->readAll();
-        return !kissPackets(bytes).isEmpty();
-    }));
-    const Packet sent = kissPackets(bytes).first();
+    ASSERT_TRUE(waitFor([&] { return !kissPackets(tnc.in).isEmpty(); }));
+    const Packet sent = kissPackets(tnc.in).first();
     EXPECT_EQ(sent.source, "DL0GP-10");
     EXPECT_TRUE(sent.info.contains("Msg ?INFO to DL0GP-10 for commands")) << sent.info.constData();
 
