@@ -23,4 +23,14 @@ inline QString trimSpaces(QStringView s)
     return trimSpacesView(s).toString();
 }
 
+// Line breaks and other control characters: no field of ours may hold them
+// (they would split a line of the object or settings file).
+inline bool hasControlCharacters(QStringView s)
+{
+    for (QChar c : s)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return true;
+    return false;
+}
+
 } // namespace guidepost

@@ -51,8 +51,11 @@ QString folderProblem(const QString &option, const QString &value)
 QString portDescriptionProblem(const QString &raw)
 {
     const QString text = raw.trimmed();
-    const QString kind = text.section(u':', 0, 0);
-    const QString rest = text.section(u':', 1);
+    // A KISS port's ",channel=N" is checked by the station's own reading below.
+    const qsizetype channel = text.lastIndexOf(QLatin1String(",channel="));
+    const QString bare = channel < 0 ? text : text.left(channel);
+    const QString kind = bare.section(u':', 0, 0);
+    const QString rest = bare.section(u':', 1);
     auto bad = [&](const QString &why) { return QStringLiteral("port \"%1\": %2").arg(raw, why); };
     if (text.isEmpty())
         return bad(QStringLiteral("empty; known kinds are ") + portKinds);
@@ -84,13 +87,13 @@ QString portDescriptionProblem(const QString &raw)
             if (baud.toInt(&ok) <= 0 || !ok)
                 return bad(QStringLiteral("the baud rate \"%1\" is not a positive number").arg(baud));
         }
-    } else if (text != QLatin1String("stdio") && text != QLatin1String("loopback")) {
+    } else if (bare != QLatin1String("stdio") && bare != QLatin1String("loopback")) {
         return bad(QStringLiteral("unknown kind \"%1\"; known kinds are %2").arg(kind, portKinds));
     }
     // Whatever the checks above let through, the station's own reading decides.
     QString why;
     if (!parsePortDescription(text, &why))
-        return why;
+        return bad(why.section(QStringLiteral("\": "), 1)); // the reason, without its "Bad port"
     return {};
 }
 

@@ -6,7 +6,9 @@
 #include "core/guidepostcore.h"
 #include "core/options.h"
 #include "core/runtime.h"
+#include "core/stationchanges.h"
 #include "gui/form1.h"
+#include "gui/porteditor.h"
 #include "gui/windowplacement.h"
 #include "map/calibration.h"
 #include "station/aprs.h"
@@ -34,8 +36,9 @@ namespace guidepost {
 namespace {
 
 const QString portHelp = QStringLiteral(
-    "A port as for --port: stdio, loopback, kiss-tcp:HOST[:PORT] (TCP port 8001 when left "
-    "out, as Dire Wolf), aprs-is:HOST[:PORT] (14580), kiss-serial:DEVICE[:BAUD] (9600 baud)");
+    "The station's ports, each as --port takes it: stdio, loopback, kiss-tcp:HOST[:PORT] (TCP "
+    "port 8001 when left out, as Dire Wolf), aprs-is:HOST[:PORT] (14580), "
+    "kiss-serial:DEVICE[:BAUD] (9600 baud)");
 
 QLineEdit *field(QWidget *parent, const char *name, const QString &tip = QString())
 {
@@ -71,29 +74,6 @@ QString messageForStation(const QString &why)
 
 } // namespace
 
-QString stationCallsignProblem(const QString &callsign)
-{
-    if (aprs::isValidCallsign(callsign))
-        return {};
-    return QStringLiteral("The station callsign \"%1\" is not a valid callsign: letters and "
-                          "digits, at most 6, with a digit, and an optional SSID from -1 to -15 "
-                          "(for example DL0GP or DL0GP-10); NOCALL is not allowed")
-        .arg(callsign);
-}
-
-QString positionProblem(const QString &latitude, const QString &longitude)
-{
-    if (!aprs::parseLatitude(latitude))
-        return QStringLiteral("The latitude \"%1\" is not an APRS position like 5241.00N "
-                              "(degrees, minutes with two decimals, N or S)")
-            .arg(latitude);
-    if (!aprs::parseLongitude(longitude))
-        return QStringLiteral("The longitude \"%1\" is not an APRS position like 00230.00W "
-                              "(three digits of degrees, minutes with two decimals, E or W)")
-            .arg(longitude);
-    return {};
-}
-
 QString calibrationProblem(const QStringList &v)
 {
     static const char *names[] = {"top left latitude", "top left longitude",
@@ -117,30 +97,6 @@ QString calibrationProblem(const QStringList &v)
     return {};
 }
 
-bool applyStationSettings(Runtime &runtime, GuidepostCore &core, const StationSettings &settings,
-                          QString *error)
-{
-    const QString path = stationSettingsPath(runtime.hostFolder());
-    const QString before = runtime.station().callsign();
-    if (!saveStationSettings(path, settings, error))
-        return false;
-    // One callsign: the add-on's follows the station's where they were one,
-    // or where the add-on had none yet.
-    const QString addOn = core.settings.CALLSIGN;
-    if (addOn != settings.callsign
-        && (addOn.compare(before, Qt::CaseInsensitive) == 0 || addOn == QLatin1String("NOCALL"))) {
-        if (const FileResult r = core.changeConfig(QStringLiteral("CALLSIGN="), settings.callsign,
-                                                   false);
-            !r) {
-            if (error)
-                *error = r.error;
-            return false;
-        }
-        core.setCALLSIGN(settings.callsign);
-    }
-    return runtime.restartStation(error);
-}
-
 // ---------------------------------------------------------------- Setup
 
 StationSetup::StationSetup(Runtime &runtime, GuidepostCore &core, Prompter &prompter,
@@ -162,8 +118,9 @@ StationSetup::StationSetup(Runtime &runtime, GuidepostCore &core, Prompter &prom
     pointer->setObjectName(QStringLiteral("takePointer"));
     pointer->setToolTip(QStringLiteral("The position last shown under the pointer on the map"));
     const int em = QFontMetrics(font()).horizontalAdvance(u'M');
-    latitude_->setMinimumWidth(em * 7);
-    longitude_->setMinimumWidth(em * 7);
+    // Room for the whole text and the frame: "00230.00W" was cut at 7 ems.
+    latitude_->setMinimumWidth(em * 8);
+    longitude_->setMinimumWidth(em * 9);
     callsign_->setMinimumWidth(em * 8);
     auto *position = new QHBoxLayout;
     position->addWidget(latitude_);
@@ -285,7 +242,7 @@ void StationSetup::fillFromSettings()
     passcode_->clear();
     passcode_->setPlaceholderText(loaded_.aprsIsPasscode.isEmpty()
                                       ? QStringLiteral("none")
-                                      : QStringLiteral("set; leave empty to keep it"));
+                                      : QStringLiteral("set; empty keeps it"));
     filter_->setText(loaded_.aprsIsFilter);
     mapFile_->setText(loaded_.mapFile.isEmpty() && runtime_.station().map()
                           ? runtime_.station().map()->mapFile()
@@ -341,36 +298,39 @@ void StationSetup::takePointerClicked()
     longitude_->setText(m.pointerLonText);
 }
 
-QString StationSetup::askPort(const QString &title, const QString &current)
+void StationSetup::openPortEditor(int row)
 {
-    for (QString answer = current;;) {
-        answer = prompter_.ask(title, portHelp, answer).trimmed();
-        if (answer.isEmpty())
-            return {};
-        const QString problem = portDescriptionProblem(answer);
-        if (problem.isEmpty())
-            return answer;
-        prompter_.tell(QStringLiteral("The %1").arg(problem));
-    }
+    const bool adding = row < 0;
+    auto *editor = new PortEditor(prompter_, adding ? QStringLiteral("Add a port")
+                                                    : QStringLiteral("Edit the port"),
+                                  this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    const QString current = adding ? QStringLiteral("kiss-tcp:127.0.0.1:%1")
+                                         .arg(PortEditor::kissTcpDefaultPort)
+                                   : ports_->item(row)->text();
+    if (!editor->setDescription(current))
+        prompter_.tell(QStringLiteral("The %1\nChoose its kind and fields anew.")
+                           .arg(portDescriptionProblem(current)));
+    connect(editor, &QDialog::accepted, this, [this, editor, row] {
+        if (row >= 0 && row < ports_->count()) {
+            ports_->item(row)->setText(editor->description());
+        } else {
+            ports_->addItem(editor->description());
+            ports_->setCurrentRow(ports_->count() - 1);
+        }
+    });
+    editor->open();
 }
 
 void StationSetup::addPortClicked()
 {
-    const QString port = askPort(QStringLiteral("Add a port"), QStringLiteral("kiss-tcp:127.0.0.1:8001"));
-    if (!port.isEmpty()) {
-        ports_->addItem(port);
-        ports_->setCurrentRow(ports_->count() - 1);
-    }
+    openPortEditor(-1);
 }
 
 void StationSetup::editPortClicked()
 {
-    QListWidgetItem *item = ports_->currentItem();
-    if (!item)
-        return;
-    const QString port = askPort(QStringLiteral("Edit the port"), item->text());
-    if (!port.isEmpty())
-        item->setText(port);
+    if (ports_->currentRow() >= 0)
+        openPortEditor(ports_->currentRow());
 }
 
 void StationSetup::removePortClicked()
@@ -412,19 +372,7 @@ void StationSetup::okClicked()
     const bool calChanged = cal != loadedCalibration_ && !(loadedCalibration_.isEmpty()
                                                            && cal.join(QString()).isEmpty());
 
-    QString problem = stationCallsignProblem(s.callsign);
-    if (problem.isEmpty())
-        problem = positionProblem(s.latitude, s.longitude);
-    for (const QString &p : std::as_const(s.ports))
-        if (problem.isEmpty() && !portDescriptionProblem(p).isEmpty())
-            problem = QStringLiteral("The ") + portDescriptionProblem(p);
-    if (problem.isEmpty() && s.ports.count(QStringLiteral("stdio")) > 1)
-        problem = QStringLiteral("Only one stdio port can be open");
-    if (problem.isEmpty() && !s.aprsIsPasscode.isEmpty()
-        && !QRegularExpression(QStringLiteral("^-?\\d{1,5}$")).match(s.aprsIsPasscode).hasMatch())
-        problem = QStringLiteral("The APRS-IS passcode is a number of up to five digits");
-    if (problem.isEmpty() && !s.mapFile.isEmpty() && !QFileInfo(s.mapFile).isFile())
-        problem = QStringLiteral("The map image %1 does not exist").arg(s.mapFile);
+    QString problem = stationSettingsProblem(s);
     if (problem.isEmpty() && calChanged)
         problem = s.mapFile.isEmpty() ? QStringLiteral("Choose a map image for the calibration")
                                       : calibrationProblem(cal);

@@ -22,20 +22,9 @@ class GuidepostCore;
 class Prompter;
 class Runtime;
 
-// What is wrong with a station callsign or an APRS position text, in words
-// for the operator; empty when it is good.
-QString stationCallsignProblem(const QString &callsign);
-QString positionProblem(const QString &latitude, const QString &longitude);
-
 // What is wrong with the five calibration values (corners as dotted text,
 // 52.41.00N / 002.30.00W, the first the top left); empty when they are good.
 QString calibrationProblem(const QStringList &values);
-
-// Writes settings into the station's file and applies them: the add-on's
-// callsign follows the station's where the two were one, the station
-// opens afresh. False with error set when something could not be done.
-bool applyStationSettings(Runtime &runtime, GuidepostCore &core, const StationSettings &settings,
-                          QString *error);
 
 class StationSetup : public QDialog
 {
@@ -55,7 +44,8 @@ public:
     void browseMapClicked();
 
 private:
-    QString askPort(const QString &title, const QString &current);
+    // The port editor for the row, or for a new port when row is -1.
+    void openPortEditor(int row);
     void loadCalibration();
     void showPreview();
 

@@ -12,7 +12,13 @@ HistoryRecorder::HistoryRecorder(Station &station, History *history, QObject *pa
     : QObject(parent)
     , history_(history)
 {
-    connect(&station, &Station::packetLogged, this, &HistoryRecorder::packetLogged);
+    watchStation(station);
+}
+
+void HistoryRecorder::watchStation(Station &station)
+{
+    disconnect(stationLink_);
+    stationLink_ = connect(&station, &Station::packetLogged, this, &HistoryRecorder::packetLogged);
 }
 
 PacketRecord HistoryRecorder::recordOf(int port, bool transmitted, const Packet &packet)

@@ -25,6 +25,9 @@ public:
     // history may be nullptr or off: counts and the recent packets still work.
     HistoryRecorder(Station &station, History *history, QObject *parent = nullptr);
 
+    // Listens to station in place of the one before (which may be gone).
+    void watchStation(Station &station);
+
     // Connect after the add-on has connected its own handler: a query counts
     // as answered when the add-on said it was done with it.
     void watchAddOn(UivAddOn *addOn);
@@ -45,6 +48,7 @@ private:
     void packetLogged(int port, bool transmitted, const Packet &packet);
 
     History *history_;
+    QMetaObject::Connection stationLink_;
     QList<PacketRecord> recent_;
     QMap<int, quint64> received_;
     QMap<int, quint64> sent_;

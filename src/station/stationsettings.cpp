@@ -121,7 +121,30 @@ struct Section
 {
     QString name;
     QList<QPair<QString, QString>> keys; // key, value as written (commas as "|")
+    // Keys at their defaults that a file lacking them does not get; a
+    // section whose keys are all left out is not added either.
+    QSet<QString> leftOut = {};
 };
+
+Section httpSection(const HttpSettings &h)
+{
+    const HttpSettings d;
+    Section http{QStringLiteral("[HTTP]"),
+                 {{QStringLiteral("LISTEN"), h.listen},
+                  {QStringLiteral("PUBLIC"), h.publicPages ? QStringLiteral("TRUE")
+                                                           : QStringLiteral("FALSE")},
+                  {QStringLiteral("PASSWORD"), h.passwordHash},
+                  {QStringLiteral("HISTORY_DAYS"), QString::number(h.historyDays)}}};
+    if (h.listen == d.listen)
+        http.leftOut.insert(QStringLiteral("LISTEN"));
+    if (h.publicPages == d.publicPages)
+        http.leftOut.insert(QStringLiteral("PUBLIC"));
+    if (h.passwordHash == d.passwordHash)
+        http.leftOut.insert(QStringLiteral("PASSWORD"));
+    if (h.historyDays == d.historyDays)
+        http.leftOut.insert(QStringLiteral("HISTORY_DAYS"));
+    return http;
+}
 
 QList<Section> sectionsOf(const StationSettings &s)
 {
@@ -150,6 +173,7 @@ QList<Section> sectionsOf(const StationSettings &s)
          {{QStringLiteral("ANSWERS"), QString::number(s.loopAnswers)},
           {QStringLiteral("WINDOW"), QString::number(s.loopWindowSeconds)},
           {QStringLiteral("QUICK"), QString::number(s.loopQuickSeconds)}}},
+        httpSection(s.http),
     };
 }
 
@@ -217,6 +241,24 @@ bool loadStationSettings(const QString &path, StationSettings &s, QString *error
                 s.messageMaxWaitMinutes = n;
             else if (ok && n > 0 && e.key == QLatin1String("MAXQUEUED"))
                 s.messageQueueLimit = n;
+        } else if (e.section == QLatin1String("[HTTP]")) {
+            if (e.key == QLatin1String("LISTEN")) {
+                s.http.listen = value;
+            } else if (e.key == QLatin1String("PUBLIC")) {
+                s.http.publicPages = value.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+            } else if (e.key == QLatin1String("PASSWORD")) {
+                s.http.passwordHash = value;
+            } else if (e.key == QLatin1String("HISTORY_DAYS")) {
+                bool ok = false;
+                const int days = value.toInt(&ok);
+                if (ok && days >= 1 && days <= 3650)
+                    s.http.historyDays = days;
+                else
+                    qCWarning(lcStation).noquote()
+                        << QStringLiteral("%1: HISTORY_DAYS=%2 in [HTTP] is not a number of days "
+                                          "from 1 to 3650, the default is kept")
+                               .arg(path, value);
+            }
         } else if (e.section == QLatin1String("[LOOPGUARD]")) {
             bool ok = false;
             const int n = value.toInt(&ok);
@@ -272,7 +314,8 @@ QByteArray rewriteStationSettings(const QByteArray &old, const StationSettings &
         QStringList tail = out.mid(at);
         out.resize(at);
         for (const auto &kv : wanted.at(section).keys)
-            if (!written.contains(wanted.at(section).name + kv.first))
+            if (!written.contains(wanted.at(section).name + kv.first)
+                && !wanted.at(section).leftOut.contains(kv.first))
                 emitKey(section, kv);
         out << tail;
     };
@@ -318,6 +361,8 @@ QByteArray rewriteStationSettings(const QByteArray &old, const StationSettings &
     for (int i = 0; i < wanted.size(); ++i) {
         if (seenSections.contains(wanted.at(i).name))
             continue;
+        if (wanted.at(i).leftOut.size() == wanted.at(i).keys.size())
+            continue; // nothing but defaults: the file does not grow for them
         out << wanted.at(i).name;
         finishSection(i);
     }

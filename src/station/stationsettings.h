@@ -12,6 +12,15 @@
 
 namespace guidepost {
 
+// [HTTP]: the web console of both programs.
+struct HttpSettings
+{
+    QString listen;           // LISTEN=, "127.0.0.1:8073"; empty: the console is off
+    bool publicPages = false; // PUBLIC=TRUE: the read-only pages need no login
+    QString passwordHash;     // PASSWORD=, a salted PBKDF2 hash, never shown or logged
+    int historyDays = 30;     // HISTORY_DAYS=, how long the history keeps packets (1 to 3650)
+};
+
 struct StationSettings
 {
     // [STATION]
@@ -39,6 +48,8 @@ struct StationSettings
     int loopAnswers = 12;
     int loopWindowSeconds = 120;
     int loopQuickSeconds = 5;
+    // [HTTP]; a file gets the section only once a key differs from its default
+    HttpSettings http;
 };
 
 // The station settings file of a host folder, found in any letter case, or
@@ -56,6 +67,7 @@ bool createStationSettings(const QString &path, QString *error);
 
 // Writes settings into the file, key by key in place: lines, keys and
 // sections it does not know are kept, ports are written as PORT1..PORTn.
+// [HTTP] and its keys are added only where they differ from the defaults.
 // Atomic, and the file is readable by its owner only afterwards.
 bool saveStationSettings(const QString &path, const StationSettings &settings, QString *error);
 

@@ -34,19 +34,26 @@ WebConsole::~WebConsole()
     history_.reset();
 }
 
-bool WebConsole::start(GuidepostCore &core, Station &station, const QString &hostFolder,
-                       const QString &listenOverride, QString *error)
+bool WebConsole::start(Runtime &runtime, const QString &listenOverride, QString *error)
 {
-    WebSettings settings;
+    GuidepostCore &core = runtime.core();
+    StationSettings stored;
     QString why;
-    if (!loadWebSettings(stationSettingsPath(hostFolder), settings, &why) && error)
+    if (!loadStationSettings(stationSettingsPath(runtime.hostFolder()), stored, &why) && error)
         *error = why;
+    const HttpSettings &settings = stored.http;
 
     history_ = std::make_unique<History>();
     history_->open(QDir(core.applicationDir).filePath(QStringLiteral("guidepost.db")),
                    settings.historyDays);
-    recorder_ = std::make_unique<HistoryRecorder>(station, history_.get());
+    recorder_ = std::make_unique<HistoryRecorder>(runtime.station(), history_.get());
     recorder_->watchAddOn(core.host.mUIV.get());
+    // Setup opens the station afresh, with new host objects: the history
+    // listens to the new ones.
+    connect(&runtime, &Runtime::stationRestarted, this, [this, &runtime] {
+        recorder_->watchStation(runtime.station());
+        recorder_->watchAddOn(runtime.core().host.mUIV.get());
+    });
 
     const QString listen = listenOverride.isEmpty() ? settings.listen : listenOverride;
     if (listen.isEmpty())
@@ -58,7 +65,7 @@ bool WebConsole::start(GuidepostCore &core, Station &station, const QString &hos
             *error = QStringLiteral("The web console is off: %1").arg(why);
         return false;
     }
-    server_ = std::make_unique<WebServer>(core, station, *recorder_, history_.get(), settings);
+    server_ = std::make_unique<WebServer>(runtime, *recorder_, history_.get(), settings);
     port_ = server_->listen(address, port, &why);
     if (port_ == 0) {
         server_.reset();
@@ -72,9 +79,7 @@ bool WebConsole::start(GuidepostCore &core, Station &station, const QString &hos
 void startWebConsole(WebConsole &console, Runtime &runtime)
 {
     QString why;
-    const QString hostFolder = runtime.core().hostLocator.ensureHostFolder(&why);
-    if (!console.start(runtime.core(), runtime.station(), hostFolder, runtime.options().http, &why)
-        || !why.isEmpty())
+    if (!console.start(runtime, runtime.options().http, &why) || !why.isEmpty())
         qCWarning(lcWeb).noquote() << why;
 }
 

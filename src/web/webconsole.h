@@ -9,11 +9,9 @@
 
 namespace guidepost {
 
-class GuidepostCore;
 class History;
 class HistoryRecorder;
 class Runtime;
-class Station;
 class WebServer;
 struct Options;
 
@@ -25,10 +23,11 @@ public:
     ~WebConsole() override;
 
     // Starts the history (always) and the server when [HTTP] LISTEN= or
-    // listenOverride names an address. A console that cannot start is
-    // reported in error and the information point goes on; false then.
-    bool start(GuidepostCore &core, Station &station, const QString &hostFolder,
-               const QString &listenOverride, QString *error);
+    // listenOverride names an address, for the runtime's information point;
+    // both follow the station when it is opened afresh. A console that
+    // cannot start is reported in error and the information point goes on;
+    // false then.
+    bool start(Runtime &runtime, const QString &listenOverride, QString *error);
 
     History *history() const { return history_.get(); }
     HistoryRecorder *recorder() const { return recorder_.get(); }

@@ -11,14 +11,6 @@
 
 namespace guidepost {
 
-bool hasControlCharacters(const QString &s)
-{
-    for (QChar c : s)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return true;
-    return false;
-}
-
 WebEdit WebObjects::refusedWhileEditorOpen() const
 {
     return {409, QStringLiteral("The Objects editor window is open: close it first, as it writes "

@@ -4,6 +4,7 @@
 // overlay windows, the object file saved as they save it, and the windows
 // told at once.
 
+#include "base/text.h"
 #include "map/mapstate.h"
 
 #include <QByteArray>
@@ -13,10 +14,6 @@
 namespace guidepost {
 
 class GuidepostCore;
-
-// Line breaks and other control characters: no field of ours may hold them
-// (they would split a line of the object or settings file).
-bool hasControlCharacters(const QString &s);
 
 struct WebEdit
 {

@@ -4,6 +4,8 @@
 
 #include "config/setupchecks.h"
 #include "core/guidepostcore.h"
+#include "core/runtime.h"
+#include "core/stationchanges.h"
 #include "history/history.h"
 #include "history/historyrecorder.h"
 #include "map/calibration.h"
@@ -160,22 +162,27 @@ bool portStateIsUp(const QString &state)
     return false;
 }
 
-WebServer::WebServer(GuidepostCore &core, Station &station, HistoryRecorder &recorder,
-                     History *history, WebSettings settings, QObject *parent)
+WebServer::WebServer(Runtime &runtime, HistoryRecorder &recorder, History *history,
+                     HttpSettings settings, QObject *parent)
     : QObject(parent)
-    , core_(core)
-    , station_(station)
+    , runtime_(runtime)
+    , core_(runtime.core())
     , recorder_(recorder)
     , history_(history)
     , settings_(std::move(settings))
     , auth_(settings_.passwordHash)
-    , objects_(std::make_unique<WebObjects>(core))
+    , objects_(std::make_unique<WebObjects>(core_))
     , server_(std::make_unique<QHttpServer>())
     , started_(QDateTime::currentDateTimeUtc())
 {
     addRoutes();
     connect(server_.get(), &QHttpServer::newWebSocketConnection, this, &WebServer::acceptWebSockets);
     connect(&recorder_, &HistoryRecorder::packetRecorded, this, &WebServer::sendLive);
+}
+
+Station &WebServer::station() const
+{
+    return runtime_.station();
 }
 
 WebServer::~WebServer()
@@ -255,7 +262,7 @@ std::unique_ptr<QHttpServerResponse> WebServer::refuse(const QHttpServerRequest 
 QJsonObject WebServer::statusJson() const
 {
     QJsonArray ports;
-    for (StationPort *p : station_.ports())
+    for (StationPort *p : station().ports())
         ports.append(QJsonObject{{QStringLiteral("number"), p->number()},
                                  {QStringLiteral("description"), p->description()},
                                  {QStringLiteral("state"), p->state()},
@@ -273,7 +280,7 @@ QJsonObject WebServer::statusJson() const
             minutes.insert(e.name, e.minutesLeft);
     }
     QJsonArray objects;
-    for (const QString &name : station_.objectsOnAir()) {
+    for (const QString &name : station().objectsOnAir()) {
         QJsonObject o{{QStringLiteral("name"), name}};
         if (const auto it = minutes.constFind(name); it != minutes.constEnd())
             o.insert(QStringLiteral("withdrawAt"),
@@ -281,13 +288,13 @@ QJsonObject WebServer::statusJson() const
         objects.append(o);
     }
     QJsonArray waiting;
-    for (const WaitingMessage &m : station_.waitingMessages())
+    for (const WaitingMessage &m : station().waitingMessages())
         waiting.append(QJsonObject{{QStringLiteral("addressee"), m.addressee},
                                    {QStringLiteral("number"), m.number},
                                    {QStringLiteral("text"), m.text},
                                    {QStringLiteral("port"), m.port},
                                    {QStringLiteral("copies"), m.copies}});
-    const StationCounters &c = station_.counters();
+    const StationCounters &c = station().counters();
     qint64 rx = 0, tx = 0, queries = 0;
     for (quint64 v : recorder_.receivedPerPort())
         rx += qint64(v);
@@ -296,7 +303,7 @@ QJsonObject WebServer::statusJson() const
     for (quint64 v : recorder_.queriesPerCommand())
         queries += qint64(v);
     return {{QStringLiteral("version"), versionText()},
-            {QStringLiteral("callsign"), station_.callsign()},
+            {QStringLiteral("callsign"), station().callsign()},
             {QStringLiteral("serviceObject"), core_.settings.INFO_OBJECT_CALL},
             {QStringLiteral("uptimeSeconds"), started_.secsTo(now)},
             {QStringLiteral("ports"), ports},
@@ -333,7 +340,7 @@ QByteArray WebServer::metricsText() const
         out += u' ' + QString::number(value) + u'\n';
     };
     QMap<int, QString> descriptions;
-    for (StationPort *p : station_.ports())
+    for (StationPort *p : station().ports())
         descriptions.insert(p->number(), p->description());
     auto portLabel = [&descriptions](int port) {
         return QStringLiteral("port=\"%1\",description=\"%2\"")
@@ -353,7 +360,7 @@ QByteArray WebServer::metricsText() const
     for (auto it = q.cbegin(); it != q.cend(); ++it)
         sample("guidepost_queries_answered_total",
                QStringLiteral("command=\"%1\"").arg(labelValue(it.key())), qint64(it.value()));
-    const StationCounters &c = station_.counters();
+    const StationCounters &c = station().counters();
     family("guidepost_acks_received_total", "counter", "Acks received for our messages.");
     sample("guidepost_acks_received_total", QString(), qint64(c.acksReceived));
     family("guidepost_acks_sent_total", "counter", "Acks sent for messages to the station.");
@@ -365,13 +372,13 @@ QByteArray WebServer::metricsText() const
     family("guidepost_announcements_total", "counter", "Announcements of info objects heard of.");
     sample("guidepost_announcements_total", QString(), qint64(core_.service.announcements));
     family("guidepost_messages_waiting", "gauge", "Messages waiting for an ack.");
-    sample("guidepost_messages_waiting", QString(), station_.waitingMessages().size());
+    sample("guidepost_messages_waiting", QString(), station().waitingMessages().size());
     family("guidepost_objects_on_air", "gauge", "Objects on the air.");
-    sample("guidepost_objects_on_air", QString(), station_.objectsOnAir().size());
+    sample("guidepost_objects_on_air", QString(), station().objectsOnAir().size());
     family("guidepost_objects_stored", "gauge", "Info objects in the store.");
     sample("guidepost_objects_stored", QString(), core_.store.count());
     family("guidepost_port_up", "gauge", "1 when the port moves packets.");
-    for (StationPort *p : station_.ports())
+    for (StationPort *p : station().ports())
         sample("guidepost_port_up", portLabel(p->number()), portStateIsUp(p->state()) ? 1 : 0);
     family("guidepost_database_errors_total", "counter", "Failed history database operations.");
     sample("guidepost_database_errors_total", QString(), history_ ? qint64(history_->errorCount()) : 0);
@@ -454,7 +461,7 @@ void WebServer::addRoutes()
     // ---------------------------------------------------------- read-only
     s.route(QStringLiteral("/health"), Method::Get, [this] {
         QStringList down;
-        for (StationPort *p : station_.ports())
+        for (StationPort *p : station().ports())
             if (!portStateIsUp(p->state()))
                 down << QStringLiteral("port %1 (%2): %3").arg(p->number()).arg(p->description(), p->state());
         if (core_.ending())
@@ -555,7 +562,7 @@ void WebServer::addRoutes()
     s.route(QStringLiteral("/api/map/image"), Method::Get, [this](const QHttpServerRequest &r) {
         if (auto refusal = refuse(r, false))
             return std::move(*refusal);
-        const QString file = station_.map() ? station_.map()->mapFile() : QString();
+        const QString file = station().map() ? station().map()->mapFile() : QString();
         if (file.isEmpty() || !QFileInfo(file).isFile())
             return errorReply(Status::NotFound, QStringLiteral("The station has no map"));
         return QHttpServerResponse::fromFile(file);
@@ -566,7 +573,7 @@ void WebServer::addRoutes()
         int w = 0, h = 0;
         if (!readSize(r.query(), w, h))
             return errorReply(Status::BadRequest, QStringLiteral("The map's size (w, h) is missing"));
-        const QString file = station_.map() ? station_.map()->mapFile() : QString();
+        const QString file = station().map() ? station().map()->mapFile() : QString();
         bool calibrated = false;
         const MapState m = calibratedMap(file, w, h, &calibrated);
         QJsonArray objects;
@@ -593,7 +600,7 @@ void WebServer::addRoutes()
         if (!readSize(q, w, h) || !okX || !okY)
             return errorReply(Status::BadRequest, QStringLiteral("x, y, w and h are needed"));
         bool calibrated = false;
-        const MapState m = calibratedMap(station_.map() ? station_.map()->mapFile() : QString(),
+        const MapState m = calibratedMap(station().map() ? station().map()->mapFile() : QString(),
                                          w, h, &calibrated);
         const PointerReadout p = pointerReadout(m, x, y);
         return jsonReply({{QStringLiteral("caption"), p.caption},
@@ -625,7 +632,7 @@ void WebServer::addRoutes()
                     return errorReply(Status::BadRequest, QStringLiteral("x, y, w and h are needed"));
                 bool calibrated = false;
                 const MapState m = calibratedMap(
-                    station_.map() ? station_.map()->mapFile() : QString(), w, h, &calibrated);
+                    station().map() ? station().map()->mapFile() : QString(), w, h, &calibrated);
                 if (!calibrated)
                     return errorReply(Status::BadRequest,
                                       QStringLiteral("Problem Loading Map Information"));
@@ -683,7 +690,10 @@ void WebServer::addRoutes()
         if (auto refusal = refuse(r, false))
             return std::move(*refusal);
         const Settings &st = core_.settings;
-        const StationSettings &ss = station_.settings();
+        // The station's settings as saved, as Station > Setup shows them.
+        StationSettings ss;
+        if (QString why; !loadStationSettings(stationSettingsPath(runtime_.hostFolder()), ss, &why))
+            return errorReply(Status::InternalServerError, why);
         // Never the APRS-IS passcode or the password hash: only whether set.
         return jsonReply(
             {{QStringLiteral("CALLSIGN"), st.CALLSIGN},
@@ -703,7 +713,8 @@ void WebServer::addRoutes()
                           {QStringLiteral("status"), ss.status},
                           {QStringLiteral("aprsIsFilter"), ss.aprsIsFilter},
                           {QStringLiteral("aprsIsPasscodeSet"), !ss.aprsIsPasscode.isEmpty()},
-                          {QStringLiteral("mapFile"), ss.mapFile}}},
+                          {QStringLiteral("mapFile"), ss.mapFile},
+                          {QStringLiteral("portsFromCommandLine"), !runtime_.options().ports.isEmpty()}}},
              {QStringLiteral("http"),
               QJsonObject{{QStringLiteral("listen"), settings_.listen},
                           {QStringLiteral("public"), settings_.publicPages},
@@ -713,6 +724,8 @@ void WebServer::addRoutes()
     s.route(QStringLiteral("/api/setup"), Method::Post, change([this](const QJsonObject &b) {
                 return applySetup(b);
             }));
+    s.route(QStringLiteral("/api/setup/station"), Method::Post,
+            change([this](const QJsonObject &b) { return applyStationSetup(b); }));
 
     s.afterRequest([](QHttpServerResponse &&resp) {
         resp.setHeader("X-Content-Type-Options", "nosniff");
@@ -788,6 +801,68 @@ QHttpServerResponse WebServer::applySetup(const QJsonObject &b)
     core_.setGUIDEPOST_TEXT(objectText);
     core_.setDEFAULT_PATH(path);
     return jsonReply({{QStringLiteral("message"), told.join(u'\n')}});
+}
+
+QHttpServerResponse WebServer::applyStationSetup(const QJsonObject &b)
+{
+    // The fields of Station > Setup; a missing one keeps what is saved.
+    StationSettings s;
+    const QString path = stationSettingsPath(runtime_.hostFolder());
+    if (QString why; !loadStationSettings(path, s, &why))
+        return errorReply(Status::InternalServerError, why);
+    QString wrongType;
+    auto field = [&b, &wrongType](const char *key, QString &value) {
+        const QJsonValue v = b.value(QLatin1String(key));
+        if (v.isString())
+            value = v.toString();
+        else if (!v.isUndefined() && !v.isNull())
+            wrongType = QString::fromLatin1(key);
+    };
+    field("callsign", s.callsign);
+    field("latitude", s.latitude);
+    field("longitude", s.longitude);
+    field("path", s.path);
+    field("aprsIsFilter", s.aprsIsFilter);
+    // Write-only: an empty passcode keeps the one saved.
+    QString passcode;
+    field("aprsIsPasscode", passcode);
+    if (const QJsonValue ports = b.value(QStringLiteral("ports")); ports.isArray()) {
+        s.ports.clear();
+        for (const QJsonValue &p : ports.toArray()) {
+            if (!p.isString()) {
+                wrongType = QStringLiteral("ports");
+                break;
+            }
+            if (const QString d = p.toString().trimmed(); !d.isEmpty())
+                s.ports << d;
+        }
+    } else if (!ports.isUndefined() && !ports.isNull()) {
+        wrongType = QStringLiteral("ports");
+    }
+    if (!wrongType.isEmpty())
+        return errorReply(Status::BadRequest,
+                          wrongType == QLatin1String("ports")
+                              ? QStringLiteral("ports is a list of port descriptions")
+                              : QStringLiteral("%1 is a text").arg(wrongType));
+    // As the window keeps them.
+    s.callsign = s.callsign.trimmed().toUpper();
+    s.latitude = s.latitude.trimmed().toUpper();
+    s.longitude = s.longitude.trimmed().toUpper();
+    s.path = s.path.trimmed().toUpper().remove(u' ');
+    s.aprsIsFilter = s.aprsIsFilter.trimmed();
+    if (!passcode.trimmed().isEmpty())
+        s.aprsIsPasscode = passcode.trimmed();
+    if (const QString problem = stationSettingsProblem(s); !problem.isEmpty())
+        return errorReply(Status::BadRequest, problem);
+    if (QString why; !applyStationSettings(runtime_, core_, s, &why))
+        return errorReply(Status::InternalServerError, why);
+    qCInfo(lcWeb).noquote() << "The station's settings were changed from the web console:"
+                            << path;
+    QString message = QStringLiteral("Saved in %1; the station runs as %2").arg(path, s.callsign);
+    if (!runtime_.options().ports.isEmpty())
+        message += QStringLiteral(". This run uses the ports given with --port; the list is "
+                                  "saved for the next start");
+    return jsonReply({{QStringLiteral("message"), message}});
 }
 
 void WebServer::acceptWebSockets()

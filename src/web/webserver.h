@@ -27,6 +27,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcWeb)
 class GuidepostCore;
 class History;
 class HistoryRecorder;
+class Runtime;
 class Station;
 class WebObjects;
 struct PacketRecord;
@@ -38,8 +39,9 @@ public:
     static constexpr qsizetype maxBody = 64 * 1024;      // a form's JSON
     static constexpr qsizetype maxUpload = 1024 * 1024;  // an overlay file
 
-    WebServer(GuidepostCore &core, Station &station, HistoryRecorder &recorder, History *history,
-              WebSettings settings, QObject *parent = nullptr);
+    // The station is the runtime's current one: Setup may open it afresh.
+    WebServer(Runtime &runtime, HistoryRecorder &recorder, History *history,
+              HttpSettings settings, QObject *parent = nullptr);
     ~WebServer() override;
 
     // Listens on address:port (port 0: any free port). Refuses an address
@@ -61,12 +63,15 @@ private:
     void acceptWebSockets();
     void sendLive(const PacketRecord &record);
     QHttpServerResponse applySetup(const QJsonObject &body);
+    QHttpServerResponse applyStationSetup(const QJsonObject &body);
 
+    Station &station() const;
+
+    Runtime &runtime_;
     GuidepostCore &core_;
-    Station &station_;
     HistoryRecorder &recorder_;
     History *history_;
-    WebSettings settings_;
+    HttpSettings settings_;
     WebAuth auth_;
     std::unique_ptr<WebObjects> objects_;
     std::unique_ptr<QHttpServer> server_;

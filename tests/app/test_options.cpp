@@ -58,6 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"--port kiss-serial:/dev/ttyUSB0:", "baud rate is missing"},
         Mistake{"--port kiss-serial:/dev/ttyUSB0:fast", "\"fast\" is not a positive number"},
         Mistake{"--port kiss-serial:/dev/ttyUSB0", ""},
+        Mistake{"--port kiss-tcp:127.0.0.1:8001,channel=3", ""},
+        Mistake{"--port kiss-serial:/dev/ttyUSB0:9600,channel=15", ""},
+        Mistake{"--port kiss-tcp:127.0.0.1:8001,channel=16", "the channel is a KISS TNC port, 0 to 15"},
+        Mistake{"--port loopback,channel=1", "only KISS ports have a channel"},
         Mistake{"--port kiss-tcp:[::1]:8001 --port aprs-is:rotate.aprs2.net --port stdio", ""}));
 
 TEST(Options, EmptyDirGivenApartIsRefusedToo)

@@ -112,6 +112,60 @@ TEST_F(Settings, SaveStoresCommasAsBarsAndASecondSectionLosesItsDuplicates)
     EXPECT_EQ(out.count("PORT1="), 1);
 }
 
+TEST_F(Settings, HttpIsReadFromItsOwnSectionOnly)
+{
+    TestDirs::write(ini(), "[STATION]\r\nCALLSIGN=G4ABC\r\nLISTEN=1.2.3.4:1\r\n\r\n[HTTP]\r\n"
+                           "  LISTEN= 127.0.0.1:9000 \r\nPUBLIC=true\r\nHISTORY_DAYS=7\r\n"
+                           "PASSWORD=PBKDF2-SHA256$1$c2FsdA==$aGFzaA==\r\n[OTHER]\r\nPASSWORD=nope\r\n");
+    StationSettings s;
+    QString error;
+    ASSERT_TRUE(loadStationSettings(ini(), s, &error)) << error.toStdString();
+    EXPECT_EQ(s.http.listen, "127.0.0.1:9000");
+    EXPECT_TRUE(s.http.publicPages);
+    EXPECT_EQ(s.http.historyDays, 7);
+    EXPECT_EQ(s.http.passwordHash, "PBKDF2-SHA256$1$c2FsdA==$aGFzaA==");
+
+    TestDirs::write(ini(), "[HTTP]\r\nHISTORY_DAYS=0\r\nPUBLIC=yes\r\n[X]\r\n[HTTP]\r\nLISTEN=[::1]:80\r\n");
+    StationSettings t;
+    ASSERT_TRUE(loadStationSettings(ini(), t, &error));
+    EXPECT_EQ(t.http.historyDays, 30) << "out of range keeps the default";
+    EXPECT_FALSE(t.http.publicPages);
+    EXPECT_EQ(t.http.listen, "[::1]:80");
+    EXPECT_TRUE(t.http.passwordHash.isEmpty());
+}
+
+TEST_F(Settings, HttpIsWrittenInPlaceAndAddedOnlyWhenNotDefault)
+{
+    const QByteArray plain = "[STATION]\r\nCALLSIGN=G4ABC\r\n";
+    StationSettings s;
+    s.callsign = QStringLiteral("G4ABC");
+    // At its defaults, a file without [HTTP] does not grow one.
+    EXPECT_FALSE(rewriteStationSettings(plain, s).contains("[HTTP]"));
+
+    s.http.listen = QStringLiteral("127.0.0.1:8073");
+    const QByteArray added = rewriteStationSettings(plain, s);
+    EXPECT_TRUE(added.endsWith("[HTTP]\r\nLISTEN=127.0.0.1:8073\r\n")) << added.toStdString();
+
+    // Keys of an existing [HTTP] are rewritten where they stand; the others
+    // are added only when they differ from their defaults.
+    const QByteArray old = "[HTTP]\r\nPUBLIC=true\r\nPASSWORD=OLD\r\nEXTRA=1\r\n\r\n[STATION]\r\nCALLSIGN=G4ABC\r\n";
+    s.http = HttpSettings();
+    s.http.passwordHash = QStringLiteral("NEW");
+    s.http.historyDays = 90;
+    const QByteArray out = rewriteStationSettings(old, s);
+    EXPECT_TRUE(out.startsWith("[HTTP]\r\nPUBLIC=FALSE\r\nPASSWORD=NEW\r\nEXTRA=1\r\nHISTORY_DAYS=90\r\n\r\n[STATION]"))
+        << out.toStdString();
+    EXPECT_FALSE(out.contains("LISTEN="));
+
+    TestDirs::write(ini(), out);
+    StationSettings back;
+    QString error;
+    ASSERT_TRUE(loadStationSettings(ini(), back, &error));
+    EXPECT_EQ(back.http.passwordHash, "NEW");
+    EXPECT_EQ(back.http.historyDays, 90);
+    EXPECT_FALSE(back.http.publicPages);
+}
+
 TEST_F(Settings, SaveIntoAFolderThatIsGoneSaysWhy)
 {
     QString error;

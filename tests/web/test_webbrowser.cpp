@@ -3,6 +3,7 @@
 
 #include "webfixture.h"
 
+#include "station/station.h"
 #include "support/waitfor.h"
 
 #include <QDir>
@@ -220,4 +221,22 @@ TEST(WebBrowser, LogInPlaceEditDeleteAndSeeTheQueryLive)
     ASSERT_TRUE(waitFor([&] { return TestDirs::read(web.objectFile()).isEmpty(); }));
     EXPECT_TRUE(page.until(js("document.getElementById('objects-rows').children.length === 0")));
     EXPECT_EQ(page.dialogs.size(), 3);
+
+    // The station's own settings from the Setup page: saved, and the station
+    // goes on as the new callsign.
+    page.eval(js("location.hash = '#setup'; true"));
+    ASSERT_TRUE(page.until(js("document.getElementById('station-callsign').value === 'NOCALL'")));
+    EXPECT_EQ(page.eval(js("document.getElementById('station-ports').value")).toString(), QString());
+    page.eval(js("document.getElementById('station-callsign').value = 'dl0gp';"
+                 "document.getElementById('station-ports').value = ' loopback \\n\\n';"
+                 "document.getElementById('station-form').requestSubmit(); true"));
+    const QString stationIni = web.dirs.hostDir() + QStringLiteral("uiview32.ini");
+    ASSERT_TRUE(waitFor([&] { return TestDirs::read(stationIni).contains("CALLSIGN=DL0GP\r\n"); }))
+        << page.eval(js("document.getElementById('message').textContent")).toString().toStdString();
+    EXPECT_TRUE(TestDirs::read(stationIni).contains("PORT1=loopback\r\n"));
+    EXPECT_TRUE(page.until(js("document.getElementById('message').textContent.includes('the station runs as DL0GP')")));
+    EXPECT_TRUE(page.until(js("document.getElementById('station-callsign').value === 'DL0GP'")));
+    EXPECT_TRUE(page.until(js("!document.getElementById('station-ports-note').hidden")))
+        << "the fixture runs with --port";
+    EXPECT_EQ(web.runtime->station().callsign(), QStringLiteral("DL0GP"));
 }

@@ -4,6 +4,8 @@
 #include "webfixture.h"
 
 #include "core/guidepostcore.h"
+#include "core/options.h"
+#include "core/stationchanges.h"
 #include "history/history.h"
 #include "history/historyrecorder.h"
 #include "map/calibration.h"
@@ -12,6 +14,7 @@
 #include "overlay/overlay.h"
 #include "station/station.h"
 #include "station/stationmap.h"
+#include "support/kissframes.h"
 #include "support/waitfor.h"
 #include "web/webserver.h"
 
@@ -38,7 +41,8 @@ const QStringList changePaths = {
     QStringLiteral("/api/objects/add"),    QStringLiteral("/api/objects/rename"),
     QStringLiteral("/api/objects/text"),   QStringLiteral("/api/objects/delete"),
     QStringLiteral("/api/objects/import"), QStringLiteral("/api/map/place"),
-    QStringLiteral("/api/setup"),          QStringLiteral("/api/logout"),
+    QStringLiteral("/api/setup"),          QStringLiteral("/api/setup/station"),
+    QStringLiteral("/api/logout"),
 };
 
 QJsonObject addBody(const char *name, const char *text = "The Local Shop",
@@ -316,6 +320,113 @@ TEST(WebServer, SetupChecksAsTheWindowAndNeverShowsSecrets)
     EXPECT_EQ(s.BROADCAST_ENABLED, QStringLiteral("FALSE"));
 }
 
+TEST(WebServer, StationSetupIsSavedAndTheStationTransmitsAsTheNewCallsign)
+{
+    // No --port: the station runs on the ports saved in its settings.
+    WebFixture web({}, {}, "\r\n[APRS-IS]\r\nPASSCODE=12345\r\n");
+    ASSERT_TRUE(web.login());
+    KissTnc tnc;
+    const QString port = tnc.description();
+    const QString stationIni = web.dirs.hostDir() + QStringLiteral("uiview32.ini");
+
+    const HttpReply ok = web.post(QStringLiteral("/api/setup/station"),
+                                  {{QStringLiteral("callsign"), QStringLiteral(" dl0gp-10 ")},
+                                   {QStringLiteral("latitude"), QStringLiteral("5241.00n")},
+                                   {QStringLiteral("longitude"), QStringLiteral("00230.00W")},
+                                   {QStringLiteral("ports"), QJsonArray{port}},
+                                   {QStringLiteral("path"), QStringLiteral("wide2-2")},
+                                   {QStringLiteral("aprsIsFilter"), QStringLiteral("r/52/-2/50")},
+                                   {QStringLiteral("aprsIsPasscode"), QString()}});
+    ASSERT_EQ(ok.status, 200) << ok.text();
+    EXPECT_TRUE(ok.json.value(QStringLiteral("message")).toString().contains(QLatin1String("DL0GP-10")));
+    const QByteArray ini = TestDirs::read(stationIni);
+    for (const QByteArray &line : {QByteArray("CALLSIGN=DL0GP-10\r\n"), QByteArray("LATITUDE=5241.00N\r\n"),
+                                   "PORT1=" + port.toLatin1() + "\r\n", QByteArray("PATH=WIDE2-2\r\n"),
+                                   QByteArray("FILTER=r/52/-2/50\r\n"), QByteArray("PASSCODE=12345\r\n")})
+        EXPECT_TRUE(ini.contains(line)) << line.toStdString() << "\n" << ini.toStdString();
+    EXPECT_EQ(ini.count("[HTTP]"), 1);
+    EXPECT_TRUE(ini.contains("PASSWORD=PBKDF2-SHA256$")) << "the login stays";
+    EXPECT_EQ(QFile::permissions(stationIni) & 0x0077, 0);
+    // One callsign: the add-on's follows, as after the window's OK.
+    EXPECT_EQ(web.runtime->core().settings.CALLSIGN, QStringLiteral("DL0GP-10"));
+
+    // The station runs on the new port and sends the service object as DL0GP-10.
+    ASSERT_TRUE(waitFor([&] { return !kissPackets(tnc.in).isEmpty(); }));
+    const Packet sent = kissPackets(tnc.in).first();
+    EXPECT_EQ(sent.source, "DL0GP-10");
+    EXPECT_TRUE(sent.info.contains("Msg ?INFO to DL0GP-10 for commands")) << sent.info.constData();
+
+    // The console follows the new station: its status and its history.
+    const HttpReply status = web.get(QStringLiteral("/api/status"));
+    EXPECT_EQ(status.json.value(QStringLiteral("callsign")).toString(), QStringLiteral("DL0GP-10"));
+    EXPECT_TRUE(status.body.contains(port.toUtf8()));
+    web.hear("G4ABC>APRS,WIDE1-1:>heard after the change");
+    EXPECT_TRUE(web.get(QStringLiteral("/api/traffic?call=G4ABC")).body.contains("heard after the change"));
+
+    // A new passcode is taken, and never sent back.
+    const HttpReply pass = web.post(QStringLiteral("/api/setup/station"),
+                                    {{QStringLiteral("aprsIsPasscode"), QStringLiteral("23456")}});
+    ASSERT_EQ(pass.status, 200) << pass.text();
+    EXPECT_TRUE(TestDirs::read(stationIni).contains("PASSCODE=23456\r\n"));
+    EXPECT_FALSE(pass.body.contains("23456"));
+    const HttpReply setup = web.get(QStringLiteral("/api/setup"));
+    EXPECT_FALSE(setup.body.contains("23456"));
+    EXPECT_FALSE(setup.body.contains("PBKDF2"));
+    const QJsonObject st = setup.json.value(QStringLiteral("station")).toObject();
+    EXPECT_TRUE(st.value(QStringLiteral("aprsIsPasscodeSet")).toBool());
+    EXPECT_EQ(st.value(QStringLiteral("ports")).toArray(), QJsonArray{port});
+    EXPECT_FALSE(st.value(QStringLiteral("portsFromCommandLine")).toBool());
+}
+
+TEST(WebServer, StationSetupRefusesAsTheWindowDoesAndChangesNothing)
+{
+    WebFixture web({}, {QStringLiteral("loopback")}, "\r\n[APRS-IS]\r\nPASSCODE=12345\r\n");
+    ASSERT_TRUE(web.login());
+    const QString stationIni = web.dirs.hostDir() + QStringLiteral("uiview32.ini");
+    const QByteArray before = TestDirs::read(stationIni);
+    const QJsonObject good{{QStringLiteral("callsign"), QStringLiteral("DL0GP")},
+                           {QStringLiteral("latitude"), QStringLiteral("5241.00N")},
+                           {QStringLiteral("longitude"), QStringLiteral("00230.00W")}};
+    struct Bad { const char *key; QJsonValue value; QString message; };
+    const Bad bad[] = {
+        {"callsign", QStringLiteral("NOCALL"), stationCallsignProblem(QStringLiteral("NOCALL"))},
+        {"callsign", QStringLiteral("dl0gp-99"), stationCallsignProblem(QStringLiteral("DL0GP-99"))},
+        {"latitude", QStringLiteral("52.41N"), positionProblem(QStringLiteral("52.41N"), QStringLiteral("00230.00W"))},
+        {"longitude", QStringLiteral("230.00W"), positionProblem(QStringLiteral("5241.00N"), QStringLiteral("230.00W"))},
+        {"ports", QJsonArray{QStringLiteral("kiss-tcp:127.0.0.1:99999")},
+         QStringLiteral("The port \"kiss-tcp:127.0.0.1:99999\": the TCP port 99999 is out of range (1 to 65535)")},
+        {"ports", QJsonArray{QStringLiteral("carrier-pigeon")},
+         QStringLiteral("The ") + portDescriptionProblem(QStringLiteral("carrier-pigeon"))},
+        {"ports", QJsonArray{QStringLiteral("stdio"), QStringLiteral("stdio")}, QStringLiteral("Only one stdio port can be open")},
+        {"ports", QStringLiteral("loopback"), QStringLiteral("ports is a list of port descriptions")},
+        {"path", 3, QStringLiteral("path is a text")},
+        {"aprsIsPasscode", QStringLiteral("se3cret"), QStringLiteral("The APRS-IS passcode is a number of up to five digits")},
+        {"aprsIsFilter", QStringLiteral("r/52/-2/50\r\n[HTTP]\r\nPASSWORD=x"),
+         QStringLiteral("Settings cannot hold line breaks or control characters")},
+    };
+    for (const Bad &b : bad) {
+        QJsonObject body = good;
+        body.insert(QLatin1String(b.key), b.value);
+        const HttpReply r = web.post(QStringLiteral("/api/setup/station"), body);
+        EXPECT_EQ(r.status, 400) << b.key;
+        EXPECT_EQ(error(r), b.message) << b.key;
+        EXPECT_FALSE(r.body.contains("se3cret")) << "the passcode is never sent back";
+    }
+    EXPECT_EQ(TestDirs::read(stationIni), before);
+    EXPECT_EQ(web.runtime->station().callsign(), QStringLiteral("NOCALL"));
+
+    // With --port this run keeps its ports; the list is saved for the next start.
+    QJsonObject body = good;
+    body.insert(QStringLiteral("ports"), QJsonArray{QStringLiteral("kiss-tcp:127.0.0.1:8001")});
+    const HttpReply saved = web.post(QStringLiteral("/api/setup/station"), body);
+    ASSERT_EQ(saved.status, 200) << saved.text();
+    EXPECT_TRUE(saved.json.value(QStringLiteral("message")).toString().contains(QLatin1String("--port")));
+    EXPECT_TRUE(TestDirs::read(stationIni).contains("PORT1=kiss-tcp:127.0.0.1:8001\r\n"));
+    EXPECT_EQ(web.runtime->station().callsign(), QStringLiteral("DL0GP"));
+    EXPECT_TRUE(web.get(QStringLiteral("/api/setup")).json.value(QStringLiteral("station")).toObject()
+                    .value(QStringLiteral("portsFromCommandLine")).toBool());
+}
+
 TEST(WebServer, MetricsAreValidPrometheusTextAndCount)
 {
     WebFixture web;
@@ -435,8 +546,8 @@ TEST(WebServer, RefusesAnOpenAddressWithoutAPassword)
     WebFixture web;
     History history;
     HistoryRecorder recorder(web.runtime->station(), &history);
-    WebSettings noPassword;
-    WebServer server(web.runtime->core(), web.runtime->station(), recorder, &history, noPassword);
+    HttpSettings noPassword;
+    WebServer server(*web.runtime, recorder, &history, noPassword);
     QString why;
     EXPECT_EQ(server.listen(QHostAddress::AnyIPv4, 0, &why), 0);
     EXPECT_TRUE(why.contains(QLatin1String("not loopback"))) << why.toStdString();

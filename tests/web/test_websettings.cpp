@@ -37,46 +37,32 @@ TEST(WebSettings, ListenAddresses)
     }
 }
 
-TEST(WebSettings, ReadsOnlyTheHttpSection)
-{
-    TestDirs dirs;
-    const QString path = dirs.hostDir() + QStringLiteral("uiview32.ini");
-    TestDirs::write(path, "[STATION]\r\nCALLSIGN=G4ABC\r\nLISTEN=1.2.3.4:1\r\n\r\n[HTTP]\r\n"
-                          "  LISTEN = 127.0.0.1:9000\r\nPUBLIC=true\r\nHISTORY_DAYS=7\r\n[OTHER]\r\n"
-                          "PASSWORD=nope\r\n");
-    WebSettings s;
-    ASSERT_TRUE(loadWebSettings(path, s, nullptr));
-    EXPECT_EQ(s.listen, QStringLiteral("127.0.0.1:9000"));
-    EXPECT_TRUE(s.publicPages);
-    EXPECT_EQ(s.historyDays, 7);
-    EXPECT_TRUE(s.passwordHash.isEmpty());
-
-    WebSettings missing;
-    EXPECT_TRUE(loadWebSettings(dirs.hostDir() + QStringLiteral("none.ini"), missing, nullptr));
-    EXPECT_TRUE(missing.listen.isEmpty());
-    EXPECT_EQ(missing.historyDays, 30);
-}
-
 TEST(WebSettings, PasswordGoesIntoHttpKeepingTheRestAndOwnerOnly)
 {
     TestDirs dirs;
     const QString path = dirs.hostDir() + QStringLiteral("uiview32.ini");
-    TestDirs::write(path, "[STATION]\r\nCALLSIGN=G4ABC\r\n\r\n[HTTP]\r\nLISTEN=127.0.0.1:8073\r\n\r\n"
-                          "[MAP]\r\nFILE=uk.png\r\n");
+    TestDirs::write(path, "[STATION]\r\nCALLSIGN=G4ABC\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n"
+                          "\r\n[HTTP]\r\nLISTEN=127.0.0.1:8073\r\n\r\n[MAP]\r\nFILE=uk.png\r\n");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     ASSERT_TRUE(storeWebPasswordHash(path, QStringLiteral("H1"), nullptr));
-    EXPECT_EQ(TestDirs::read(path),
-              QByteArray("[STATION]\r\nCALLSIGN=G4ABC\r\n\r\n[HTTP]\r\nLISTEN=127.0.0.1:8073\r\n"
-                         "PASSWORD=H1\r\n\r\n[MAP]\r\nFILE=uk.png\r\n"));
+    // Written by the station's settings writer, which completes its own
+    // sections as Station Setup does; [HTTP] gets only the password.
+    const QByteArray after = TestDirs::read(path);
+    EXPECT_TRUE(after.startsWith("[STATION]\r\nCALLSIGN=G4ABC\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n"
+                                 "\r\n[HTTP]\r\nLISTEN=127.0.0.1:8073\r\nPASSWORD=H1\r\n\r\n[MAP]\r\nFILE=uk.png\r\n"))
+        << after.toStdString();
+    EXPECT_EQ(after.count("[HTTP]"), 1);
+    EXPECT_FALSE(after.contains("PUBLIC=")) << "a key at its default is not added";
     EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     ASSERT_TRUE(storeWebPasswordHash(path, QStringLiteral("H2"), nullptr));
     EXPECT_TRUE(TestDirs::read(path).contains("PASSWORD=H2\r\n"));
     EXPECT_FALSE(TestDirs::read(path).contains("H1"));
 
     // No [HTTP] yet: the section is added at the end.
-    EXPECT_EQ(setIniKey("[STATION]\nCALLSIGN=X\n", QStringLiteral("HTTP"), QStringLiteral("PASSWORD"),
-                        QStringLiteral("H")),
-              QByteArray("[STATION]\nCALLSIGN=X\n\n[HTTP]\nPASSWORD=H\n"));
+    const QString bare = dirs.hostDir() + QStringLiteral("bare.ini");
+    TestDirs::write(bare, "[STATION]\r\nCALLSIGN=X\r\n");
+    ASSERT_TRUE(storeWebPasswordHash(bare, QStringLiteral("H"), nullptr));
+    EXPECT_TRUE(TestDirs::read(bare).endsWith("\r\n[HTTP]\r\nPASSWORD=H\r\n")) << TestDirs::read(bare).toStdString();
 }
 
 TEST(WebAuth, HashIsSaltedAndVerifies)

@@ -52,7 +52,7 @@ WebFixture::WebFixture(const QByteArray &httpExtra, const QStringList &ports,
         return;
     }
     console = std::make_unique<WebConsole>();
-    if (!console->start(runtime->core(), runtime->station(), dirs.hostDir(), o.http, &error)) {
+    if (!console->start(*runtime, o.http, &error)) {
         ADD_FAILURE() << error.toStdString();
         return;
     }
@@ -63,8 +63,7 @@ bool WebFixture::restartConsole()
 {
     console = std::make_unique<WebConsole>();
     QString error;
-    const bool ok = console->start(runtime->core(), runtime->station(), dirs.hostDir(),
-                                   QStringLiteral("127.0.0.1:0"), &error);
+    const bool ok = console->start(*runtime, QStringLiteral("127.0.0.1:0"), &error);
     port_ = console->port();
     return ok && port_ != 0;
 }

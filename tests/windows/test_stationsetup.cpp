@@ -6,6 +6,7 @@
 #include "core/runtime.h"
 #include "gui/form1.h"
 #include "gui/form6.h"
+#include "gui/porteditor.h"
 #include "gui/stationsetup.h"
 #include "gui/stationwindows.h"
 #include "gui/trafficwindow.h"
@@ -18,6 +19,7 @@
 #include "support/waitfor.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -120,14 +123,26 @@ TEST_F(Setup, OkWritesTheFileAndTheStationTransmitsAsTheNewCallsignOnTheNewPort)
     ASSERT_EQ(ports->count(), 1);
     ports->setCurrentRow(0);
     child<QPushButton>(w, "portRemove")->click();
-    // A wrong port is explained and asked again.
-    prompter.answers = {QStringLiteral("kiss-tcp:127.0.0.1:99999"),
-                        QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(tnc.serverPort())};
+    // A port is added in the port editor; a wrong value is explained there
+    // and the editor stays open.
     child<QPushButton>(w, "portAdd")->click();
+    auto *editor = w->findChild<PortEditor *>(QStringLiteral("PortEditor"));
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->description(), "kiss-tcp:127.0.0.1:8001");
+    child<QLineEdit>(editor, "portTcpPort")->setText("99999");
+    child<QPushButton>(editor, "portOk")->click();
     ASSERT_EQ(prompter.messages.size(), 1);
     EXPECT_TRUE(prompter.messages[0].contains("out of range")) << prompter.messages[0].toStdString();
-    ASSERT_EQ(ports->count(), 1);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(ports->count(), 0);
     prompter.messages.clear();
+    child<QLineEdit>(editor, "portTcpPort")->setText(QString::number(tnc.serverPort()));
+    shot(editor, "port-editor");
+    child<QPushButton>(editor, "portOk")->click();
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join("|").toStdString();
+    ASSERT_EQ(ports->count(), 1);
+    EXPECT_EQ(ports->item(0)->text(), QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(tnc.serverPort()));
 
     w->adjustSize();
     shot(w, "station-setup");
@@ -164,6 +179,37 @@ TEST_F(Setup, OkWritesTheFileAndTheStationTransmitsAsTheNewCallsignOnTheNewPort)
     EXPECT_TRUE(waitFor([&] {
         return child<QPlainTextEdit>(traffic, "trafficLog")->toPlainText().contains("DL0GP-10>");
     }));
+}
+
+TEST_F(Setup, EditShowsThePortInItsFieldsAndCancelKeepsIt)
+{
+    start("[STATION]\r\nCALLSIGN=NOCALL\r\n[PORTS]\r\nPORT1=loopback\r\n"
+          "PORT2=kiss-serial:/dev/ttyUSB0:19200,channel=2\r\n");
+    StationSetup *w = openSetup();
+    ASSERT_TRUE(w);
+    auto *ports = child<QListWidget>(w, "stationPorts");
+    ASSERT_EQ(ports->count(), 2);
+    ports->setCurrentRow(1);
+    child<QPushButton>(w, "portEdit")->click();
+    auto *editor = w->findChild<PortEditor *>(QStringLiteral("PortEditor"));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(child<QComboBox>(editor, "portKind")->currentData().toString(), "kiss-serial");
+    EXPECT_EQ(child<QComboBox>(editor, "portDevice")->currentText(), "/dev/ttyUSB0");
+    EXPECT_EQ(child<QComboBox>(editor, "portBaud")->currentText(), "19200");
+    EXPECT_EQ(child<QSpinBox>(editor, "portChannel")->value(), 2);
+    child<QComboBox>(editor, "portBaud")->setCurrentText("38400");
+    child<QPushButton>(editor, "portCancel")->click();
+    EXPECT_EQ(ports->item(1)->text(), "kiss-serial:/dev/ttyUSB0:19200,channel=2");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed editor goes
+    EXPECT_FALSE(w->findChild<PortEditor *>(QStringLiteral("PortEditor")));
+
+    child<QPushButton>(w, "portEdit")->click();
+    editor = w->findChild<PortEditor *>(QStringLiteral("PortEditor"));
+    ASSERT_TRUE(editor);
+    child<QSpinBox>(editor, "portChannel")->setValue(0);
+    child<QPushButton>(editor, "portOk")->click();
+    EXPECT_EQ(ports->item(1)->text(), "kiss-serial:/dev/ttyUSB0:19200");
+    EXPECT_EQ(ports->item(0)->text(), "loopback");
 }
 
 struct Mistake

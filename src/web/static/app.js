@@ -136,10 +136,18 @@ const pages = {
       $(k).value = s[k];
     $('BROADCAST_ENABLED').checked = s.BROADCAST_ENABLED;
     const st = s.station;
-    facts($('setup-station'), [['Callsign', st.callsign], ['Latitude', st.latitude],
-      ['Longitude', st.longitude], ['Ports', st.ports.join(', ') || 'loopback'], ['Path', st.path],
-      ['Symbol', st.symbol], ['Status text', st.status], ['APRS-IS filter', st.aprsIsFilter],
-      ['APRS-IS passcode', st.aprsIsPasscodeSet ? 'set' : 'not set'], ['Map', st.mapFile || 'world map'],
+    $('station-callsign').value = st.callsign;
+    $('station-latitude').value = st.latitude;
+    $('station-longitude').value = st.longitude;
+    $('station-ports').value = st.ports.join('\n');
+    $('station-ports-note').hidden = !st.portsFromCommandLine;
+    $('station-path').value = st.path;
+    $('station-filter').value = st.aprsIsFilter;
+    // The passcode is never sent to the page: an empty field keeps it.
+    $('station-passcode').value = '';
+    $('station-passcode').placeholder = st.aprsIsPasscodeSet ? 'set; empty keeps it' : 'none';
+    facts($('setup-station'), [['Symbol', st.symbol], ['Status text', st.status],
+      ['Map', st.mapFile || 'world map'],
       ['Web console', s.http.listen + (s.http.public ? ', public pages' : '')],
       ['History kept', s.http.historyDays + ' days']]);
   },
@@ -327,6 +335,16 @@ function setUpForms() {
       body[k] = $(k).value;
     body.BROADCAST_ENABLED = $('BROADCAST_ENABLED').checked;
     if (await change('/api/setup', body)) pages.setup();
+  });
+  $('station-form').addEventListener('submit', async (ev) => {
+    ev.preventDefault();
+    const body = {
+      callsign: $('station-callsign').value, latitude: $('station-latitude').value,
+      longitude: $('station-longitude').value, path: $('station-path').value,
+      aprsIsFilter: $('station-filter').value, aprsIsPasscode: $('station-passcode').value,
+      ports: $('station-ports').value.split('\n').map((l) => l.trim()).filter((l) => l),
+    };
+    if (await change('/api/setup/station', body)) pages.setup();
   });
 }
 
