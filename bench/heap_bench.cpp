@@ -35,7 +35,8 @@ namespace {
 
 double heapMb()
 {
-    return double(mallinfo2().uordblks) / 1e6;
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / 1e6; // small chunks and mapped ones
 }
 
 double rssMb()

@@ -3,6 +3,8 @@
 #include "station/packet.h"
 #include "station/stationlog.h"
 
+#include <algorithm>
+
 namespace guidepost {
 
 namespace {
@@ -81,7 +83,7 @@ QStringList transmitPath(const QString &requested, const QString &fallback)
 
 bool isHeardPathElement(const QString &element)
 {
-    QString e = element;
+    QStringView e(element);
     if (e.endsWith(u'*'))
         e.chop(1);
     auto alnum = [](QChar c) {
@@ -90,14 +92,11 @@ bool isHeardPathElement(const QString &element)
     if (e.size() == 3 && e.at(0) == u'q' && e.at(1) == u'A' && e.at(2).isLetter() && alnum(e.at(2)))
         return true;
     const qsizetype dash = e.indexOf(u'-');
-    const QString base = dash < 0 ? e : e.left(dash);
-    const QString ssid = dash < 0 ? QString() : e.mid(dash + 1);
+    const QStringView base = dash < 0 ? e : e.first(dash);
+    const QStringView ssid = dash < 0 ? QStringView() : e.sliced(dash + 1);
     if (base.isEmpty() || e.size() > 9 || (dash >= 0 && (ssid.isEmpty() || ssid.size() > 2)))
         return false;
-    for (QChar c : base + ssid)
-        if (!alnum(c))
-            return false;
-    return true;
+    return std::all_of(base.begin(), base.end(), alnum) && std::all_of(ssid.begin(), ssid.end(), alnum);
 }
 
 } // namespace guidepost
