@@ -284,12 +284,14 @@ bool isValidUpperSource(QStringView c)
     while (dash < c.size() && c[dash] != u'-')
         ++dash;
     const QStringView base = c.first(dash);
-    if (base.size() < 3 || base.size() > 6 || base == QLatin1String("NOCALL")
-        || base == QLatin1String("N0CALL"))
+    if (base.size() < 3 || base.size() > 6)
         return false;
     for (QChar ch : base)
         if (!((ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9')))
             return false;
+    if (base.size() == 6 && base[0] == u'N' && (base[1] == u'O' || base[1] == u'0')
+        && base.sliced(2) == QLatin1String("CALL"))
+        return false;
     if (dash == c.size())
         return true;
     const QStringView ssid = c.sliced(dash + 1);

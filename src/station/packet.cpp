@@ -29,7 +29,7 @@ QByteArrayView trimmedLatin1(QByteArrayView v)
 bool headerField(QByteArrayView raw, QString &out)
 {
     const QByteArrayView v = trimmedLatin1(raw);
-    if (v.isEmpty() || v.contains(' '))
+    if (v.isEmpty() || std::find(v.begin(), v.end(), ' ') != v.end())
         return false;
     out = QString::fromLatin1(v);
     return true;
@@ -99,7 +99,8 @@ std::optional<Packet> parseTnc2(const QByteArray &raw)
     if (colon < 0)
         return std::nullopt;
     const QByteArrayView header = line.first(colon);
-    const qsizetype gt = header.indexOf('>');
+    const auto gtAt = std::find(header.begin(), header.end(), '>');
+    const qsizetype gt = gtAt == header.end() ? -1 : gtAt - header.begin();
     if (gt <= 0)
         return std::nullopt;
     Packet p;
@@ -109,7 +110,8 @@ std::optional<Packet> parseTnc2(const QByteArray &raw)
     // the line.
     QByteArrayView rest = header.sliced(gt + 1);
     for (bool first = true;; first = false) {
-        const qsizetype comma = rest.indexOf(',');
+        const auto at = std::find(rest.begin(), rest.end(), ',');
+        const qsizetype comma = at == rest.end() ? -1 : at - rest.begin();
         const QByteArrayView field = comma < 0 ? rest : rest.first(comma);
         QString text;
         if (!headerField(field, text))

@@ -91,12 +91,18 @@ bool isHeardPathElement(const QString &element)
     };
     if (e.size() == 3 && e.at(0) == u'q' && e.at(1) == u'A' && e.at(2).isLetter() && alnum(e.at(2)))
         return true;
-    const qsizetype dash = e.indexOf(u'-');
-    const QStringView base = dash < 0 ? e : e.first(dash);
-    const QStringView ssid = dash < 0 ? QStringView() : e.sliced(dash + 1);
-    if (base.isEmpty() || e.size() > 9 || (dash >= 0 && (ssid.isEmpty() || ssid.size() > 2)))
+    if (e.isEmpty() || e.size() > 9)
         return false;
-    return std::all_of(base.begin(), base.end(), alnum) && std::all_of(ssid.begin(), ssid.end(), alnum);
+    // Letters and digits, and at most one dash with one or two of them after it.
+    qsizetype dash = -1;
+    for (qsizetype i = 0; i < e.size(); ++i) {
+        const QChar c = e[i];
+        if (c == u'-' && dash < 0)
+            dash = i;
+        else if (!alnum(c))
+            return false;
+    }
+    return dash != 0 && (dash < 0 || (e.size() - dash - 1 >= 1 && e.size() - dash - 1 <= 2));
 }
 
 } // namespace guidepost

@@ -106,6 +106,8 @@ struct Station::Private
     // was heard, a reply to the packet being handled where that was heard,
     // anything else where the port's beacons go.
     int channelFor(int port, const QByteArray &info) const;
+    // Notes the KISS channel the packet's source was heard on.
+    void noteChannel(int port, const Packet &packet);
     void logPacket(int port, bool transmitted, const Packet &packet);
     // Hands a message to the add-ons; the station answers a standard query
     // that none of them answered.
@@ -423,14 +425,8 @@ void Station::handleReceived(int port, const Packet &raw)
         return;
     }
     // Replies go out on the radio (KISS channel) the sender was heard on.
-    if (d->heardCount > Private::maxHeard) {
-        d->heardChannel.clear();
-        d->heardCount = 0;
-    }
-    QHash<QString, int> &heard = d->heardChannel[port];
-    const qsizetype heardBefore = heard.size();
-    heard.insert(packet.source, packet.channel);
-    d->heardCount += heard.size() - heardBefore;
+    if (const StationPort *heardOn = d->port(port); heardOn && heardOn->hasChannels())
+        d->noteChannel(port, packet);
     const QScopedValueRollback replyPort(d->replyPort, port);
     const QScopedValueRollback replyChannel(d->replyChannel, packet.channel);
 
@@ -533,6 +529,18 @@ void Station::Private::sendOn(StationPort *port, const Packet &original)
         objects.sentOn(port->number(), objectName);
     gate.sent(key);
     logPacket(port->number(), true, packet);
+}
+
+void Station::Private::noteChannel(int port, const Packet &packet)
+{
+    if (heardCount > maxHeard) {
+        heardChannel.clear();
+        heardCount = 0;
+    }
+    QHash<QString, int> &heard = heardChannel[port];
+    const qsizetype heardBefore = heard.size();
+    heard.insert(packet.source, packet.channel);
+    heardCount += heard.size() - heardBefore;
 }
 
 int Station::Private::channelFor(int port, const QByteArray &info) const

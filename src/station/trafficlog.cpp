@@ -254,8 +254,17 @@ void TrafficLog::log(int port, bool transmitted, const Packet &packet, QString *
             const auto numberEnd = std::to_chars(number, number + sizeof number, port).ptr;
             std::lock_guard lock(bufferMutex);
             if (f.kind == LineFormat::Kind::Timestamped) {
-                LogClock::format(local, true, stamp);
-                buffer.append(stamp).append(1, ' ');
+                const qint64 second = local >= 0 ? local / 1000 : -1;
+                if (second != stampSecond_ || second < 0) {
+                    LogClock::format(local, true, stamp_);
+                    stampSecond_ = second;
+                } else {
+                    const int ms = int(local % 1000);
+                    stamp_[20] = char('0' + ms / 100);
+                    stamp_[21] = char('0' + ms / 10 % 10);
+                    stamp_[22] = char('0' + ms % 10);
+                }
+                buffer.append(stamp_, 23).append(1, ' ');
             }
             buffer.append(f.prefix).append("port ").append(number, numberEnd);
             buffer.append(1, ' ').append(way).append(1, ' ');
