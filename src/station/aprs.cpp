@@ -305,10 +305,16 @@ bool isValidUpperSource(QStringView c)
            <= 15;
 }
 
-// Trimmed, without "-0"; compared in upper case.
+// An ASCII callsign trimmed, without "-0"; compared in upper case.
 QStringView callsignCore(const QString &c)
 {
-    QStringView v = QStringView(c).trimmed();
+    // ASCII white space, as trimmed() sees it in an ASCII text.
+    auto space = [](QChar ch) { return ch == u' ' || (ch >= u'\t' && ch <= u'\r'); };
+    QStringView v(c);
+    while (!v.isEmpty() && space(v.front()))
+        v = v.sliced(1);
+    while (!v.isEmpty() && space(v.back()))
+        v.chop(1);
     if (v.endsWith(QLatin1String("-0")))
         v.chop(2);
     return v;

@@ -3,6 +3,7 @@
 #include "base/encoding.h"
 
 #include <algorithm>
+#include <array>
 
 namespace guidepost {
 
@@ -25,13 +26,31 @@ QByteArrayView trimmedLatin1(QByteArrayView v)
     return v;
 }
 
+// The same few destinations and digipeaters come in nearly every packet,
+// and a station heard once is mostly heard again: the texts of recent
+// addresses are kept and shared instead of made anew each time.
+QString sharedLatin1(QByteArrayView v)
+{
+    constexpr std::size_t slots = 512;
+    thread_local std::array<QString, slots> recent;
+    std::size_t h = std::size_t(v.size());
+    for (const char c : v)
+        h = h * 31 + uchar(c);
+    QString &slot = recent[h % slots];
+    if (slot.size() != v.size()
+        || !std::equal(v.begin(), v.end(), slot.cbegin(),
+                       [](char b, QChar c) { return c.unicode() == uchar(b); }))
+        slot = QString::fromLatin1(v);
+    return slot;
+}
+
 // One address of the header: trimmed, not empty, no space inside.
 bool headerField(QByteArrayView raw, QString &out)
 {
     const QByteArrayView v = trimmedLatin1(raw);
     if (v.isEmpty() || std::find(v.begin(), v.end(), ' ') != v.end())
         return false;
-    out = QString::fromLatin1(v);
+    out = v.size() <= 16 ? sharedLatin1(v) : QString::fromLatin1(v);
     return true;
 }
 
