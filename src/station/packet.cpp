@@ -128,6 +128,8 @@ std::optional<Packet> parseTnc2(const QByteArray &raw)
     // Destination and digipeaters, separated by commas; an empty one spoils
     // the line.
     QByteArrayView rest = header.sliced(gt + 1);
+    if (const auto digis = std::count(rest.begin(), rest.end(), ','); digis > 0)
+        p.path.reserve(digis);
     for (bool first = true;; first = false) {
         const auto at = std::find(rest.begin(), rest.end(), ',');
         const qsizetype comma = at == rest.end() ? -1 : at - rest.begin();
