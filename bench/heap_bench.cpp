@@ -11,6 +11,7 @@
 // Exits non-zero when the heap after the 31 minutes is 2 MB or more above
 // the idle figure.
 
+#include "benchfolders.h"
 #include "core/logprompter.h"
 #include "core/options.h"
 #include "core/runtime.h"
@@ -49,12 +50,6 @@ double rssMb()
     return fields.size() > 1 ? double(fields.at(1).toLongLong()) * 4096.0 / 1e6 : 0.0;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 QByteArray sender(int i)
 {
     QByteArray s = "D";
@@ -77,22 +72,8 @@ int main(int argc, char **argv)
     const bool replyAck = argc > 2 && std::strcmp(argv[2], "reply-ack") == 0;
 
     QTemporaryDir dir;
-    const QString d = dir.path() + QStringLiteral("/D"), h = dir.path() + QStringLiteral("/H");
-    QDir().mkpath(d);
-    QDir().mkpath(h);
-    QByteArray objects;
-    for (int i = 0; i < 2001; ++i) {
-        const QByteArray n = i == 0 ? QByteArray("SHOP")
-                             : i < 35 ? "SHOP" + QByteArray::number(i)
-                                      : "PLACE" + QByteArray::number(i);
-        objects += '"' + n + "\",\"Text of " + n + "\",\"5210.00N\",\"00210.00W\"\r\n";
-    }
-    if (!writeFile(d + QStringLiteral("/guidepost.ini"), "CALLSIGN=DL0GP\r\n")
-        || !writeFile(d + QStringLiteral("/guidepost.obj"), objects)
-        || !writeFile(h + QStringLiteral("/uiview32.ini"),
-                      "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n")
-        || !QFile::setPermissions(h + QStringLiteral("/uiview32.ini"),
-                                  QFile::ReadOwner | QFile::WriteOwner))
+    QString d, h;
+    if (!bench::writeBenchFolders(dir.path(), &d, &h))
         return 1;
 
     const Options options =

@@ -12,6 +12,7 @@
 // ("?SHOP{12") and the reply-ack form ("?SHOP{AB}"). Exits non-zero when a
 // p99 of the first reply frame is 1 ms or more.
 
+#include "benchfolders.h"
 #include "station/ax25.h"
 #include "station/kiss.h"
 #include "station/packet.h"
@@ -34,12 +35,6 @@ using namespace guidepost;
 namespace {
 
 const QByteArray station = "DL0GP";
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // A callsign of its own for every index.
 QByteArray sender(int i, char lead)
@@ -159,25 +154,8 @@ int main(int argc, char **argv)
     const int silent = std::clamp(argc > 3 ? atoi(argv[3]) : 40, 0, 500);
 
     QTemporaryDir dir;
-    const QString d = dir.path() + QStringLiteral("/D"), h = dir.path() + QStringLiteral("/H");
-    QDir().mkpath(d);
-    QDir().mkpath(h);
-    QByteArray objects;
-    for (int i = 0; i < 2001; ++i) {
-        // SHOP, SHOP1 ... SHOP34 ("?SHOP" has 35 answers), PLACE35 ... PLACE2000.
-        const QByteArray n = i == 0 ? QByteArray("SHOP")
-                             : i < 35 ? "SHOP" + QByteArray::number(i)
-                                      : "PLACE" + QByteArray::number(i);
-        objects += '"' + n + "\",\"Text of " + n + "\",\"52" + QByteArray::number(10 + i % 50)
-                   + ".00N\",\"002" + QByteArray::number(10 + i % 50) + ".00W\"\r\n";
-    }
-    if (!writeFile(d + QStringLiteral("/guidepost.ini"), "CALLSIGN=" + station + "\r\n")
-        || !writeFile(d + QStringLiteral("/guidepost.obj"), objects)
-        || !writeFile(h + QStringLiteral("/uiview32.ini"),
-                      "[STATION]\r\nCALLSIGN=" + station
-                          + "\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n")
-        || !QFile::setPermissions(h + QStringLiteral("/uiview32.ini"),
-                                  QFile::ReadOwner | QFile::WriteOwner))
+    QString d, h;
+    if (!bench::writeBenchFolders(dir.path(), &d, &h))
         return 1;
 
     QTcpServer server;
