@@ -14,7 +14,7 @@ import sys
 rnd = random.Random(20240309)
 lines, queries = int(sys.argv[1]), int(sys.argv[2])
 station = sys.argv[3] if len(sys.argv) > 3 else "DL0GP"
-calls = ["%s%d%s" % (rnd.choice(["DL", "DB", "G", "M0", "PA", "F", "OE", "HB9"]), rnd.randint(1, 9),
+calls = ["%s%d%s" % (rnd.choice(["DL", "DB", "G", "M0", "PA", "F", "OE", "HB"]), rnd.randint(1, 9),
                      "".join(rnd.choice("ABCDEFGHIJKLMNOPQRSTUVWXYZ") for _ in range(3)))
          + rnd.choice(["", "", "-7", "-9", "-10"]) for _ in range(5000)]
 paths = ["APRS,WIDE1-1,WIDE2-1", "APRS,DB0XYZ*,WIDE2-1", "APOT30,WIDE2-2", "APRS,TCPIP*,qAC,T2DE"]

@@ -12,7 +12,7 @@ mkdir -p "$work/D" "$work/H"
 printf '[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n' > "$work/H/uiview32.ini"
 chmod 600 "$work/H/uiview32.ini"
 printf 'CALLSIGN=DL0GP\r\n' > "$work/D/guidepost.ini"
-# 2001 objects: SHOP, SHOP0 ... SHOP34 (a 35-answer name) and the rest.
+# 2001 objects: SHOP, SHOP0 ... SHOP33 (a 35-answer name) and the rest.
 python3 - "$work/D/guidepost.obj" <<'PY'
 import sys
 with open(sys.argv[1], "w", newline="") as f:

@@ -24,6 +24,16 @@ QList<QByteArray> LineReader::feed(QByteArrayView bytes)
     while (!bytes.isEmpty()) {
         const qsizetype nl = bytes.indexOf('\n');
         const QByteArrayView part = nl < 0 ? bytes : bytes.first(nl);
+        if (!skipping_ && nl >= 0 && pending_.isEmpty()) {
+            // A whole line in what was read: taken as it is, in one piece.
+            const QByteArrayView line = part.endsWith('\r') ? part.chopped(1) : part;
+            if (line.size() > max_)
+                ++dropped_;
+            else if (!line.isEmpty())
+                lines << line.toByteArray();
+            bytes = bytes.sliced(nl + 1);
+            continue;
+        }
         if (!skipping_) {
             // One byte over the limit may still be the CR of a CR LF.
             if (pending_.size() + part.size() > max_ + 1) {

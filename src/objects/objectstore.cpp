@@ -295,7 +295,18 @@ void ObjectStore::sortObjects()
     // The exchanges move entries even in a sorted store; only a new order
     // is a change.
     const std::vector<InfoObject> before(objects_.begin(), objects_.begin() + objectCount_);
-    for (int i = 0; i < objectCount_; ++i) {
+    // With no name twice the order is the one sorted order, found faster.
+    std::vector<InfoObject> sorted = before;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const InfoObject &a, const InfoObject &b) { return a.name < b.name; });
+    const bool distinct = std::adjacent_find(sorted.begin(), sorted.end(),
+                                             [](const InfoObject &a, const InfoObject &b) {
+                                                 return a.name == b.name;
+                                             })
+                          == sorted.end();
+    if (distinct)
+        std::move(sorted.begin(), sorted.end(), objects_.begin());
+    for (int i = 0; i < objectCount_ && !distinct; ++i) {
         for (int j = 0; j < objectCount_; ++j) {
             if (objects_[std::size_t(i)].name < objects_[std::size_t(j)].name)
                 std::swap(objects_[std::size_t(i)], objects_[std::size_t(j)]);

@@ -78,7 +78,9 @@ void InfoService::handleMessage(const QString &strCallsign, const QString &strEf
     requestMessType = strMessType;
 
     bool matched = false;
-    if (!message.isEmpty()) {
+    // Only a query ("?" or "!" and a name) can match an entry: most messages
+    // overheard are none, and need no look at the store.
+    if (message.startsWith(u'?') || message.startsWith(u'!')) {
         const int count = std::clamp(int(store_.count()), 0, ObjectStore::capacity);
         for (int i = 0; i < count; ++i) {
             if (!matchesEntry(message, store_.at(i).name))

@@ -31,7 +31,13 @@ void InfoService::parseAPRSData(const QString &aprsData)
         return;
 
     // 1. The port: one digit after the first "Port=".
-    const qsizetype portAt = line.indexOf(QLatin1StringView("Port="));
+    qsizetype portAt = -1;
+    for (qsizetype p = line.indexOf(u'P'); p >= 0; p = line.indexOf(u'P', p + 1)) {
+        if (line.sliced(p).startsWith(QLatin1StringView("Port="))) {
+            portAt = p;
+            break;
+        }
+    }
     if (portAt >= 0) {
         const qsizetype digitAt = portAt + 5;
         if (digitAt >= line.size())

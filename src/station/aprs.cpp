@@ -270,30 +270,86 @@ bool isValidCallsign(const QString &callsign)
     return true;
 }
 
-bool isValidSourceCallsign(const QString &callsign)
+namespace {
+
+bool isAscii(QStringView s)
 {
-    const QString c = callsign.toUpper();
-    const qsizetype dash = c.indexOf(u'-');
-    const QString base = dash < 0 ? c : c.left(dash);
-    if (base.size() < 3 || base.size() > 6 || base == QLatin1String("NOCALL")
-        || base == QLatin1String("N0CALL"))
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// The check of a source callsign already in upper case.
+bool isValidUpperSource(QStringView c)
+{
+    qsizetype dash = 0;
+    while (dash < c.size() && c[dash] != u'-')
+        ++dash;
+    const QStringView base = c.first(dash);
+    if (base.size() < 3 || base.size() > 6)
         return false;
     for (QChar ch : base)
         if (!((ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9')))
             return false;
-    if (dash < 0)
+    if (base.size() == 6 && base[0] == u'N' && (base[1] == u'O' || base[1] == u'0')
+        && base.sliced(2) == QLatin1String("CALL"))
+        return false;
+    if (dash == c.size())
         return true;
-    const QString ssid = c.mid(dash + 1);
+    const QStringView ssid = c.sliced(dash + 1);
     for (QChar ch : ssid)
         if (ch < u'0' || ch > u'9')
             return false;
     if (ssid.isEmpty() || ssid.size() > 2 || (ssid.size() == 2 && ssid.at(0) == u'0'))
         return false;
-    return ssid.toInt() <= 15;
+    return (ssid.size() == 1 ? ssid[0].unicode() - u'0'
+                             : (ssid[0].unicode() - u'0') * 10 + ssid[1].unicode() - u'0')
+           <= 15;
+}
+
+// An ASCII callsign trimmed, without "-0"; compared in upper case.
+QStringView callsignCore(const QString &c)
+{
+    // ASCII white space, as trimmed() sees it in an ASCII text.
+    auto space = [](QChar ch) { return ch == u' ' || (ch >= u'\t' && ch <= u'\r'); };
+    QStringView v(c);
+    while (!v.isEmpty() && space(v.front()))
+        v = v.sliced(1);
+    while (!v.isEmpty() && space(v.back()))
+        v.chop(1);
+    if (v.endsWith(QLatin1String("-0")))
+        v.chop(2);
+    return v;
+}
+
+} // namespace
+
+bool isValidSourceCallsign(const QString &callsign)
+{
+    // Base, dash and SSID come to nine characters at most (upper case never
+    // makes a text shorter).
+    if (callsign.size() > 9)
+        return false;
+    if (!isAscii(callsign))
+        return isValidUpperSource(callsign.toUpper());
+    QChar upper[9];
+    for (qsizetype i = 0; i < callsign.size(); ++i) {
+        const char16_t u = callsign.at(i).unicode();
+        upper[i] = QChar(u >= u'a' && u <= u'z' ? char16_t(u - 32) : u);
+    }
+    return isValidUpperSource(QStringView(upper, callsign.size()));
 }
 
 bool sameCallsign(const QString &a, const QString &b)
 {
+    if (isAscii(a) && isAscii(b)) {
+        const QStringView x = callsignCore(a), y = callsignCore(b);
+        auto upper = [](QChar c) {
+            const char16_t u = c.unicode();
+            return u >= u'a' && u <= u'z' ? char16_t(u - 32) : u;
+        };
+        return x.size() == y.size()
+               && std::equal(x.begin(), x.end(), y.begin(),
+                             [&upper](QChar l, QChar r) { return upper(l) == upper(r); });
+    }
     auto norm = [](const QString &c) {
         QString u = c.trimmed().toUpper();
         if (u.endsWith(QLatin1String("-0")))

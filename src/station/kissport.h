@@ -21,6 +21,7 @@ class KissPortBase : public ReconnectingPort
 public:
     KissPortBase(int number, QObject *parent);
     bool reachesNetwork() const override { return true; }
+    bool hasChannels() const override { return true; }
     bool transmit(const Packet &packet) override;
     void flush() override;
 

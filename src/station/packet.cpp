@@ -2,60 +2,157 @@
 
 #include "base/encoding.h"
 
+#include <algorithm>
+#include <array>
+
 namespace guidepost {
+
+namespace {
+
+// Latin-1 text as QString::trimmed sees it: its white space is \t to \r,
+// the space, NEL and the no-break space.
+bool isLatin1Space(char c)
+{
+    const uchar u = uchar(c);
+    return (u >= 0x09 && u <= 0x0d) || u == 0x20 || u == 0x85 || u == 0xa0;
+}
+
+QByteArrayView trimmedLatin1(QByteArrayView v)
+{
+    while (!v.isEmpty() && isLatin1Space(v.front()))
+        v = v.sliced(1);
+    while (!v.isEmpty() && isLatin1Space(v.back()))
+        v.chop(1);
+    return v;
+}
+
+// The same few destinations and digipeaters come in nearly every packet,
+// and a station heard once is mostly heard again: the texts of recent
+// addresses are kept and shared instead of made anew each time.
+QString sharedLatin1(QByteArrayView v)
+{
+    constexpr std::size_t slots = 512;
+    thread_local std::array<QString, slots> recent;
+    std::size_t h = std::size_t(v.size());
+    for (const char c : v)
+        h = h * 31 + uchar(c);
+    QString &slot = recent[h % slots];
+    if (slot.size() != v.size()
+        || !std::equal(v.begin(), v.end(), slot.cbegin(),
+                       [](char b, QChar c) { return c.unicode() == uchar(b); }))
+        slot = QString::fromLatin1(v);
+    return slot;
+}
+
+// One address of the header: trimmed, not empty, no space inside.
+bool headerField(QByteArrayView raw, QString &out)
+{
+    const QByteArrayView v = trimmedLatin1(raw);
+    if (v.isEmpty() || std::find(v.begin(), v.end(), ' ') != v.end())
+        return false;
+    out = v.size() <= 16 ? sharedLatin1(v) : QString::fromLatin1(v);
+    return true;
+}
+
+// Appends text as Latin-1 ("?" for what Latin-1 cannot hold) at out.
+char *putLatin1(char *out, const QString &text)
+{
+    for (const QChar c : text)
+        *out++ = c.unicode() < 0x100 ? char(c.unicode()) : '?';
+    return out;
+}
+
+} // namespace
 
 QString tnc2Header(const Packet &p)
 {
-    QString h = p.source + u'>' + p.destination;
+    qsizetype size = p.source.size() + 1 + p.destination.size();
     for (const QString &digi : p.path)
-        h += u',' + digi;
+        size += 1 + digi.size();
+    QString h;
+    h.reserve(size);
+    h += p.source;
+    h += u'>';
+    h += p.destination;
+    for (const QString &digi : p.path) {
+        h += u',';
+        h += digi;
+    }
     return h;
+}
+
+qsizetype tnc2Size(const Packet &p)
+{
+    qsizetype size = p.source.size() + 1 + p.destination.size() + 1 + p.info.size();
+    for (const QString &digi : p.path)
+        size += 1 + digi.size();
+    return size;
+}
+
+char *writeTnc2(const Packet &p, char *out)
+{
+    out = putLatin1(out, p.source);
+    *out++ = '>';
+    out = putLatin1(out, p.destination);
+    for (const QString &digi : p.path) {
+        *out++ = ',';
+        out = putLatin1(out, digi);
+    }
+    *out++ = ':';
+    return std::copy(p.info.cbegin(), p.info.cend(), out);
 }
 
 QByteArray toTnc2(const Packet &p)
 {
-    return tnc2Header(p).toLatin1() + ':' + p.info;
+    QByteArray line(tnc2Size(p), Qt::Uninitialized);
+    writeTnc2(p, line.data());
+    return line;
 }
 
 std::optional<Packet> parseTnc2(const QByteArray &raw)
 {
-    QByteArray line = raw;
+    QByteArrayView line(raw);
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     const qsizetype colon = line.indexOf(':');
     if (colon < 0)
         return std::nullopt;
-    const QString header = QString::fromLatin1(line.left(colon));
-    const qsizetype gt = header.indexOf(u'>');
+    const QByteArrayView header = line.first(colon);
+    const auto gtAt = std::find(header.begin(), header.end(), '>');
+    const qsizetype gt = gtAt == header.end() ? -1 : gtAt - header.begin();
     if (gt <= 0)
         return std::nullopt;
     Packet p;
-    p.source = header.left(gt).trimmed();
-    const QStringList rest = header.mid(gt + 1).split(u',');
-    p.destination = rest.first().trimmed();
-    if (p.source.isEmpty() || p.destination.isEmpty() || p.source.contains(u' ')
-        || p.destination.contains(u' '))
+    if (!headerField(header.first(gt), p.source))
         return std::nullopt;
-    for (qsizetype i = 1; i < rest.size(); ++i) {
-        const QString digi = rest.at(i).trimmed();
-        if (digi.isEmpty() || digi.contains(u' '))
+    // Destination and digipeaters, separated by commas; an empty one spoils
+    // the line.
+    QByteArrayView rest = header.sliced(gt + 1);
+    if (const auto digis = std::count(rest.begin(), rest.end(), ','); digis > 0)
+        p.path.reserve(digis);
+    for (bool first = true;; first = false) {
+        const auto at = std::find(rest.begin(), rest.end(), ',');
+        const qsizetype comma = at == rest.end() ? -1 : at - rest.begin();
+        const QByteArrayView field = comma < 0 ? rest : rest.first(comma);
+        QString text;
+        if (!headerField(field, text))
             return std::nullopt;
-        p.path << digi;
+        if (first)
+            p.destination = std::move(text);
+        else
+            p.path << std::move(text);
+        if (comma < 0)
+            break;
+        rest = rest.sliced(comma + 1);
     }
-    p.info = line.mid(colon + 1);
+    p.info = raw.mid(colon + 1, line.size() - colon - 1);
     return p;
 }
 
 QByteArray cleanInfo(const QByteArray &info)
 {
-    qsizetype end = info.size();
-    for (qsizetype i = 0; i < info.size(); ++i) {
-        if (info.at(i) == '\r' || info.at(i) == '\n') {
-            end = i;
-            break;
-        }
-    }
-    return info.left(end);
+    const auto end = std::find_if(info.cbegin(), info.cend(), [](char c) { return c == '\r' || c == '\n'; });
+    return end == info.cend() ? info : info.first(end - info.cbegin());
 }
 
 QString printableText(const QString &text)

@@ -25,6 +25,10 @@ QString tnc2Header(const Packet &p);
 
 // The whole TNC2 line, without line end.
 QByteArray toTnc2(const Packet &p);
+// The same written at out, which has room for tnc2Size(p) bytes; returns
+// the end of what was written.
+qsizetype tnc2Size(const Packet &p);
+char *writeTnc2(const Packet &p, char *out);
 
 // Reads one TNC2 line (trailing CR/LF allowed). Returns nothing for a line
 // without ">" before ":", an empty source or destination, or an empty path

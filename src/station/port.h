@@ -33,6 +33,9 @@ public:
     // True when the port reaches a real network (radio or internet), where
     // only a valid callsign may transmit.
     virtual bool reachesNetwork() const = 0;
+    // True when the transport has several radios (KISS TNC ports), so that
+    // the channel of a packet matters.
+    virtual bool hasChannels() const { return false; }
 
     virtual void open() = 0;
     // The packet as this transport puts it on the air (APRS-IS: TCPIP* path).

@@ -3,6 +3,8 @@
 #include "station/packet.h"
 #include "station/stationlog.h"
 
+#include <algorithm>
+
 namespace guidepost {
 
 namespace {
@@ -81,7 +83,7 @@ QStringList transmitPath(const QString &requested, const QString &fallback)
 
 bool isHeardPathElement(const QString &element)
 {
-    QString e = element;
+    QStringView e(element);
     if (e.endsWith(u'*'))
         e.chop(1);
     auto alnum = [](QChar c) {
@@ -89,15 +91,18 @@ bool isHeardPathElement(const QString &element)
     };
     if (e.size() == 3 && e.at(0) == u'q' && e.at(1) == u'A' && e.at(2).isLetter() && alnum(e.at(2)))
         return true;
-    const qsizetype dash = e.indexOf(u'-');
-    const QString base = dash < 0 ? e : e.left(dash);
-    const QString ssid = dash < 0 ? QString() : e.mid(dash + 1);
-    if (base.isEmpty() || e.size() > 9 || (dash >= 0 && (ssid.isEmpty() || ssid.size() > 2)))
+    if (e.isEmpty() || e.size() > 9)
         return false;
-    for (QChar c : base + ssid)
-        if (!alnum(c))
+    // Letters and digits, and at most one dash with one or two of them after it.
+    qsizetype dash = -1;
+    for (qsizetype i = 0; i < e.size(); ++i) {
+        const QChar c = e[i];
+        if (c == u'-' && dash < 0)
+            dash = i;
+        else if (!alnum(c))
             return false;
-    return true;
+    }
+    return dash != 0 && (dash < 0 || (e.size() - dash - 1 >= 1 && e.size() - dash - 1 <= 2));
 }
 
 } // namespace guidepost

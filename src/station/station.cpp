@@ -23,6 +23,9 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
+#include <algorithm>
+#include <charconv>
+
 namespace guidepost {
 
 namespace {
@@ -64,7 +67,11 @@ struct Station::Private
     QTimer timer;
     TrafficLog trafficLog;
     QHash<int, int> beaconChannel;       // port -> KISS channel of its own beacons
-    QHash<QString, int> heardChannel;    // "port|CALL" -> KISS channel last heard on
+    // Port -> callsign (upper case) -> KISS channel last heard on; at most
+    // maxHeard callsigns in all.
+    QHash<int, QHash<QString, int>> heardChannel;
+    qsizetype heardCount = 0;
+    static constexpr qsizetype maxHeard = 10'000;
     int replyPort = 0, replyChannel = 0; // while a packet heard is handled
 
     StationClock ms = [this] { return clock().toMSecsSinceEpoch(); };
@@ -99,6 +106,8 @@ struct Station::Private
     // was heard, a reply to the packet being handled where that was heard,
     // anything else where the port's beacons go.
     int channelFor(int port, const QByteArray &info) const;
+    // Notes the KISS channel the packet's source was heard on.
+    void noteChannel(int port, const Packet &packet);
     void logPacket(int port, bool transmitted, const Packet &packet);
     // Hands a message to the add-ons; the station answers a standard query
     // that none of them answered.
@@ -435,14 +444,14 @@ void Station::handleReceived(int port, const Packet &raw)
         return;
     }
     // Replies go out on the radio (KISS channel) the sender was heard on.
-    if (d->heardChannel.size() > 10'000)
-        d->heardChannel.clear();
-    d->heardChannel.insert(QString::number(port) + u'|' + packet.source, packet.channel);
+    if (const StationPort *heardOn = d->port(port); heardOn && heardOn->hasChannels())
+        d->noteChannel(port, packet);
     const QScopedValueRollback replyPort(d->replyPort, port);
     const QScopedValueRollback replyChannel(d->replyChannel, packet.channel);
 
     const qsizetype heardElements = packet.path.size();
-    packet.path.removeIf([](const QString &e) { return !isHeardPathElement(e); });
+    if (!std::all_of(packet.path.cbegin(), packet.path.cend(), isHeardPathElement))
+        packet.path.removeIf([](const QString &e) { return !isHeardPathElement(e); });
     if (packet.path.size() != heardElements)
         qCInfo(lcStation).noquote()
             << QStringLiteral("Port %1: %2 of %3 path elements of the packet from %4 are no "
@@ -454,9 +463,43 @@ void Station::handleReceived(int port, const Packet &raw)
 
     // The received data line: leading character, header with the port,
     // line break, information field, line break.
-    d->data = QStringLiteral("*") + tnc2Header(packet)
-              + QStringLiteral(" <UI Port=%1>:\r\n").arg(port) + decodeText(packet.info)
-              + QStringLiteral("\r\n");
+    // Written in place: the line keeps its room from one packet to the next.
+    const bool asciiInfo = std::all_of(packet.info.cbegin(), packet.info.cend(),
+                                       [](char c) { return uchar(c) < 0x80; });
+    const QString info = asciiInfo ? QString() : decodeText(packet.info);
+    char number[16];
+    const char *numberEnd = std::to_chars(number, number + sizeof number, port).ptr;
+    const QLatin1String portOpen(" <UI Port="), portClose(">:\r\n");
+    qsizetype size = 1 + packet.source.size() + 1 + packet.destination.size() + portOpen.size()
+                     + (numberEnd - number) + portClose.size()
+                     + (asciiInfo ? packet.info.size() : info.size()) + 2;
+    for (const QString &digi : std::as_const(packet.path))
+        size += 1 + digi.size();
+    QString &data = d->data;
+    data.resize(size);
+    QChar *out = data.data();
+    auto put = [&out](QStringView s) { out = std::copy(s.begin(), s.end(), out); };
+    auto putLatin1 = [&out](const char *from, const char *to) {
+        while (from != to)
+            *out++ = QChar(char16_t(uchar(*from++)));
+    };
+    *out++ = u'*';
+    put(packet.source);
+    *out++ = u'>';
+    put(packet.destination);
+    for (const QString &digi : std::as_const(packet.path)) {
+        *out++ = u',';
+        put(digi);
+    }
+    putLatin1(portOpen.begin(), portOpen.end());
+    putLatin1(number, numberEnd);
+    putLatin1(portClose.begin(), portClose.end());
+    if (asciiInfo)
+        putLatin1(packet.info.cbegin(), packet.info.cend());
+    else
+        put(info);
+    *out++ = u'\r';
+    *out++ = u'\n';
     const QList<StationAddOn *> addOns = d->addOns;
     for (StationAddOn *a : addOns)
         if (d->addOns.contains(a))
@@ -507,12 +550,25 @@ void Station::Private::sendOn(StationPort *port, const Packet &original)
     logPacket(port->number(), true, packet);
 }
 
+void Station::Private::noteChannel(int port, const Packet &packet)
+{
+    if (heardCount > maxHeard) {
+        heardChannel.clear();
+        heardCount = 0;
+    }
+    QHash<QString, int> &heard = heardChannel[port];
+    const qsizetype heardBefore = heard.size();
+    heard.insert(packet.source, packet.channel);
+    heardCount += heard.size() - heardBefore;
+}
+
 int Station::Private::channelFor(int port, const QByteArray &info) const
 {
     if (info.startsWith(':')) {
         const QString addressee = QString::fromLatin1(info.mid(1, 9)).trimmed().toUpper();
-        const auto heard = heardChannel.constFind(QString::number(port) + u'|' + addressee);
-        if (heard != heardChannel.constEnd())
+        const QHash<QString, int> onPort = heardChannel.value(port);
+        const auto heard = onPort.constFind(addressee);
+        if (heard != onPort.constEnd())
             return heard.value();
     }
     if (port == replyPort)

@@ -67,7 +67,7 @@ void StdioPort::end(const QString &state)
 void StdioPort::take(const QList<QByteArray> &lines)
 {
     for (const QByteArray &line : lines) {
-        if (line.trimmed().isEmpty())
+        if (QByteArrayView(line).trimmed().isEmpty())
             continue;
         if (const auto p = parseTnc2(line))
             Q_EMIT received(*p);

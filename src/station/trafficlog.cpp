@@ -5,6 +5,7 @@
 #include "station/stationlog.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -210,17 +211,31 @@ void TrafficLog::flush()
     writeOut();
 }
 
+namespace {
+
+bool isControl(char c)
+{
+    return uchar(c) < 0x20 || uchar(c) >= 0x7f;
+}
+
+// The packet's TNC2 text as the log shows it: received text may hold
+// anything, so control characters are shown escaped, and the log cannot be
+// used against whoever reads it.
+QByteArray shownTnc2(const Packet &packet)
+{
+    QByteArray tnc2 = toTnc2(packet);
+    if (std::any_of(tnc2.cbegin(), tnc2.cend(), isControl))
+        tnc2 = printableText(decodeText(tnc2)).toUtf8();
+    return tnc2;
+}
+
+} // namespace
+
 void TrafficLog::log(int port, bool transmitted, const Packet &packet, QString *windowLine)
 {
     const bool toLog = lcStationTraffic().isInfoEnabled();
     if (!toLog && !windowLine)
         return;
-    QByteArray tnc2 = toTnc2(packet);
-    // Received text may hold anything: control characters are shown
-    // escaped, so the log cannot be used against whoever reads it.
-    if (std::any_of(tnc2.cbegin(), tnc2.cend(),
-                    [](char c) { return uchar(c) < 0x20 || uchar(c) >= 0x7f; }))
-        tnc2 = printableText(decodeText(tnc2)).toUtf8();
     const char *way = transmitted ? "TX" : "RX";
     const qint64 local = clock_.localMs();
     char stamp[24];
@@ -233,17 +248,37 @@ void TrafficLog::log(int port, bool transmitted, const Packet &packet, QString *
             qCInfo(lcStationTraffic).noquote()
                 << QStringLiteral("port %1 %2 %3")
                        .arg(port)
-                       .arg(QLatin1String(way), QString::fromUtf8(tnc2));
+                       .arg(QLatin1String(way), QString::fromUtf8(shownTnc2(packet)));
         } else {
-            char head[32];
-            const int headLength = std::snprintf(head, sizeof head, "port %d %s ", port, way);
+            char number[16];
+            const auto numberEnd = std::to_chars(number, number + sizeof number, port).ptr;
             std::lock_guard lock(bufferMutex);
             if (f.kind == LineFormat::Kind::Timestamped) {
-                LogClock::format(local, true, stamp);
-                buffer.append(stamp).append(1, ' ');
+                const qint64 second = local >= 0 ? local / 1000 : -1;
+                if (second != stampSecond_ || second < 0) {
+                    LogClock::format(local, true, stamp_);
+                    stampSecond_ = second;
+                } else {
+                    const int ms = int(local % 1000);
+                    stamp_[20] = char('0' + ms / 100);
+                    stamp_[21] = char('0' + ms / 10 % 10);
+                    stamp_[22] = char('0' + ms % 10);
+                }
+                buffer.append(stamp_, 23).append(1, ' ');
             }
-            buffer.append(f.prefix).append(head, size_t(headLength));
-            buffer.append(tnc2.constData(), size_t(tnc2.size())).append(1, '\n');
+            buffer.append(f.prefix).append("port ").append(number, numberEnd);
+            buffer.append(1, ' ').append(way).append(1, ' ');
+            // Written straight into the buffer; the rare line with control
+            // characters is written again, escaped.
+            const size_t at = buffer.size();
+            buffer.resize(at + size_t(tnc2Size(packet)));
+            writeTnc2(packet, buffer.data() + at);
+            if (std::any_of(buffer.cbegin() + qsizetype(at), buffer.cend(), isControl)) {
+                buffer.resize(at);
+                const QByteArray shown = shownTnc2(packet);
+                buffer.append(shown.constData(), size_t(shown.size()));
+            }
+            buffer.append(1, '\n');
             full = buffer.size() >= size_t(flushAt);
         }
         if (full)
@@ -254,7 +289,7 @@ void TrafficLog::log(int port, bool transmitted, const Packet &packet, QString *
         *windowLine = QStringLiteral("%1  port %2  %3  %4")
                           .arg(QLatin1String(stamp))
                           .arg(port)
-                          .arg(QLatin1String(way), QString::fromUtf8(tnc2));
+                          .arg(QLatin1String(way), QString::fromUtf8(shownTnc2(packet)));
     }
 }
 

@@ -49,6 +49,10 @@ public:
 
 private:
     LogClock clock_;
+    // The stamp of the last line: within the same second only the
+    // milliseconds change.
+    qint64 stampSecond_ = -1;
+    char stamp_[24] = {};
 };
 
 } // namespace guidepost
