@@ -81,6 +81,8 @@ private:
     bool killObject(const QString &name);
     // Makes room by dropping withdrawn entries; false when all are pending.
     bool withdrawalRoom();
+    // The last entry of that name still waiting to be withdrawn, or null.
+    WithdrawalEntry *pendingWithdrawal(const QString &name);
     // The name as it goes on the air (ASCII, nine characters); each changed
     // name is logged once.
     QString onAirName(const QString &name);

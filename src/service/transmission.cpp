@@ -47,6 +47,14 @@ void InfoService::sendInfoObject()
         sendMessage(entry.text);
     // An object goes on the air only together with its withdrawal.
     if (!withdrawalRoom()) {
+        // A list full of pending withdrawals (many askers who never stop)
+        // still serves an object already on it: its pending withdrawal is
+        // moved to five minutes from now instead of a second one added.
+        if (WithdrawalEntry *pending = pendingWithdrawal(entry.name)) {
+            plotObject(entry.name, float(entry.decimalLat), float(entry.decimalLon), entry.text);
+            pending->minutesLeft = withdrawalMinutes;
+            return;
+        }
         qCWarning(lcService).noquote()
             << QStringLiteral("%1 withdrawals pending: the object %2 is not transmitted")
                    .arg(withdrawalCount)
@@ -76,6 +84,17 @@ bool InfoService::withdrawalRoom()
     }
     withdrawalCount = qint16(kept);
     return withdrawalCount < capacity;
+}
+
+WithdrawalEntry *InfoService::pendingWithdrawal(const QString &name)
+{
+    const int count = std::clamp(int(withdrawalCount), 0, capacity);
+    for (int i = count - 1; i >= 0; --i) {
+        WithdrawalEntry &w = withdrawalList[std::size_t(i)];
+        if (w.minutesLeft > 0 && w.name == name)
+            return &w;
+    }
+    return nullptr;
 }
 
 void InfoService::withdrawAllObjects()

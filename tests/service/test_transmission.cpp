@@ -207,6 +207,15 @@ TEST(InfoObject, FullListOfPendingWithdrawalsStillAnswersButTransmitsNothing)
     EXPECT_TRUE(f.rec.plots.isEmpty());
     EXPECT_EQ(f.service.withdrawalCount, InfoService::capacity);
 
+    // An object whose withdrawal is still pending goes on the air again,
+    // its withdrawal moved to five minutes from now.
+    f.service.withdrawalList[7] = {QStringLiteral("SHOP"), 2};
+    f.rec.clear();
+    requestShop(f);
+    EXPECT_EQ(f.plottedNames(), QStringList{QStringLiteral("SHOP")});
+    EXPECT_EQ(f.service.withdrawalList[7].minutesLeft, 5);
+    EXPECT_EQ(f.service.withdrawalCount, InfoService::capacity);
+
     // Once entries are withdrawn, requests go on the air again.
     f.service.timer3Tick(); // the entries at 0 become -1
     f.rec.clear();
