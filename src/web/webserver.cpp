@@ -15,7 +15,10 @@
 #include "station/station.h"
 #include "station/stationmap.h"
 #include "station/stationsettings.h"
+#include "web/webguard.h"
+#include "web/weblog.h"
 #include "web/webobjects.h"
+#include "web/webreply.h"
 #include "web/webprompter.h"
 
 #include <QFile>
@@ -35,14 +38,11 @@
 
 namespace guidepost {
 
-Q_LOGGING_CATEGORY(lcWeb, "guidepost.web")
-
 namespace {
 
 using Status = QHttpServerResponder::StatusCode;
 using Method = QHttpServerRequest::Method;
 
-const QByteArray cookieName = "gp_session";
 // What the map window draws: a ring of this radius in picture units.
 constexpr double ringRadius = 20.0;
 
@@ -79,24 +79,6 @@ protected:
     }
 };
 
-QHttpServerResponse jsonReply(const QJsonObject &o, Status status = Status::Ok)
-{
-    return QHttpServerResponse(o, status);
-}
-
-QHttpServerResponse errorReply(Status status, const QString &message)
-{
-    return QHttpServerResponse(QJsonObject{{QStringLiteral("error"), message}}, status);
-}
-
-QHttpServerResponse editReply(const WebEdit &e)
-{
-    QJsonObject o{{QStringLiteral("message"), e.message}};
-    if (!e.ok())
-        o.insert(QStringLiteral("error"), e.message);
-    return QHttpServerResponse(o, static_cast<Status>(e.status));
-}
-
 bool isLoopback(const QHostAddress &a)
 {
     return a.isLoopback();
@@ -118,16 +100,6 @@ QJsonObject recordJson(const PacketRecord &r)
             {QStringLiteral("source"), r.source},
             {QStringLiteral("addressee"), r.addressee},
             {QStringLiteral("text"), r.text}};
-}
-
-// The body as a JSON object; nothing when it is not one.
-std::optional<QJsonObject> jsonBody(const QHttpServerRequest &request)
-{
-    QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(request.body(), &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    return doc.object();
 }
 
 // A map calibrated for an image of w x h pixels, the units the page works in.
@@ -171,6 +143,7 @@ WebServer::WebServer(Runtime &runtime, HistoryRecorder &recorder, History *histo
     , history_(history)
     , settings_(std::move(settings))
     , auth_(settings_.passwordHash)
+    , guard_(auth_, settings_.publicPages)
     , objects_(std::make_unique<WebObjects>(core_))
     , server_(std::make_unique<QHttpServer>())
     , started_(QDateTime::currentDateTimeUtc())
@@ -219,44 +192,6 @@ quint16 WebServer::listen(const QHostAddress &address, quint16 port, QString *er
                                             : address.toString())
                                    .arg(tcp->serverPort());
     return tcp->serverPort();
-}
-
-QByteArray WebServer::sessionOf(const QHttpServerRequest &request) const
-{
-    // Cookie: a=b; c=d
-    for (const QByteArray &part : request.value("cookie").split(';')) {
-        const QByteArray p = part.trimmed();
-        if (p.startsWith(cookieName + '='))
-            return p.mid(cookieName.size() + 1);
-    }
-    return {};
-}
-
-std::unique_ptr<QHttpServerResponse> WebServer::refuse(const QHttpServerRequest &request,
-                                                       bool change)
-{
-    const QByteArray session = sessionOf(request);
-    const bool loggedIn = auth_.validSession(session);
-    if (!change) {
-        if (loggedIn || settings_.publicPages)
-            return nullptr;
-        return std::make_unique<QHttpServerResponse>(
-            errorReply(Status::Unauthorized, QStringLiteral("Log in first")));
-    }
-    if (!loggedIn)
-        return std::make_unique<QHttpServerResponse>(
-            errorReply(Status::Unauthorized, QStringLiteral("Log in first: changes need a login")));
-    if (!auth_.csrfMatches(session, request.value("x-csrf-token")))
-        return std::make_unique<QHttpServerResponse>(errorReply(
-            Status::Forbidden, QStringLiteral("The request has no valid CSRF token; reload the page")));
-    const qsizetype limit = request.url().path() == QLatin1String("/api/objects/import")
-                                ? maxUpload
-                                : maxBody;
-    if (request.body().size() > limit)
-        return std::make_unique<QHttpServerResponse>(errorReply(
-            Status::PayloadTooLarge,
-            QStringLiteral("The request is too large (at most %1 bytes)").arg(limit)));
-    return nullptr;
 }
 
 QJsonObject WebServer::statusJson() const
@@ -411,7 +346,7 @@ void WebServer::addRoutes()
 
     // ---------------------------------------------------------- login
     s.route(QStringLiteral("/api/session"), Method::Get, [this](const QHttpServerRequest &r) {
-        const QByteArray session = sessionOf(r);
+        const QByteArray session = guard_.sessionOf(r);
         const bool in = auth_.validSession(session);
         return jsonReply({{QStringLiteral("loggedIn"), in},
                           {QStringLiteral("passwordSet"), auth_.hasPassword()},
@@ -420,7 +355,7 @@ void WebServer::addRoutes()
                                                       : QString()}});
     });
     s.route(QStringLiteral("/api/login"), Method::Post, [this](const QHttpServerRequest &r) {
-        if (r.body().size() > maxBody)
+        if (r.body().size() > WebGuard::maxBody)
             return errorReply(Status::PayloadTooLarge, QStringLiteral("The request is too large"));
         if (!auth_.hasPassword())
             return errorReply(Status::ServiceUnavailable,
@@ -445,16 +380,16 @@ void WebServer::addRoutes()
         QHttpServerResponse resp = jsonReply(
             {{QStringLiteral("loggedIn"), true},
              {QStringLiteral("csrf"), QString::fromLatin1(auth_.csrfToken(result.sessionId))}});
-        resp.setHeader("Set-Cookie", cookieName + '=' + result.sessionId
+        resp.setHeader("Set-Cookie", WebGuard::cookieName + '=' + result.sessionId
                                          + "; Path=/; HttpOnly; SameSite=Strict");
         return resp;
     });
     s.route(QStringLiteral("/api/logout"), Method::Post, [this](const QHttpServerRequest &r) {
-        if (auto refusal = refuse(r, true))
+        if (auto refusal = guard_.refuse(r, true))
             return std::move(*refusal);
-        auth_.logout(sessionOf(r));
+        auth_.logout(guard_.sessionOf(r));
         QHttpServerResponse resp = jsonReply({{QStringLiteral("loggedIn"), false}});
-        resp.setHeader("Set-Cookie", cookieName + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
+        resp.setHeader("Set-Cookie", WebGuard::cookieName + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
         return resp;
     });
 
@@ -472,19 +407,19 @@ void WebServer::addRoutes()
                                    (down.join(u'\n') + u'\n').toUtf8(), Status::ServiceUnavailable);
     });
     s.route(QStringLiteral("/metrics"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = refuse(r, false); refusal && !auth_.basicAuthorized(r.value("authorization"))) {
+        if (auto refusal = guard_.refuse(r, false); refusal && !auth_.basicAuthorized(r.value("authorization"))) {
             refusal->setHeader("WWW-Authenticate", "Basic realm=\"guidepost\"");
             return std::move(*refusal);
         }
         return QHttpServerResponse("text/plain; version=0.0.4; charset=utf-8", metricsText());
     });
     s.route(QStringLiteral("/api/status"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = refuse(r, false))
+        if (auto refusal = guard_.refuse(r, false))
             return std::move(*refusal);
         return jsonReply(statusJson());
     });
     s.route(QStringLiteral("/api/traffic"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = refuse(r, false))
+        if (auto refusal = guard_.refuse(r, false))
             return std::move(*refusal);
         const QUrlQuery q = r.query();
         const QString call = q.queryItemValue(QStringLiteral("call"), QUrl::FullyDecoded).trimmed();
@@ -505,7 +440,7 @@ void WebServer::addRoutes()
                           {QStringLiteral("fromHistory"), history_ && history_->available()}});
     });
     s.route(QStringLiteral("/api/statistics"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = refuse(r, false))
+        if (auto refusal = guard_.refuse(r, false))
             return std::move(*refusal);
         const QDateTime now = QDateTime::currentDateTimeUtc();
         auto ints = [](const QList<int> &l) {
@@ -536,7 +471,7 @@ void WebServer::addRoutes()
              {QStringLiteral("stations30d"), history_->stationsHeard(now.addDays(-30))}});
     });
     s.route(QStringLiteral("/api/objects"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = refuse(r, false))
+        if (auto refusal = guard_.refuse(r, false))
             return std::move(*refusal);
         QJsonArray a;
         for (qint16 i = 0; i < core_.store.count(); ++i) {
@@ -551,7 +486,7 @@ void WebServer::addRoutes()
                           {QStringLiteral("editorOpen"), core_.objectsEditorOpen}});
     });
     s.route(QStringLiteral("/api/objects/export"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = refuse(r, false))
+        if (auto refusal = guard_.refuse(r, false))
             return std::move(*refusal);
         QHttpServerResponse resp("application/octet-stream", objects_->exportOverlay());
         resp.setHeader("Content-Disposition", "attachment; filename=\"guidepost.pos\"");
@@ -560,7 +495,7 @@ void WebServer::addRoutes()
 
     // ---------------------------------------------------------- map
     s.route(QStringLiteral("/api/map/image"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = refuse(r, false))
+        if (auto refusal = guard_.refuse(r, false))
             return std::move(*refusal);
         const QString file = station().map() ? station().map()->mapFile() : QString();
         if (file.isEmpty() || !QFileInfo(file).isFile())
@@ -568,7 +503,7 @@ void WebServer::addRoutes()
         return QHttpServerResponse::fromFile(file);
     });
     s.route(QStringLiteral("/api/map"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = refuse(r, false))
+        if (auto refusal = guard_.refuse(r, false))
             return std::move(*refusal);
         int w = 0, h = 0;
         if (!readSize(r.query(), w, h))
@@ -590,7 +525,7 @@ void WebServer::addRoutes()
                           {QStringLiteral("objects"), objects}});
     });
     s.route(QStringLiteral("/api/map/pointer"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = refuse(r, false))
+        if (auto refusal = guard_.refuse(r, false))
             return std::move(*refusal);
         const QUrlQuery q = r.query();
         int w = 0, h = 0;
@@ -609,22 +544,11 @@ void WebServer::addRoutes()
     });
 
     // ---------------------------------------------------------- changes
-    auto change = [this](auto handler) {
-        return [this, handler](const QHttpServerRequest &r) {
-            if (auto refusal = refuse(r, true))
-                return std::move(*refusal);
-            const auto body = jsonBody(r);
-            if (!body)
-                return errorReply(Status::BadRequest,
-                                  QStringLiteral("The request is not a JSON object"));
-            return handler(*body);
-        };
-    };
     auto text = [](const QJsonObject &o, const char *key) {
         return o.value(QLatin1String(key)).toString();
     };
     s.route(QStringLiteral("/api/map/place"), Method::Post,
-            change([this](const QJsonObject &b) {
+            guard_.change([this](const QJsonObject &b) {
                 const int w = b.value(QStringLiteral("w")).toInt();
                 const int h = b.value(QStringLiteral("h")).toInt();
                 if (w <= 0 || h <= 0 || w > 100000 || h > 100000 || !b.value(QStringLiteral("x")).isDouble()
@@ -641,24 +565,24 @@ void WebServer::addRoutes()
                                                  b.value(QStringLiteral("name")).toString(),
                                                  b.value(QStringLiteral("text")).toString()));
             }));
-    s.route(QStringLiteral("/api/objects/add"), Method::Post, change([this, text](const QJsonObject &b) {
+    s.route(QStringLiteral("/api/objects/add"), Method::Post, guard_.change([this, text](const QJsonObject &b) {
                 return editReply(objects_->add(text(b, "lat"), text(b, "lon"), text(b, "name"),
                                                text(b, "text")));
             }));
     s.route(QStringLiteral("/api/objects/rename"), Method::Post,
-            change([this, text](const QJsonObject &b) {
+            guard_.change([this, text](const QJsonObject &b) {
                 return editReply(objects_->rename(text(b, "name"), text(b, "newName")));
             }));
     s.route(QStringLiteral("/api/objects/text"), Method::Post,
-            change([this, text](const QJsonObject &b) {
+            guard_.change([this, text](const QJsonObject &b) {
                 return editReply(objects_->setText(text(b, "name"), text(b, "text")));
             }));
     s.route(QStringLiteral("/api/objects/delete"), Method::Post,
-            change([this, text](const QJsonObject &b) {
+            guard_.change([this, text](const QJsonObject &b) {
                 return editReply(objects_->remove(text(b, "name")));
             }));
     s.route(QStringLiteral("/api/objects/import"), Method::Post, [this](const QHttpServerRequest &r) {
-        if (auto refusal = refuse(r, true))
+        if (auto refusal = guard_.refuse(r, true))
             return std::move(*refusal);
         QString name = QFileInfo(r.query().queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded)).fileName();
         if (name.isEmpty() || hasControlCharacters(name) || name.size() > 255)
@@ -677,7 +601,7 @@ void WebServer::addRoutes()
                                     QHttpServerResponder::StatusCode::BadRequest);
                     return;
                 }
-                if (auto refusal = refuse(r, false)) {
+                if (auto refusal = guard_.refuse(r, false)) {
                     responder.write(QJsonDocument(QJsonObject{{QStringLiteral("error"),
                                                                QStringLiteral("Log in first")}}),
                                     QHttpServerResponder::StatusCode::Unauthorized);
@@ -687,7 +611,7 @@ void WebServer::addRoutes()
 
     // ---------------------------------------------------------- setup
     s.route(QStringLiteral("/api/setup"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = refuse(r, false))
+        if (auto refusal = guard_.refuse(r, false))
             return std::move(*refusal);
         const Settings &st = core_.settings;
         // The station's settings as saved, as Station > Setup shows them.
@@ -721,11 +645,11 @@ void WebServer::addRoutes()
                           {QStringLiteral("historyDays"), settings_.historyDays},
                           {QStringLiteral("passwordSet"), auth_.hasPassword()}}}});
     });
-    s.route(QStringLiteral("/api/setup"), Method::Post, change([this](const QJsonObject &b) {
+    s.route(QStringLiteral("/api/setup"), Method::Post, guard_.change([this](const QJsonObject &b) {
                 return applySetup(b);
             }));
     s.route(QStringLiteral("/api/setup/station"), Method::Post,
-            change([this](const QJsonObject &b) { return applyStationSetup(b); }));
+            guard_.change([this](const QJsonObject &b) { return applyStationSetup(b); }));
 
     s.afterRequest([](QHttpServerResponse &&resp) {
         resp.setHeader("X-Content-Type-Options", "nosniff");
@@ -873,8 +797,8 @@ void WebServer::acceptWebSockets()
         QByteArray session;
         for (const QByteArray &part : req.rawHeader("Cookie").split(';')) {
             const QByteArray p = part.trimmed();
-            if (p.startsWith(cookieName + '='))
-                session = p.mid(cookieName.size() + 1);
+            if (p.startsWith(WebGuard::cookieName + '='))
+                session = p.mid(WebGuard::cookieName.size() + 1);
         }
         // A page of another site cannot open the feed: its Origin differs.
         const QByteArray origin = req.rawHeader("Origin");

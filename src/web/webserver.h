@@ -4,12 +4,13 @@
 // /health; logins, sessions and CSRF tokens guard it.
 
 #include "web/webauth.h"
+#include "web/webguard.h"
+#include "web/weblog.h"
 #include "web/websettings.h"
 
 #include <QDateTime>
 #include <QHostAddress>
 #include <QList>
-#include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -21,8 +22,6 @@ class QWebSocket;
 class QJsonObject;
 
 namespace guidepost {
-
-Q_DECLARE_LOGGING_CATEGORY(lcWeb)
 
 class GuidepostCore;
 class History;
@@ -36,8 +35,8 @@ class WebServer : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr qsizetype maxBody = 64 * 1024;      // a form's JSON
-    static constexpr qsizetype maxUpload = 1024 * 1024;  // an overlay file
+    static constexpr qsizetype maxBody = WebGuard::maxBody;
+    static constexpr qsizetype maxUpload = WebGuard::maxUpload;
 
     // The station is the runtime's current one: Setup may open it afresh.
     WebServer(Runtime &runtime, HistoryRecorder &recorder, History *history,
@@ -57,9 +56,6 @@ public:
 
 private:
     void addRoutes();
-    QByteArray sessionOf(const QHttpServerRequest &request) const;
-    // Empty when the request may go on; else the refusal to send.
-    std::unique_ptr<QHttpServerResponse> refuse(const QHttpServerRequest &request, bool change);
     void acceptWebSockets();
     void sendLive(const PacketRecord &record);
     QHttpServerResponse applySetup(const QJsonObject &body);
@@ -73,6 +69,7 @@ private:
     History *history_;
     HttpSettings settings_;
     WebAuth auth_;
+    WebGuard guard_;
     std::unique_ptr<WebObjects> objects_;
     std::unique_ptr<QHttpServer> server_;
     QList<QPointer<QWebSocket>> live_;
