@@ -17,8 +17,11 @@
 #include "station/stationsettings.h"
 #include "web/webguard.h"
 #include "web/weblog.h"
+#include "web/webloginapi.h"
+#include "web/webmetrics.h"
 #include "web/webobjects.h"
 #include "web/webreply.h"
+#include "web/webstatus.h"
 #include "web/webprompter.h"
 
 #include <QFile>
@@ -84,14 +87,6 @@ bool isLoopback(const QHostAddress &a)
     return a.isLoopback();
 }
 
-QString labelValue(QString v)
-{
-    v.replace(u'\\', QLatin1String("\\\\"));
-    v.replace(u'"', QLatin1String("\\\""));
-    v.replace(u'\n', QLatin1String("\\n"));
-    return v;
-}
-
 QJsonObject recordJson(const PacketRecord &r)
 {
     return {{QStringLiteral("time"), r.time.toString(Qt::ISODate)},
@@ -122,17 +117,6 @@ bool readSize(const QUrlQuery &q, int &w, int &h)
 }
 
 } // namespace
-
-bool portStateIsUp(const QString &state)
-{
-    static const QLatin1String up[] = {QLatin1String("connected"), QLatin1String("logged in"),
-                                       QLatin1String("open at"), QLatin1String("loopback ready"),
-                                       QLatin1String("reading standard input")};
-    for (const QLatin1String &p : up)
-        if (state.startsWith(p))
-            return !state.contains(QLatin1String("reconnecting"));
-    return false;
-}
 
 WebServer::WebServer(Runtime &runtime, HistoryRecorder &recorder, History *history,
                      HttpSettings settings, QObject *parent)
@@ -196,132 +180,12 @@ quint16 WebServer::listen(const QHostAddress &address, quint16 port, QString *er
 
 QJsonObject WebServer::statusJson() const
 {
-    QJsonArray ports;
-    for (StationPort *p : station().ports())
-        ports.append(QJsonObject{{QStringLiteral("number"), p->number()},
-                                 {QStringLiteral("description"), p->description()},
-                                 {QStringLiteral("state"), p->state()},
-                                 {QStringLiteral("up"), portStateIsUp(p->state())},
-                                 {QStringLiteral("transmitBlock"), p->transmitBlock()}});
-    // When each object goes off the air: at the withdrawal timer's tick
-    // where its minutes run out.
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const qint64 nextTick = core_.Timer3.isActive() ? core_.Timer3.remainingTime() : 0;
-    const qint64 tickMs = core_.Timer3.interval();
-    QHash<QString, qint16> minutes;
-    for (int i = 0; i < core_.service.withdrawalCount && i < InfoService::capacity; ++i) {
-        const WithdrawalEntry &e = core_.service.withdrawalList[std::size_t(i)];
-        if (e.minutesLeft > 0)
-            minutes.insert(e.name, e.minutesLeft);
-    }
-    QJsonArray objects;
-    for (const QString &name : station().objectsOnAir()) {
-        QJsonObject o{{QStringLiteral("name"), name}};
-        if (const auto it = minutes.constFind(name); it != minutes.constEnd())
-            o.insert(QStringLiteral("withdrawAt"),
-                     now.addMSecs(nextTick + (it.value() - 1) * tickMs).toString(Qt::ISODate));
-        objects.append(o);
-    }
-    QJsonArray waiting;
-    for (const WaitingMessage &m : station().waitingMessages())
-        waiting.append(QJsonObject{{QStringLiteral("addressee"), m.addressee},
-                                   {QStringLiteral("number"), m.number},
-                                   {QStringLiteral("text"), m.text},
-                                   {QStringLiteral("port"), m.port},
-                                   {QStringLiteral("copies"), m.copies}});
-    const StationCounters &c = station().counters();
-    qint64 rx = 0, tx = 0, queries = 0;
-    for (quint64 v : recorder_.receivedPerPort())
-        rx += qint64(v);
-    for (quint64 v : recorder_.sentPerPort())
-        tx += qint64(v);
-    for (quint64 v : recorder_.queriesPerCommand())
-        queries += qint64(v);
-    return {{QStringLiteral("version"), versionText()},
-            {QStringLiteral("callsign"), station().callsign()},
-            {QStringLiteral("serviceObject"), core_.settings.INFO_OBJECT_CALL},
-            {QStringLiteral("uptimeSeconds"), started_.secsTo(now)},
-            {QStringLiteral("ports"), ports},
-            {QStringLiteral("objectsOnAir"), objects},
-            {QStringLiteral("waitingMessages"), waiting},
-            {QStringLiteral("storedObjects"), core_.store.count()},
-            {QStringLiteral("counters"),
-             QJsonObject{{QStringLiteral("packetsReceived"), rx},
-                         {QStringLiteral("packetsSent"), tx},
-                         {QStringLiteral("queriesAnswered"), queries},
-                         {QStringLiteral("acksReceived"), qint64(c.acksReceived)},
-                         {QStringLiteral("acksSent"), qint64(c.acksSent)},
-                         {QStringLiteral("retries"), qint64(c.retries)},
-                         {QStringLiteral("messagesGivenUp"), qint64(c.givenUp)},
-                         {QStringLiteral("announcements"), qint64(core_.service.announcements)}}},
-            {QStringLiteral("history"),
-             QJsonObject{{QStringLiteral("available"), history_ && history_->available()},
-                         {QStringLiteral("problem"), history_ ? history_->problem() : QString()}}},
-            {QStringLiteral("objectsEditorOpen"), core_.objectsEditorOpen}};
+    return guidepost::statusJson(runtime_, recorder_, history_, started_);
 }
 
 QByteArray WebServer::metricsText() const
 {
-    QString out;
-    out.reserve(4096);
-    auto family = [&out](const char *name, const char *type, const char *help) {
-        out += QStringLiteral("# HELP %1 %2\n# TYPE %1 %3\n")
-                   .arg(QLatin1String(name), QLatin1String(help), QLatin1String(type));
-    };
-    auto sample = [&out](const char *name, const QString &labels, qint64 value) {
-        out += QLatin1String(name);
-        if (!labels.isEmpty())
-            out += u'{' + labels + u'}';
-        out += u' ' + QString::number(value) + u'\n';
-    };
-    QMap<int, QString> descriptions;
-    for (StationPort *p : station().ports())
-        descriptions.insert(p->number(), p->description());
-    auto portLabel = [&descriptions](int port) {
-        return QStringLiteral("port=\"%1\",description=\"%2\"")
-            .arg(port)
-            .arg(labelValue(descriptions.value(port)));
-    };
-    family("guidepost_packets_received_total", "counter", "Packets received, per port.");
-    for (auto it = descriptions.cbegin(); it != descriptions.cend(); ++it)
-        sample("guidepost_packets_received_total", portLabel(it.key()),
-               qint64(recorder_.receivedPerPort().value(it.key())));
-    family("guidepost_packets_sent_total", "counter", "Packets sent, per port.");
-    for (auto it = descriptions.cbegin(); it != descriptions.cend(); ++it)
-        sample("guidepost_packets_sent_total", portLabel(it.key()),
-               qint64(recorder_.sentPerPort().value(it.key())));
-    family("guidepost_queries_answered_total", "counter", "Queries answered, per command.");
-    const QMap<QString, quint64> &q = recorder_.queriesPerCommand();
-    for (auto it = q.cbegin(); it != q.cend(); ++it)
-        sample("guidepost_queries_answered_total",
-               QStringLiteral("command=\"%1\"").arg(labelValue(it.key())), qint64(it.value()));
-    const StationCounters &c = station().counters();
-    family("guidepost_acks_received_total", "counter", "Acks received for our messages.");
-    sample("guidepost_acks_received_total", QString(), qint64(c.acksReceived));
-    family("guidepost_acks_sent_total", "counter", "Acks sent for messages to the station.");
-    sample("guidepost_acks_sent_total", QString(), qint64(c.acksSent));
-    family("guidepost_message_retries_total", "counter", "Message copies sent again.");
-    sample("guidepost_message_retries_total", QString(), qint64(c.retries));
-    family("guidepost_messages_given_up_total", "counter", "Messages given up without an ack.");
-    sample("guidepost_messages_given_up_total", QString(), qint64(c.givenUp));
-    family("guidepost_announcements_total", "counter", "Announcements of info objects heard of.");
-    sample("guidepost_announcements_total", QString(), qint64(core_.service.announcements));
-    family("guidepost_messages_waiting", "gauge", "Messages waiting for an ack.");
-    sample("guidepost_messages_waiting", QString(), station().waitingMessages().size());
-    family("guidepost_objects_on_air", "gauge", "Objects on the air.");
-    sample("guidepost_objects_on_air", QString(), station().objectsOnAir().size());
-    family("guidepost_objects_stored", "gauge", "Info objects in the store.");
-    sample("guidepost_objects_stored", QString(), core_.store.count());
-    family("guidepost_port_up", "gauge", "1 when the port moves packets.");
-    for (StationPort *p : station().ports())
-        sample("guidepost_port_up", portLabel(p->number()), portStateIsUp(p->state()) ? 1 : 0);
-    family("guidepost_database_errors_total", "counter", "Failed history database operations.");
-    sample("guidepost_database_errors_total", QString(), history_ ? qint64(history_->errorCount()) : 0);
-    family("guidepost_database_up", "gauge", "1 when the history database is written.");
-    sample("guidepost_database_up", QString(), history_ && history_->available() ? 1 : 0);
-    family("guidepost_uptime_seconds", "gauge", "Seconds since the console started.");
-    sample("guidepost_uptime_seconds", QString(), started_.secsTo(QDateTime::currentDateTimeUtc()));
-    return out.toUtf8();
+    return guidepost::metricsText(runtime_, recorder_, history_, started_);
 }
 
 void WebServer::addRoutes()
@@ -344,80 +208,11 @@ void WebServer::addRoutes()
         return staticFile(QStringLiteral("style.css"), "text/css; charset=utf-8");
     });
 
-    // ---------------------------------------------------------- login
-    s.route(QStringLiteral("/api/session"), Method::Get, [this](const QHttpServerRequest &r) {
-        const QByteArray session = guard_.sessionOf(r);
-        const bool in = auth_.validSession(session);
-        return jsonReply({{QStringLiteral("loggedIn"), in},
-                          {QStringLiteral("passwordSet"), auth_.hasPassword()},
-                          {QStringLiteral("publicPages"), settings_.publicPages},
-                          {QStringLiteral("csrf"), in ? QString::fromLatin1(auth_.csrfToken(session))
-                                                      : QString()}});
-    });
-    s.route(QStringLiteral("/api/login"), Method::Post, [this](const QHttpServerRequest &r) {
-        if (r.body().size() > WebGuard::maxBody)
-            return errorReply(Status::PayloadTooLarge, QStringLiteral("The request is too large"));
-        if (!auth_.hasPassword())
-            return errorReply(Status::ServiceUnavailable,
-                              QStringLiteral("No password is set: set one with "
-                                             "guidepostd --set-web-password"));
-        const auto body = jsonBody(r);
-        if (!body)
-            return errorReply(Status::BadRequest, QStringLiteral("The request is not a JSON object"));
-        const WebAuth::LoginResult result =
-            auth_.login(body->value(QStringLiteral("password")).toString());
-        if (result.retryAfterSeconds > 0) {
-            QHttpServerResponse resp = errorReply(
-                Status::TooManyRequests,
-                QStringLiteral("Too many failed logins: try again in %1 s").arg(result.retryAfterSeconds));
-            resp.setHeader("Retry-After", QByteArray::number(result.retryAfterSeconds));
-            return resp;
-        }
-        if (!result.ok) {
-            qCWarning(lcWeb) << "Failed web login from" << r.remoteAddress().toString();
-            return errorReply(Status::Unauthorized, QStringLiteral("Wrong password"));
-        }
-        QHttpServerResponse resp = jsonReply(
-            {{QStringLiteral("loggedIn"), true},
-             {QStringLiteral("csrf"), QString::fromLatin1(auth_.csrfToken(result.sessionId))}});
-        resp.setHeader("Set-Cookie", WebGuard::cookieName + '=' + result.sessionId
-                                         + "; Path=/; HttpOnly; SameSite=Strict");
-        return resp;
-    });
-    s.route(QStringLiteral("/api/logout"), Method::Post, [this](const QHttpServerRequest &r) {
-        if (auto refusal = guard_.refuse(r, true))
-            return std::move(*refusal);
-        auth_.logout(guard_.sessionOf(r));
-        QHttpServerResponse resp = jsonReply({{QStringLiteral("loggedIn"), false}});
-        resp.setHeader("Set-Cookie", WebGuard::cookieName + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
-        return resp;
-    });
+    addLoginRoutes(s, guard_);
+    addStatusRoutes(s, guard_, runtime_, recorder_, history_, started_);
+    addMetricsRoutes(s, guard_, runtime_, recorder_, history_, started_);
 
     // ---------------------------------------------------------- read-only
-    s.route(QStringLiteral("/health"), Method::Get, [this] {
-        QStringList down;
-        for (StationPort *p : station().ports())
-            if (!portStateIsUp(p->state()))
-                down << QStringLiteral("port %1 (%2): %3").arg(p->number()).arg(p->description(), p->state());
-        if (core_.ending())
-            down.prepend(QStringLiteral("the information point is closing"));
-        if (down.isEmpty())
-            return QHttpServerResponse("text/plain; charset=utf-8", QByteArray("ok\n"));
-        return QHttpServerResponse("text/plain; charset=utf-8",
-                                   (down.join(u'\n') + u'\n').toUtf8(), Status::ServiceUnavailable);
-    });
-    s.route(QStringLiteral("/metrics"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = guard_.refuse(r, false); refusal && !auth_.basicAuthorized(r.value("authorization"))) {
-            refusal->setHeader("WWW-Authenticate", "Basic realm=\"guidepost\"");
-            return std::move(*refusal);
-        }
-        return QHttpServerResponse("text/plain; version=0.0.4; charset=utf-8", metricsText());
-    });
-    s.route(QStringLiteral("/api/status"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = guard_.refuse(r, false))
-            return std::move(*refusal);
-        return jsonReply(statusJson());
-    });
     s.route(QStringLiteral("/api/traffic"), Method::Get, [this](const QHttpServerRequest &r) {
         if (auto refusal = guard_.refuse(r, false))
             return std::move(*refusal);

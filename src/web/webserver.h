@@ -76,7 +76,4 @@ private:
     QDateTime started_;
 };
 
-// True when the port's state says it moves packets now.
-bool portStateIsUp(const QString &state);
-
 } // namespace guidepost
