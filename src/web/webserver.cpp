@@ -16,12 +16,15 @@
 #include "station/stationmap.h"
 #include "station/stationsettings.h"
 #include "web/webguard.h"
+#include "web/weblive.h"
 #include "web/weblog.h"
 #include "web/webloginapi.h"
 #include "web/webmetrics.h"
 #include "web/webobjects.h"
 #include "web/webreply.h"
+#include "web/webstatsapi.h"
 #include "web/webstatus.h"
+#include "web/webtrafficapi.h"
 #include "web/webprompter.h"
 
 #include <QFile>
@@ -87,16 +90,6 @@ bool isLoopback(const QHostAddress &a)
     return a.isLoopback();
 }
 
-QJsonObject recordJson(const PacketRecord &r)
-{
-    return {{QStringLiteral("time"), r.time.toString(Qt::ISODate)},
-            {QStringLiteral("port"), r.port},
-            {QStringLiteral("direction"), r.transmitted ? QStringLiteral("TX") : QStringLiteral("RX")},
-            {QStringLiteral("source"), r.source},
-            {QStringLiteral("addressee"), r.addressee},
-            {QStringLiteral("text"), r.text}};
-}
-
 // A map calibrated for an image of w x h pixels, the units the page works in.
 MapState calibratedMap(const QString &mapFile, int w, int h, bool *calibrated)
 {
@@ -133,8 +126,6 @@ WebServer::WebServer(Runtime &runtime, HistoryRecorder &recorder, History *histo
     , started_(QDateTime::currentDateTimeUtc())
 {
     addRoutes();
-    connect(server_.get(), &QHttpServer::newWebSocketConnection, this, &WebServer::acceptWebSockets);
-    connect(&recorder_, &HistoryRecorder::packetRecorded, this, &WebServer::sendLive);
 }
 
 Station &WebServer::station() const
@@ -142,12 +133,7 @@ Station &WebServer::station() const
     return runtime_.station();
 }
 
-WebServer::~WebServer()
-{
-    for (const QPointer<QWebSocket> &s : std::as_const(live_))
-        if (s)
-            s->abort();
-}
+WebServer::~WebServer() = default;
 
 quint16 WebServer::listen(const QHostAddress &address, quint16 port, QString *error)
 {
@@ -213,58 +199,8 @@ void WebServer::addRoutes()
     addMetricsRoutes(s, guard_, runtime_, recorder_, history_, started_);
 
     // ---------------------------------------------------------- read-only
-    s.route(QStringLiteral("/api/traffic"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = guard_.refuse(r, false))
-            return std::move(*refusal);
-        const QUrlQuery q = r.query();
-        const QString call = q.queryItemValue(QStringLiteral("call"), QUrl::FullyDecoded).trimmed();
-        if (call.size() > 12 || hasControlCharacters(call))
-            return errorReply(Status::BadRequest, QStringLiteral("Not a callsign: %1").arg(call.left(20)));
-        bool ok = false;
-        int limit = q.queryItemValue(QStringLiteral("limit"), QUrl::FullyDecoded).toInt(&ok);
-        if (!ok || limit <= 0)
-            limit = 200;
-        limit = std::min(limit, 1000);
-        const QList<PacketRecord> rows = history_ && history_->available()
-                                             ? history_->recentPackets(limit, call)
-                                             : recorder_.recent(limit, call);
-        QJsonArray a;
-        for (const PacketRecord &p : rows)
-            a.append(recordJson(p));
-        return jsonReply({{QStringLiteral("packets"), a},
-                          {QStringLiteral("fromHistory"), history_ && history_->available()}});
-    });
-    s.route(QStringLiteral("/api/statistics"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = guard_.refuse(r, false))
-            return std::move(*refusal);
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        auto ints = [](const QList<int> &l) {
-            QJsonArray a;
-            for (int v : l)
-                a.append(v);
-            return a;
-        };
-        auto perCommand = [](const QList<QPair<QString, int>> &l) {
-            QJsonArray a;
-            for (const auto &p : l)
-                a.append(QJsonObject{{QStringLiteral("command"), p.first},
-                                     {QStringLiteral("count"), p.second}});
-            return a;
-        };
-        if (!history_ || !history_->available())
-            return jsonReply({{QStringLiteral("available"), false},
-                              {QStringLiteral("problem"),
-                               history_ ? history_->problem() : QStringLiteral("No history")}});
-        return jsonReply(
-            {{QStringLiteral("available"), true},
-             {QStringLiteral("now"), now.toString(Qt::ISODate)},
-             {QStringLiteral("perHour"), ints(history_->queriesPerHour(now))},
-             {QStringLiteral("perDay"), ints(history_->queriesPerDay(now))},
-             {QStringLiteral("commands24h"), perCommand(history_->queriesPerCommand(now.addDays(-1)))},
-             {QStringLiteral("commands30d"), perCommand(history_->queriesPerCommand(now.addDays(-30)))},
-             {QStringLiteral("stations24h"), history_->stationsHeard(now.addDays(-1))},
-             {QStringLiteral("stations30d"), history_->stationsHeard(now.addDays(-30))}});
-    });
+    addTrafficRoutes(s, guard_, recorder_, history_);
+    addStatisticsRoutes(s, guard_, history_);
     s.route(QStringLiteral("/api/objects"), Method::Get, [this](const QHttpServerRequest &r) {
         if (auto refusal = guard_.refuse(r, false))
             return std::move(*refusal);
@@ -385,24 +321,7 @@ void WebServer::addRoutes()
         return editReply(objects_->importOverlay(r.body(), name));
     });
 
-    // The live feed: Qt hands a WebSocket upgrade over only when a route
-    // takes the request and writes nothing; a refusal is written here and
-    // the socket is closed again in acceptWebSockets.
-    s.route(QStringLiteral("/api/traffic/live"), Method::Get,
-            [this](const QHttpServerRequest &r, QHttpServerResponder &&responder) {
-                if (r.value("upgrade").compare("websocket", Qt::CaseInsensitive) != 0) {
-                    responder.write(QJsonDocument(QJsonObject{{QStringLiteral("error"),
-                                                               QStringLiteral("A WebSocket is needed")}}),
-                                    QHttpServerResponder::StatusCode::BadRequest);
-                    return;
-                }
-                if (auto refusal = guard_.refuse(r, false)) {
-                    responder.write(QJsonDocument(QJsonObject{{QStringLiteral("error"),
-                                                               QStringLiteral("Log in first")}}),
-                                    QHttpServerResponder::StatusCode::Unauthorized);
-                    return;
-                }
-            });
+    live_ = std::make_unique<WebLive>(s, guard_, recorder_);
 
     // ---------------------------------------------------------- setup
     s.route(QStringLiteral("/api/setup"), Method::Get, [this](const QHttpServerRequest &r) {
@@ -582,51 +501,6 @@ QHttpServerResponse WebServer::applyStationSetup(const QJsonObject &b)
         message += QStringLiteral(". This run uses the ports given with --port; the list is "
                                   "saved for the next start");
     return jsonReply({{QStringLiteral("message"), message}});
-}
-
-void WebServer::acceptWebSockets()
-{
-    while (server_->hasPendingWebSocketConnections()) {
-        std::unique_ptr<QWebSocket> ws = server_->nextPendingWebSocketConnection();
-        const QNetworkRequest req = ws->request();
-        QByteArray session;
-        for (const QByteArray &part : req.rawHeader("Cookie").split(';')) {
-            const QByteArray p = part.trimmed();
-            if (p.startsWith(WebGuard::cookieName + '='))
-                session = p.mid(WebGuard::cookieName.size() + 1);
-        }
-        // A page of another site cannot open the feed: its Origin differs.
-        const QByteArray origin = req.rawHeader("Origin");
-        const QByteArray host = req.rawHeader("Host");
-        const bool sameOrigin = origin.isEmpty() || origin == "http://" + host;
-        const bool allowed = req.url().path() == QLatin1String("/api/traffic/live") && sameOrigin
-                             && (auth_.validSession(session) || settings_.publicPages);
-        if (!allowed) {
-            ws->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Log in first"));
-            ws.release()->deleteLater();
-            continue;
-        }
-        QWebSocket *s = ws.release();
-        s->setParent(this);
-        connect(s, &QWebSocket::disconnected, s, &QObject::deleteLater);
-        live_.append(s);
-    }
-}
-
-void WebServer::sendLive(const PacketRecord &record)
-{
-    if (live_.isEmpty())
-        return;
-    const QString text = QString::fromUtf8(QJsonDocument(recordJson(record)).toJson(QJsonDocument::Compact));
-    for (qsizetype i = 0; i < live_.size();) {
-        QWebSocket *s = live_.at(i);
-        if (!s) {
-            live_.removeAt(i);
-            continue;
-        }
-        s->sendTextMessage(text);
-        ++i;
-    }
 }
 
 } // namespace guidepost

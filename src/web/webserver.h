@@ -28,6 +28,7 @@ class History;
 class HistoryRecorder;
 class Runtime;
 class Station;
+class WebLive;
 class WebObjects;
 struct PacketRecord;
 
@@ -56,8 +57,6 @@ public:
 
 private:
     void addRoutes();
-    void acceptWebSockets();
-    void sendLive(const PacketRecord &record);
     QHttpServerResponse applySetup(const QJsonObject &body);
     QHttpServerResponse applyStationSetup(const QJsonObject &body);
 
@@ -72,7 +71,7 @@ private:
     WebGuard guard_;
     std::unique_ptr<WebObjects> objects_;
     std::unique_ptr<QHttpServer> server_;
-    QList<QPointer<QWebSocket>> live_;
+    std::unique_ptr<WebLive> live_;
     QDateTime started_;
 };
 
