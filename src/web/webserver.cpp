@@ -18,9 +18,11 @@
 #include "web/webguard.h"
 #include "web/weblive.h"
 #include "web/weblog.h"
+#include "web/webmapapi.h"
 #include "web/webloginapi.h"
 #include "web/webmetrics.h"
 #include "web/webobjects.h"
+#include "web/webobjectsapi.h"
 #include "web/webreply.h"
 #include "web/webstatsapi.h"
 #include "web/webstatus.h"
@@ -48,9 +50,6 @@ namespace {
 
 using Status = QHttpServerResponder::StatusCode;
 using Method = QHttpServerRequest::Method;
-
-// What the map window draws: a ring of this radius in picture units.
-constexpr double ringRadius = 20.0;
 
 // A connection that sends more than this between two answers is cut: Qt
 // HttpServer keeps a whole request in memory before it hands it over.
@@ -88,25 +87,6 @@ protected:
 bool isLoopback(const QHostAddress &a)
 {
     return a.isLoopback();
-}
-
-// A map calibrated for an image of w x h pixels, the units the page works in.
-MapState calibratedMap(const QString &mapFile, int w, int h, bool *calibrated)
-{
-    MapState m;
-    *calibrated = loadMapInfo(m, mapFile);
-    m.mapExtentX = float(w);
-    m.mapExtentY = float(h);
-    computeMapScale(m);
-    return m;
-}
-
-bool readSize(const QUrlQuery &q, int &w, int &h)
-{
-    bool okW = false, okH = false;
-    w = q.queryItemValue(QStringLiteral("w"), QUrl::FullyDecoded).toInt(&okW);
-    h = q.queryItemValue(QStringLiteral("h"), QUrl::FullyDecoded).toInt(&okH);
-    return okW && okH && w > 0 && h > 0 && w <= 100000 && h <= 100000;
 }
 
 } // namespace
@@ -201,126 +181,8 @@ void WebServer::addRoutes()
     // ---------------------------------------------------------- read-only
     addTrafficRoutes(s, guard_, recorder_, history_);
     addStatisticsRoutes(s, guard_, history_);
-    s.route(QStringLiteral("/api/objects"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = guard_.refuse(r, false))
-            return std::move(*refusal);
-        QJsonArray a;
-        for (qint16 i = 0; i < core_.store.count(); ++i) {
-            const InfoObject &o = core_.store.at(i);
-            a.append(QJsonObject{{QStringLiteral("name"), o.name},
-                                 {QStringLiteral("text"), o.text},
-                                 {QStringLiteral("lat"), o.latText},
-                                 {QStringLiteral("lon"), o.lonText}});
-        }
-        return jsonReply({{QStringLiteral("objects"), a},
-                          {QStringLiteral("capacity"), ObjectStore::capacity},
-                          {QStringLiteral("editorOpen"), core_.objectsEditorOpen}});
-    });
-    s.route(QStringLiteral("/api/objects/export"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = guard_.refuse(r, false))
-            return std::move(*refusal);
-        QHttpServerResponse resp("application/octet-stream", objects_->exportOverlay());
-        resp.setHeader("Content-Disposition", "attachment; filename=\"guidepost.pos\"");
-        return resp;
-    });
-
-    // ---------------------------------------------------------- map
-    s.route(QStringLiteral("/api/map/image"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = guard_.refuse(r, false))
-            return std::move(*refusal);
-        const QString file = station().map() ? station().map()->mapFile() : QString();
-        if (file.isEmpty() || !QFileInfo(file).isFile())
-            return errorReply(Status::NotFound, QStringLiteral("The station has no map"));
-        return QHttpServerResponse::fromFile(file);
-    });
-    s.route(QStringLiteral("/api/map"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = guard_.refuse(r, false))
-            return std::move(*refusal);
-        int w = 0, h = 0;
-        if (!readSize(r.query(), w, h))
-            return errorReply(Status::BadRequest, QStringLiteral("The map's size (w, h) is missing"));
-        const QString file = station().map() ? station().map()->mapFile() : QString();
-        bool calibrated = false;
-        const MapState m = calibratedMap(file, w, h, &calibrated);
-        QJsonArray objects;
-        for (qint16 i = 0; i < core_.store.count(); ++i) {
-            const InfoObject &o = core_.store.at(i);
-            if (const auto at = projectObject(m, o.latText, o.lonText))
-                objects.append(QJsonObject{{QStringLiteral("name"), o.name},
-                                           {QStringLiteral("x"), at->x()},
-                                           {QStringLiteral("y"), at->y()}});
-        }
-        return jsonReply({{QStringLiteral("title"), m.mapTitle},
-                          {QStringLiteral("calibrated"), calibrated},
-                          {QStringLiteral("ringRadius"), ringRadius},
-                          {QStringLiteral("objects"), objects}});
-    });
-    s.route(QStringLiteral("/api/map/pointer"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = guard_.refuse(r, false))
-            return std::move(*refusal);
-        const QUrlQuery q = r.query();
-        int w = 0, h = 0;
-        bool okX = false, okY = false;
-        const float x = q.queryItemValue(QStringLiteral("x"), QUrl::FullyDecoded).toFloat(&okX);
-        const float y = q.queryItemValue(QStringLiteral("y"), QUrl::FullyDecoded).toFloat(&okY);
-        if (!readSize(q, w, h) || !okX || !okY)
-            return errorReply(Status::BadRequest, QStringLiteral("x, y, w and h are needed"));
-        bool calibrated = false;
-        const MapState m = calibratedMap(station().map() ? station().map()->mapFile() : QString(),
-                                         w, h, &calibrated);
-        const PointerReadout p = pointerReadout(m, x, y);
-        return jsonReply({{QStringLiteral("caption"), p.caption},
-                          {QStringLiteral("lat"), p.pointerLatText},
-                          {QStringLiteral("lon"), p.pointerLonText}});
-    });
-
-    // ---------------------------------------------------------- changes
-    auto text = [](const QJsonObject &o, const char *key) {
-        return o.value(QLatin1String(key)).toString();
-    };
-    s.route(QStringLiteral("/api/map/place"), Method::Post,
-            guard_.change([this](const QJsonObject &b) {
-                const int w = b.value(QStringLiteral("w")).toInt();
-                const int h = b.value(QStringLiteral("h")).toInt();
-                if (w <= 0 || h <= 0 || w > 100000 || h > 100000 || !b.value(QStringLiteral("x")).isDouble()
-                    || !b.value(QStringLiteral("y")).isDouble())
-                    return errorReply(Status::BadRequest, QStringLiteral("x, y, w and h are needed"));
-                bool calibrated = false;
-                const MapState m = calibratedMap(
-                    station().map() ? station().map()->mapFile() : QString(), w, h, &calibrated);
-                if (!calibrated)
-                    return errorReply(Status::BadRequest,
-                                      QStringLiteral("Problem Loading Map Information"));
-                return editReply(objects_->place(m, float(b.value(QStringLiteral("x")).toDouble()),
-                                                 float(b.value(QStringLiteral("y")).toDouble()),
-                                                 b.value(QStringLiteral("name")).toString(),
-                                                 b.value(QStringLiteral("text")).toString()));
-            }));
-    s.route(QStringLiteral("/api/objects/add"), Method::Post, guard_.change([this, text](const QJsonObject &b) {
-                return editReply(objects_->add(text(b, "lat"), text(b, "lon"), text(b, "name"),
-                                               text(b, "text")));
-            }));
-    s.route(QStringLiteral("/api/objects/rename"), Method::Post,
-            guard_.change([this, text](const QJsonObject &b) {
-                return editReply(objects_->rename(text(b, "name"), text(b, "newName")));
-            }));
-    s.route(QStringLiteral("/api/objects/text"), Method::Post,
-            guard_.change([this, text](const QJsonObject &b) {
-                return editReply(objects_->setText(text(b, "name"), text(b, "text")));
-            }));
-    s.route(QStringLiteral("/api/objects/delete"), Method::Post,
-            guard_.change([this, text](const QJsonObject &b) {
-                return editReply(objects_->remove(text(b, "name")));
-            }));
-    s.route(QStringLiteral("/api/objects/import"), Method::Post, [this](const QHttpServerRequest &r) {
-        if (auto refusal = guard_.refuse(r, true))
-            return std::move(*refusal);
-        QString name = QFileInfo(r.query().queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded)).fileName();
-        if (name.isEmpty() || hasControlCharacters(name) || name.size() > 255)
-            name = QStringLiteral("upload.pos");
-        return editReply(objects_->importOverlay(r.body(), name));
-    });
-
+    addObjectsRoutes(s, guard_, core_, *objects_);
+    addMapRoutes(s, guard_, runtime_, *objects_);
     live_ = std::make_unique<WebLive>(s, guard_, recorder_);
 
     // ---------------------------------------------------------- setup
