@@ -57,8 +57,6 @@ public:
 
 private:
     void addRoutes();
-    QHttpServerResponse applySetup(const QJsonObject &body);
-    QHttpServerResponse applyStationSetup(const QJsonObject &body);
 
     Station &station() const;
 
