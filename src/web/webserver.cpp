@@ -1,49 +1,26 @@
 #include "web/webserver.h"
 
-#include "base/version.h"
-
-#include "config/setupchecks.h"
-#include "core/guidepostcore.h"
 #include "core/runtime.h"
-#include "core/stationchanges.h"
-#include "history/history.h"
-#include "history/historyrecorder.h"
-#include "map/calibration.h"
-#include "map/projection.h"
-#include "station/aprs.h"
-#include "station/port.h"
-#include "station/station.h"
-#include "station/stationmap.h"
-#include "station/stationsettings.h"
-#include "web/webguard.h"
 #include "web/weblive.h"
 #include "web/weblog.h"
-#include "web/webmapapi.h"
 #include "web/webloginapi.h"
+#include "web/webmapapi.h"
 #include "web/webmetrics.h"
 #include "web/webobjects.h"
 #include "web/webobjectsapi.h"
-#include "web/webreply.h"
 #include "web/websetupapi.h"
 #include "web/webstatsapi.h"
 #include "web/webstatus.h"
 #include "web/webtrafficapi.h"
-#include "web/webprompter.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
-#include <QNetworkRequest>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QUrlQuery>
-#include <QWebSocket>
 
 namespace guidepost {
 
@@ -107,11 +84,6 @@ WebServer::WebServer(Runtime &runtime, HistoryRecorder &recorder, History *histo
     , started_(QDateTime::currentDateTimeUtc())
 {
     addRoutes();
-}
-
-Station &WebServer::station() const
-{
-    return runtime_.station();
 }
 
 WebServer::~WebServer() = default;
@@ -178,14 +150,11 @@ void WebServer::addRoutes()
     addLoginRoutes(s, guard_);
     addStatusRoutes(s, guard_, runtime_, recorder_, history_, started_);
     addMetricsRoutes(s, guard_, runtime_, recorder_, history_, started_);
-
-    // ---------------------------------------------------------- read-only
     addTrafficRoutes(s, guard_, recorder_, history_);
     addStatisticsRoutes(s, guard_, history_);
     addObjectsRoutes(s, guard_, core_, *objects_);
     addMapRoutes(s, guard_, runtime_, *objects_);
     live_ = std::make_unique<WebLive>(s, guard_, recorder_);
-
     addSetupRoutes(s, guard_, runtime_, settings_);
 
     s.afterRequest([](QHttpServerResponse &&resp) {

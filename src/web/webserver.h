@@ -1,24 +1,20 @@
 #pragma once
-// The web console: an HTTP server (Qt HttpServer) with the console's pages,
-// their JSON, the live traffic feed (WebSocket), /metrics for monitoring and
-// /health; logins, sessions and CSRF tokens guard it.
+// The web console: an HTTP server (Qt HttpServer) on a listening socket that
+// bounds each request, with the route table of the console's pages (each
+// area's handlers are in a web*api, webstatus, webmetrics or weblive file),
+// their shell and the headers of every answer; logins, sessions and CSRF
+// tokens (WebGuard) guard it.
 
 #include "web/webauth.h"
 #include "web/webguard.h"
-#include "web/weblog.h"
 #include "web/websettings.h"
 
 #include <QDateTime>
 #include <QHostAddress>
-#include <QList>
 #include <QObject>
-#include <QPointer>
 #include <memory>
 
 class QHttpServer;
-class QHttpServerRequest;
-class QHttpServerResponse;
-class QWebSocket;
 class QJsonObject;
 
 namespace guidepost {
@@ -27,15 +23,14 @@ class GuidepostCore;
 class History;
 class HistoryRecorder;
 class Runtime;
-class Station;
 class WebLive;
 class WebObjects;
-struct PacketRecord;
 
 class WebServer : public QObject
 {
     Q_OBJECT
 public:
+    // The largest bodies taken, as WebGuard refuses them.
     static constexpr qsizetype maxBody = WebGuard::maxBody;
     static constexpr qsizetype maxUpload = WebGuard::maxUpload;
 
@@ -57,8 +52,6 @@ public:
 
 private:
     void addRoutes();
-
-    Station &station() const;
 
     Runtime &runtime_;
     GuidepostCore &core_;
