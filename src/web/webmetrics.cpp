@@ -7,7 +7,6 @@
 #include "station/port.h"
 #include "station/station.h"
 #include "web/webguard.h"
-#include "web/webstatus.h"
 
 #include <QHttpServer>
 #include <QMap>
@@ -26,11 +25,10 @@ QString labelValue(QString v)
 
 } // namespace
 
-QByteArray metricsText(Runtime &runtime, const HistoryRecorder &recorder, const History *history,
-                       const QDateTime &started)
+QByteArray metricsText(const WebReadings &from)
 {
-    Station &station = runtime.station();
-    GuidepostCore &core = runtime.core();
+    Station &station = from.runtime.station();
+    GuidepostCore &core = from.runtime.core();
     QString out;
     out.reserve(4096);
     auto family = [&out](const char *name, const char *type, const char *help) {
@@ -54,13 +52,13 @@ QByteArray metricsText(Runtime &runtime, const HistoryRecorder &recorder, const 
     family("guidepost_packets_received_total", "counter", "Packets received, per port.");
     for (auto it = descriptions.cbegin(); it != descriptions.cend(); ++it)
         sample("guidepost_packets_received_total", portLabel(it.key()),
-               qint64(recorder.receivedPerPort().value(it.key())));
+               qint64(from.recorder.receivedPerPort().value(it.key())));
     family("guidepost_packets_sent_total", "counter", "Packets sent, per port.");
     for (auto it = descriptions.cbegin(); it != descriptions.cend(); ++it)
         sample("guidepost_packets_sent_total", portLabel(it.key()),
-               qint64(recorder.sentPerPort().value(it.key())));
+               qint64(from.recorder.sentPerPort().value(it.key())));
     family("guidepost_queries_answered_total", "counter", "Queries answered, per command.");
-    const QMap<QString, quint64> &q = recorder.queriesPerCommand();
+    const QMap<QString, quint64> &q = from.recorder.queriesPerCommand();
     for (auto it = q.cbegin(); it != q.cend(); ++it)
         sample("guidepost_queries_answered_total",
                QStringLiteral("command=\"%1\"").arg(labelValue(it.key())), qint64(it.value()));
@@ -85,26 +83,25 @@ QByteArray metricsText(Runtime &runtime, const HistoryRecorder &recorder, const 
     for (StationPort *p : station.ports())
         sample("guidepost_port_up", portLabel(p->number()), portStateIsUp(p->state()) ? 1 : 0);
     family("guidepost_database_errors_total", "counter", "Failed history database operations.");
-    sample("guidepost_database_errors_total", QString(), history ? qint64(history->errorCount()) : 0);
+    sample("guidepost_database_errors_total", QString(), from.history ? qint64(from.history->errorCount()) : 0);
     family("guidepost_database_up", "gauge", "1 when the history database is written.");
-    sample("guidepost_database_up", QString(), history && history->available() ? 1 : 0);
+    sample("guidepost_database_up", QString(), from.history && from.history->available() ? 1 : 0);
     family("guidepost_uptime_seconds", "gauge", "Seconds since the console started.");
-    sample("guidepost_uptime_seconds", QString(), started.secsTo(QDateTime::currentDateTimeUtc()));
+    sample("guidepost_uptime_seconds", QString(), from.started.secsTo(QDateTime::currentDateTimeUtc()));
     return out.toUtf8();
 }
 
-void addMetricsRoutes(QHttpServer &s, const WebGuard &guard, Runtime &runtime,
-                      const HistoryRecorder &recorder, const History *history, const QDateTime &started)
+void addMetricsRoutes(QHttpServer &s, const WebGuard &guard, const WebReadings &from)
 {
     s.route(QStringLiteral("/metrics"), QHttpServerRequest::Method::Get,
-            [&guard, &runtime, &recorder, history, started](const QHttpServerRequest &r) {
+            [&guard, from](const QHttpServerRequest &r) {
                 if (auto refusal = guard.refuse(r, false);
                     refusal && !guard.auth().basicAuthorized(r.value("authorization"))) {
                     refusal->setHeader("WWW-Authenticate", "Basic realm=\"guidepost\"");
                     return std::move(*refusal);
                 }
                 return QHttpServerResponse("text/plain; version=0.0.4; charset=utf-8",
-                                           metricsText(runtime, recorder, history, started));
+                                           metricsText(from));
             });
 }
 

@@ -117,14 +117,19 @@ quint16 WebServer::listen(const QHostAddress &address, quint16 port, QString *er
     return tcp->serverPort();
 }
 
+WebReadings WebServer::readings() const
+{
+    return {runtime_, recorder_, history_, started_};
+}
+
 QJsonObject WebServer::statusJson() const
 {
-    return guidepost::statusJson(runtime_, recorder_, history_, started_);
+    return guidepost::statusJson(readings());
 }
 
 QByteArray WebServer::metricsText() const
 {
-    return guidepost::metricsText(runtime_, recorder_, history_, started_);
+    return guidepost::metricsText(readings());
 }
 
 void WebServer::addRoutes()
@@ -148,8 +153,8 @@ void WebServer::addRoutes()
     });
 
     addLoginRoutes(s, guard_);
-    addStatusRoutes(s, guard_, runtime_, recorder_, history_, started_);
-    addMetricsRoutes(s, guard_, runtime_, recorder_, history_, started_);
+    addStatusRoutes(s, guard_, readings());
+    addMetricsRoutes(s, guard_, readings());
     addTrafficRoutes(s, guard_, recorder_, history_);
     addStatisticsRoutes(s, guard_, history_);
     addObjectsRoutes(s, guard_, core_, *objects_);

@@ -25,6 +25,7 @@ class HistoryRecorder;
 class Runtime;
 class WebLive;
 class WebObjects;
+struct WebReadings;
 
 class WebServer : public QObject
 {
@@ -52,6 +53,7 @@ public:
 
 private:
     void addRoutes();
+    WebReadings readings() const;
 
     Runtime &runtime_;
     GuidepostCore &core_;

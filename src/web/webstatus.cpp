@@ -29,11 +29,10 @@ bool portStateIsUp(const QString &state)
     return false;
 }
 
-QJsonObject statusJson(Runtime &runtime, const HistoryRecorder &recorder, const History *history,
-                       const QDateTime &started)
+QJsonObject statusJson(const WebReadings &from)
 {
-    Station &station = runtime.station();
-    GuidepostCore &core = runtime.core();
+    Station &station = from.runtime.station();
+    GuidepostCore &core = from.runtime.core();
     QJsonArray ports;
     for (StationPort *p : station.ports())
         ports.append(QJsonObject{{QStringLiteral("number"), p->number()},
@@ -69,16 +68,16 @@ QJsonObject statusJson(Runtime &runtime, const HistoryRecorder &recorder, const 
                                    {QStringLiteral("copies"), m.copies}});
     const StationCounters &c = station.counters();
     qint64 rx = 0, tx = 0, queries = 0;
-    for (quint64 v : recorder.receivedPerPort())
+    for (quint64 v : from.recorder.receivedPerPort())
         rx += qint64(v);
-    for (quint64 v : recorder.sentPerPort())
+    for (quint64 v : from.recorder.sentPerPort())
         tx += qint64(v);
-    for (quint64 v : recorder.queriesPerCommand())
+    for (quint64 v : from.recorder.queriesPerCommand())
         queries += qint64(v);
     return {{QStringLiteral("version"), versionText()},
             {QStringLiteral("callsign"), station.callsign()},
             {QStringLiteral("serviceObject"), core.settings.INFO_OBJECT_CALL},
-            {QStringLiteral("uptimeSeconds"), started.secsTo(now)},
+            {QStringLiteral("uptimeSeconds"), from.started.secsTo(now)},
             {QStringLiteral("ports"), ports},
             {QStringLiteral("objectsOnAir"), objects},
             {QStringLiteral("waitingMessages"), waiting},
@@ -93,15 +92,14 @@ QJsonObject statusJson(Runtime &runtime, const HistoryRecorder &recorder, const 
                          {QStringLiteral("messagesGivenUp"), qint64(c.givenUp)},
                          {QStringLiteral("announcements"), qint64(core.service.announcements)}}},
             {QStringLiteral("history"),
-             QJsonObject{{QStringLiteral("available"), history && history->available()},
-                         {QStringLiteral("problem"), history ? history->problem() : QString()}}},
+             QJsonObject{{QStringLiteral("available"), from.history && from.history->available()},
+                         {QStringLiteral("problem"), from.history ? from.history->problem() : QString()}}},
             {QStringLiteral("objectsEditorOpen"), core.objectsEditorOpen}};
 }
 
-void addStatusRoutes(QHttpServer &s, const WebGuard &guard, Runtime &runtime,
-                     const HistoryRecorder &recorder, const History *history, const QDateTime &started)
+void addStatusRoutes(QHttpServer &s, const WebGuard &guard, const WebReadings &from)
 {
-    s.route(QStringLiteral("/health"), Method::Get, [&runtime] {
+    s.route(QStringLiteral("/health"), Method::Get, [&runtime = from.runtime] {
         QStringList down;
         for (StationPort *p : runtime.station().ports())
             if (!portStateIsUp(p->state()))
@@ -114,9 +112,7 @@ void addStatusRoutes(QHttpServer &s, const WebGuard &guard, Runtime &runtime,
                                    (down.join(u'\n') + u'\n').toUtf8(), Status::ServiceUnavailable);
     });
     s.route(QStringLiteral("/api/status"), Method::Get,
-            guard.page([&runtime, &recorder, history, started](const QHttpServerRequest &) {
-                return jsonReply(statusJson(runtime, recorder, history, started));
-            }));
+            guard.page([from](const QHttpServerRequest &) { return jsonReply(statusJson(from)); }));
 }
 
 } // namespace guidepost

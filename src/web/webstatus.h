@@ -19,13 +19,21 @@ class WebGuard;
 // True when the port's state says it moves packets now.
 bool portStateIsUp(const QString &state);
 
-// started: when the console started, for the uptime.
-QJsonObject statusJson(Runtime &runtime, const HistoryRecorder &recorder, const History *history,
-                       const QDateTime &started);
+// What the status and the metrics are read from: the runtime's station and
+// core, the recorder's counts, the history (nullptr without one) and when
+// the console started, for the uptime.
+struct WebReadings
+{
+    Runtime &runtime;
+    const HistoryRecorder &recorder;
+    const History *history;
+    QDateTime started;
+};
+
+QJsonObject statusJson(const WebReadings &from);
 
 // GET /health (open to all: it tells no more than up or what is down) and
 // GET /api/status
-void addStatusRoutes(QHttpServer &server, const WebGuard &guard, Runtime &runtime,
-                     const HistoryRecorder &recorder, const History *history, const QDateTime &started);
+void addStatusRoutes(QHttpServer &server, const WebGuard &guard, const WebReadings &from);
 
 } // namespace guidepost
