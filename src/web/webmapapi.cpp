@@ -59,47 +59,50 @@ bool readSize(const QUrlQuery &q, int &w, int &h)
 
 void addMapRoutes(QHttpServer &s, const WebGuard &guard, Runtime &runtime, WebObjects &objects)
 {
-    s.route(QStringLiteral("/api/map/image"), Method::Get, guard.page([&runtime](const QHttpServerRequest &) {
-        const QString file = mapFileOf(runtime);
-        if (file.isEmpty() || !QFileInfo(file).isFile())
-            return errorReply(Status::NotFound, QStringLiteral("The station has no map"));
-        return QHttpServerResponse::fromFile(file);
-    }));
-    s.route(QStringLiteral("/api/map"), Method::Get, guard.page([&runtime](const QHttpServerRequest &r) {
-        int w = 0, h = 0;
-        if (!readSize(r.query(), w, h))
-            return errorReply(Status::BadRequest, QStringLiteral("The map's size (w, h) is missing"));
-        bool calibrated = false;
-        const MapState m = calibratedMap(mapFileOf(runtime), w, h, &calibrated);
-        const ObjectStore &store = runtime.core().store;
-        QJsonArray a;
-        for (qint16 i = 0; i < store.count(); ++i) {
-            const InfoObject &o = store.at(i);
-            if (const auto at = projectObject(m, o.latText, o.lonText))
-                a.append(QJsonObject{{QStringLiteral("name"), o.name},
-                                     {QStringLiteral("x"), at->x()},
-                                     {QStringLiteral("y"), at->y()}});
-        }
-        return jsonReply({{QStringLiteral("title"), m.mapTitle},
-                          {QStringLiteral("calibrated"), calibrated},
-                          {QStringLiteral("ringRadius"), ringRadius},
-                          {QStringLiteral("objects"), a}});
-    }));
-    s.route(QStringLiteral("/api/map/pointer"), Method::Get, guard.page([&runtime](const QHttpServerRequest &r) {
-        const QUrlQuery q = r.query();
-        int w = 0, h = 0;
-        bool okX = false, okY = false;
-        const float x = q.queryItemValue(QStringLiteral("x"), QUrl::FullyDecoded).toFloat(&okX);
-        const float y = q.queryItemValue(QStringLiteral("y"), QUrl::FullyDecoded).toFloat(&okY);
-        if (!readSize(q, w, h) || !okX || !okY)
-            return errorReply(Status::BadRequest, QStringLiteral("x, y, w and h are needed"));
-        bool calibrated = false;
-        const MapState m = calibratedMap(mapFileOf(runtime), w, h, &calibrated);
-        const PointerReadout p = pointerReadout(m, x, y);
-        return jsonReply({{QStringLiteral("caption"), p.caption},
-                          {QStringLiteral("lat"), p.pointerLatText},
-                          {QStringLiteral("lon"), p.pointerLonText}});
-    }));
+    s.route(QStringLiteral("/api/map/image"), Method::Get,
+            guard.page([&runtime](const QHttpServerRequest &) {
+                const QString file = mapFileOf(runtime);
+                if (file.isEmpty() || !QFileInfo(file).isFile())
+                    return errorReply(Status::NotFound, QStringLiteral("The station has no map"));
+                return QHttpServerResponse::fromFile(file);
+            }));
+    s.route(QStringLiteral("/api/map"), Method::Get,
+            guard.page([&runtime](const QHttpServerRequest &r) {
+                int w = 0, h = 0;
+                if (!readSize(r.query(), w, h))
+                    return errorReply(Status::BadRequest, QStringLiteral("The map's size (w, h) is missing"));
+                bool calibrated = false;
+                const MapState m = calibratedMap(mapFileOf(runtime), w, h, &calibrated);
+                const ObjectStore &store = runtime.core().store;
+                QJsonArray a;
+                for (qint16 i = 0; i < store.count(); ++i) {
+                    const InfoObject &o = store.at(i);
+                    if (const auto at = projectObject(m, o.latText, o.lonText))
+                        a.append(QJsonObject{{QStringLiteral("name"), o.name},
+                                             {QStringLiteral("x"), at->x()},
+                                             {QStringLiteral("y"), at->y()}});
+                }
+                return jsonReply({{QStringLiteral("title"), m.mapTitle},
+                                  {QStringLiteral("calibrated"), calibrated},
+                                  {QStringLiteral("ringRadius"), ringRadius},
+                                  {QStringLiteral("objects"), a}});
+            }));
+    s.route(QStringLiteral("/api/map/pointer"), Method::Get,
+            guard.page([&runtime](const QHttpServerRequest &r) {
+                const QUrlQuery q = r.query();
+                int w = 0, h = 0;
+                bool okX = false, okY = false;
+                const float x = q.queryItemValue(QStringLiteral("x"), QUrl::FullyDecoded).toFloat(&okX);
+                const float y = q.queryItemValue(QStringLiteral("y"), QUrl::FullyDecoded).toFloat(&okY);
+                if (!readSize(q, w, h) || !okX || !okY)
+                    return errorReply(Status::BadRequest, QStringLiteral("x, y, w and h are needed"));
+                bool calibrated = false;
+                const MapState m = calibratedMap(mapFileOf(runtime), w, h, &calibrated);
+                const PointerReadout p = pointerReadout(m, x, y);
+                return jsonReply({{QStringLiteral("caption"), p.caption},
+                                  {QStringLiteral("lat"), p.pointerLatText},
+                                  {QStringLiteral("lon"), p.pointerLonText}});
+            }));
     s.route(QStringLiteral("/api/map/place"), Method::Post,
             guard.change([&runtime, &objects](const QJsonObject &b) {
                 const int w = b.value(QStringLiteral("w")).toInt();

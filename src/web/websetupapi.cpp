@@ -21,6 +21,42 @@ namespace {
 using Status = QHttpServerResponder::StatusCode;
 using Method = QHttpServerRequest::Method;
 
+// Both settings as the two Setup windows show them.
+QHttpServerResponse setupReply(Runtime &runtime, const HttpSettings &settings, bool passwordSet)
+{
+    const Settings &st = runtime.core().settings;
+    // The station's settings as saved, as Station > Setup shows them.
+    StationSettings ss;
+    if (QString why; !loadStationSettings(stationSettingsPath(runtime.hostFolder()), ss, &why))
+        return errorReply(Status::InternalServerError, why);
+    // Never the APRS-IS passcode or the password hash: only whether set.
+    return jsonReply(
+        {{QStringLiteral("CALLSIGN"), st.CALLSIGN},
+         {QStringLiteral("GUIDEPOST_LAT"), st.GUIDEPOST_LAT},
+         {QStringLiteral("GUIDEPOST_LON"), st.GUIDEPOST_LON},
+         {QStringLiteral("INFO_OBJECT_CALL"), st.INFO_OBJECT_CALL},
+         {QStringLiteral("INFO_OBJECT_TEXT"), st.INFO_OBJECT_TEXT},
+         {QStringLiteral("BROADCAST_ENABLED"), st.BROADCAST_ENABLED == QLatin1String("TRUE")},
+         {QStringLiteral("DEFAULT_PATH"), st.DEFAULT_PATH},
+         {QStringLiteral("station"),
+          QJsonObject{{QStringLiteral("callsign"), ss.callsign},
+                      {QStringLiteral("latitude"), ss.latitude},
+                      {QStringLiteral("longitude"), ss.longitude},
+                      {QStringLiteral("ports"), QJsonArray::fromStringList(ss.ports)},
+                      {QStringLiteral("path"), ss.path},
+                      {QStringLiteral("symbol"), ss.symbol},
+                      {QStringLiteral("status"), ss.status},
+                      {QStringLiteral("aprsIsFilter"), ss.aprsIsFilter},
+                      {QStringLiteral("aprsIsPasscodeSet"), !ss.aprsIsPasscode.isEmpty()},
+                      {QStringLiteral("mapFile"), ss.mapFile},
+                      {QStringLiteral("portsFromCommandLine"), !runtime.options().ports.isEmpty()}}},
+         {QStringLiteral("http"),
+          QJsonObject{{QStringLiteral("listen"), settings.listen},
+                      {QStringLiteral("public"), settings.publicPages},
+                      {QStringLiteral("historyDays"), settings.historyDays},
+                      {QStringLiteral("passwordSet"), passwordSet}}}});
+}
+
 QHttpServerResponse applySetup(GuidepostCore &core, const QJsonObject &b)
 {
     // Every field as the Setup window has it; a missing one keeps its value.
@@ -147,42 +183,12 @@ QHttpServerResponse applyStationSetup(Runtime &runtime, const QJsonObject &b)
 
 void addSetupRoutes(QHttpServer &s, const WebGuard &guard, Runtime &runtime, const HttpSettings &settings)
 {
-    s.route(QStringLiteral("/api/setup"), Method::Get, guard.page([&guard, &runtime, &settings](const QHttpServerRequest &) {
-        const Settings &st = runtime.core().settings;
-        // The station's settings as saved, as Station > Setup shows them.
-        StationSettings ss;
-        if (QString why; !loadStationSettings(stationSettingsPath(runtime.hostFolder()), ss, &why))
-            return errorReply(Status::InternalServerError, why);
-        // Never the APRS-IS passcode or the password hash: only whether set.
-        return jsonReply(
-            {{QStringLiteral("CALLSIGN"), st.CALLSIGN},
-             {QStringLiteral("GUIDEPOST_LAT"), st.GUIDEPOST_LAT},
-             {QStringLiteral("GUIDEPOST_LON"), st.GUIDEPOST_LON},
-             {QStringLiteral("INFO_OBJECT_CALL"), st.INFO_OBJECT_CALL},
-             {QStringLiteral("INFO_OBJECT_TEXT"), st.INFO_OBJECT_TEXT},
-             {QStringLiteral("BROADCAST_ENABLED"), st.BROADCAST_ENABLED == QLatin1String("TRUE")},
-             {QStringLiteral("DEFAULT_PATH"), st.DEFAULT_PATH},
-             {QStringLiteral("station"),
-              QJsonObject{{QStringLiteral("callsign"), ss.callsign},
-                          {QStringLiteral("latitude"), ss.latitude},
-                          {QStringLiteral("longitude"), ss.longitude},
-                          {QStringLiteral("ports"), QJsonArray::fromStringList(ss.ports)},
-                          {QStringLiteral("path"), ss.path},
-                          {QStringLiteral("symbol"), ss.symbol},
-                          {QStringLiteral("status"), ss.status},
-                          {QStringLiteral("aprsIsFilter"), ss.aprsIsFilter},
-                          {QStringLiteral("aprsIsPasscodeSet"), !ss.aprsIsPasscode.isEmpty()},
-                          {QStringLiteral("mapFile"), ss.mapFile},
-                          {QStringLiteral("portsFromCommandLine"), !runtime.options().ports.isEmpty()}}},
-             {QStringLiteral("http"),
-              QJsonObject{{QStringLiteral("listen"), settings.listen},
-                          {QStringLiteral("public"), settings.publicPages},
-                          {QStringLiteral("historyDays"), settings.historyDays},
-                          {QStringLiteral("passwordSet"), guard.auth().hasPassword()}}}});
-    }));
-    s.route(QStringLiteral("/api/setup"), Method::Post, guard.change([&runtime](const QJsonObject &b) {
-                return applySetup(runtime.core(), b);
+    s.route(QStringLiteral("/api/setup"), Method::Get,
+            guard.page([&guard, &runtime, &settings](const QHttpServerRequest &) {
+                return setupReply(runtime, settings, guard.auth().hasPassword());
             }));
+    s.route(QStringLiteral("/api/setup"), Method::Post,
+            guard.change([&runtime](const QJsonObject &b) { return applySetup(runtime.core(), b); }));
     s.route(QStringLiteral("/api/setup/station"), Method::Post,
             guard.change([&runtime](const QJsonObject &b) { return applyStationSetup(runtime, b); }));
 }

@@ -32,7 +32,8 @@ void addTrafficRoutes(QHttpServer &s, const WebGuard &guard, const HistoryRecord
                 const QUrlQuery q = r.query();
                 const QString call = q.queryItemValue(QStringLiteral("call"), QUrl::FullyDecoded).trimmed();
                 if (call.size() > 12 || hasControlCharacters(call))
-                    return errorReply(Status::BadRequest, QStringLiteral("Not a callsign: %1").arg(call.left(20)));
+                    return errorReply(Status::BadRequest,
+                                      QStringLiteral("Not a callsign: %1").arg(call.left(20)));
                 bool ok = false;
                 int limit = q.queryItemValue(QStringLiteral("limit"), QUrl::FullyDecoded).toInt(&ok);
                 if (!ok || limit <= 0)
