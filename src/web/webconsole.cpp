@@ -8,6 +8,7 @@
 #include "station/station.h"
 #include "station/stationsettings.h"
 #include "web/webauth.h"
+#include "web/weblog.h"
 #include "web/webserver.h"
 #include "web/websettings.h"
 

@@ -1,50 +1,33 @@
 #include "web/webserver.h"
 
-#include "base/version.h"
-
-#include "config/setupchecks.h"
-#include "core/guidepostcore.h"
 #include "core/runtime.h"
-#include "core/stationchanges.h"
-#include "history/history.h"
-#include "history/historyrecorder.h"
-#include "map/calibration.h"
-#include "map/projection.h"
-#include "station/aprs.h"
-#include "station/port.h"
-#include "station/station.h"
-#include "station/stationmap.h"
-#include "station/stationsettings.h"
+#include "web/weblive.h"
+#include "web/weblog.h"
+#include "web/webloginapi.h"
+#include "web/webmapapi.h"
+#include "web/webmetrics.h"
 #include "web/webobjects.h"
-#include "web/webprompter.h"
+#include "web/webobjectsapi.h"
+#include "web/websetupapi.h"
+#include "web/webstatsapi.h"
+#include "web/webstatus.h"
+#include "web/webtrafficapi.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
-#include <QNetworkRequest>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QUrlQuery>
-#include <QWebSocket>
 
 namespace guidepost {
-
-Q_LOGGING_CATEGORY(lcWeb, "guidepost.web")
 
 namespace {
 
 using Status = QHttpServerResponder::StatusCode;
 using Method = QHttpServerRequest::Method;
-
-const QByteArray cookieName = "gp_session";
-// What the map window draws: a ring of this radius in picture units.
-constexpr double ringRadius = 20.0;
 
 // A connection that sends more than this between two answers is cut: Qt
 // HttpServer keeps a whole request in memory before it hands it over.
@@ -79,88 +62,12 @@ protected:
     }
 };
 
-QHttpServerResponse jsonReply(const QJsonObject &o, Status status = Status::Ok)
-{
-    return QHttpServerResponse(o, status);
-}
-
-QHttpServerResponse errorReply(Status status, const QString &message)
-{
-    return QHttpServerResponse(QJsonObject{{QStringLiteral("error"), message}}, status);
-}
-
-QHttpServerResponse editReply(const WebEdit &e)
-{
-    QJsonObject o{{QStringLiteral("message"), e.message}};
-    if (!e.ok())
-        o.insert(QStringLiteral("error"), e.message);
-    return QHttpServerResponse(o, static_cast<Status>(e.status));
-}
-
 bool isLoopback(const QHostAddress &a)
 {
     return a.isLoopback();
 }
 
-QString labelValue(QString v)
-{
-    v.replace(u'\\', QLatin1String("\\\\"));
-    v.replace(u'"', QLatin1String("\\\""));
-    v.replace(u'\n', QLatin1String("\\n"));
-    return v;
-}
-
-QJsonObject recordJson(const PacketRecord &r)
-{
-    return {{QStringLiteral("time"), r.time.toString(Qt::ISODate)},
-            {QStringLiteral("port"), r.port},
-            {QStringLiteral("direction"), r.transmitted ? QStringLiteral("TX") : QStringLiteral("RX")},
-            {QStringLiteral("source"), r.source},
-            {QStringLiteral("addressee"), r.addressee},
-            {QStringLiteral("text"), r.text}};
-}
-
-// The body as a JSON object; nothing when it is not one.
-std::optional<QJsonObject> jsonBody(const QHttpServerRequest &request)
-{
-    QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(request.body(), &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    return doc.object();
-}
-
-// A map calibrated for an image of w x h pixels, the units the page works in.
-MapState calibratedMap(const QString &mapFile, int w, int h, bool *calibrated)
-{
-    MapState m;
-    *calibrated = loadMapInfo(m, mapFile);
-    m.mapExtentX = float(w);
-    m.mapExtentY = float(h);
-    computeMapScale(m);
-    return m;
-}
-
-bool readSize(const QUrlQuery &q, int &w, int &h)
-{
-    bool okW = false, okH = false;
-    w = q.queryItemValue(QStringLiteral("w"), QUrl::FullyDecoded).toInt(&okW);
-    h = q.queryItemValue(QStringLiteral("h"), QUrl::FullyDecoded).toInt(&okH);
-    return okW && okH && w > 0 && h > 0 && w <= 100000 && h <= 100000;
-}
-
 } // namespace
-
-bool portStateIsUp(const QString &state)
-{
-    static const QLatin1String up[] = {QLatin1String("connected"), QLatin1String("logged in"),
-                                       QLatin1String("open at"), QLatin1String("loopback ready"),
-                                       QLatin1String("reading standard input")};
-    for (const QLatin1String &p : up)
-        if (state.startsWith(p))
-            return !state.contains(QLatin1String("reconnecting"));
-    return false;
-}
 
 WebServer::WebServer(Runtime &runtime, HistoryRecorder &recorder, History *history,
                      HttpSettings settings, QObject *parent)
@@ -171,26 +78,15 @@ WebServer::WebServer(Runtime &runtime, HistoryRecorder &recorder, History *histo
     , history_(history)
     , settings_(std::move(settings))
     , auth_(settings_.passwordHash)
+    , guard_(auth_, settings_.publicPages)
     , objects_(std::make_unique<WebObjects>(core_))
     , server_(std::make_unique<QHttpServer>())
     , started_(QDateTime::currentDateTimeUtc())
 {
     addRoutes();
-    connect(server_.get(), &QHttpServer::newWebSocketConnection, this, &WebServer::acceptWebSockets);
-    connect(&recorder_, &HistoryRecorder::packetRecorded, this, &WebServer::sendLive);
 }
 
-Station &WebServer::station() const
-{
-    return runtime_.station();
-}
-
-WebServer::~WebServer()
-{
-    for (const QPointer<QWebSocket> &s : std::as_const(live_))
-        if (s)
-            s->abort();
-}
+WebServer::~WebServer() = default;
 
 quint16 WebServer::listen(const QHostAddress &address, quint16 port, QString *error)
 {
@@ -221,172 +117,19 @@ quint16 WebServer::listen(const QHostAddress &address, quint16 port, QString *er
     return tcp->serverPort();
 }
 
-QByteArray WebServer::sessionOf(const QHttpServerRequest &request) const
+WebReadings WebServer::readings() const
 {
-    // Cookie: a=b; c=d
-    for (const QByteArray &part : request.value("cookie").split(';')) {
-        const QByteArray p = part.trimmed();
-        if (p.startsWith(cookieName + '='))
-            return p.mid(cookieName.size() + 1);
-    }
-    return {};
-}
-
-std::unique_ptr<QHttpServerResponse> WebServer::refuse(const QHttpServerRequest &request,
-                                                       bool change)
-{
-    const QByteArray session = sessionOf(request);
-    const bool loggedIn = auth_.validSession(session);
-    if (!change) {
-        if (loggedIn || settings_.publicPages)
-            return nullptr;
-        return std::make_unique<QHttpServerResponse>(
-            errorReply(Status::Unauthorized, QStringLiteral("Log in first")));
-    }
-    if (!loggedIn)
-        return std::make_unique<QHttpServerResponse>(
-            errorReply(Status::Unauthorized, QStringLiteral("Log in first: changes need a login")));
-    if (!auth_.csrfMatches(session, request.value("x-csrf-token")))
-        return std::make_unique<QHttpServerResponse>(errorReply(
-            Status::Forbidden, QStringLiteral("The request has no valid CSRF token; reload the page")));
-    const qsizetype limit = request.url().path() == QLatin1String("/api/objects/import")
-                                ? maxUpload
-                                : maxBody;
-    if (request.body().size() > limit)
-        return std::make_unique<QHttpServerResponse>(errorReply(
-            Status::PayloadTooLarge,
-            QStringLiteral("The request is too large (at most %1 bytes)").arg(limit)));
-    return nullptr;
+    return {runtime_, recorder_, history_, started_};
 }
 
 QJsonObject WebServer::statusJson() const
 {
-    QJsonArray ports;
-    for (StationPort *p : station().ports())
-        ports.append(QJsonObject{{QStringLiteral("number"), p->number()},
-                                 {QStringLiteral("description"), p->description()},
-                                 {QStringLiteral("state"), p->state()},
-                                 {QStringLiteral("up"), portStateIsUp(p->state())},
-                                 {QStringLiteral("transmitBlock"), p->transmitBlock()}});
-    // When each object goes off the air: at the withdrawal timer's tick
-    // where its minutes run out.
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const qint64 nextTick = core_.Timer3.isActive() ? core_.Timer3.remainingTime() : 0;
-    const qint64 tickMs = core_.Timer3.interval();
-    QHash<QString, qint16> minutes;
-    for (int i = 0; i < core_.service.withdrawalCount && i < InfoService::capacity; ++i) {
-        const WithdrawalEntry &e = core_.service.withdrawalList[std::size_t(i)];
-        if (e.minutesLeft > 0)
-            minutes.insert(e.name, e.minutesLeft);
-    }
-    QJsonArray objects;
-    for (const QString &name : station().objectsOnAir()) {
-        QJsonObject o{{QStringLiteral("name"), name}};
-        if (const auto it = minutes.constFind(name); it != minutes.constEnd())
-            o.insert(QStringLiteral("withdrawAt"),
-                     now.addMSecs(nextTick + (it.value() - 1) * tickMs).toString(Qt::ISODate));
-        objects.append(o);
-    }
-    QJsonArray waiting;
-    for (const WaitingMessage &m : station().waitingMessages())
-        waiting.append(QJsonObject{{QStringLiteral("addressee"), m.addressee},
-                                   {QStringLiteral("number"), m.number},
-                                   {QStringLiteral("text"), m.text},
-                                   {QStringLiteral("port"), m.port},
-                                   {QStringLiteral("copies"), m.copies}});
-    const StationCounters &c = station().counters();
-    qint64 rx = 0, tx = 0, queries = 0;
-    for (quint64 v : recorder_.receivedPerPort())
-        rx += qint64(v);
-    for (quint64 v : recorder_.sentPerPort())
-        tx += qint64(v);
-    for (quint64 v : recorder_.queriesPerCommand())
-        queries += qint64(v);
-    return {{QStringLiteral("version"), versionText()},
-            {QStringLiteral("callsign"), station().callsign()},
-            {QStringLiteral("serviceObject"), core_.settings.INFO_OBJECT_CALL},
-            {QStringLiteral("uptimeSeconds"), started_.secsTo(now)},
-            {QStringLiteral("ports"), ports},
-            {QStringLiteral("objectsOnAir"), objects},
-            {QStringLiteral("waitingMessages"), waiting},
-            {QStringLiteral("storedObjects"), core_.store.count()},
-            {QStringLiteral("counters"),
-             QJsonObject{{QStringLiteral("packetsReceived"), rx},
-                         {QStringLiteral("packetsSent"), tx},
-                         {QStringLiteral("queriesAnswered"), queries},
-                         {QStringLiteral("acksReceived"), qint64(c.acksReceived)},
-                         {QStringLiteral("acksSent"), qint64(c.acksSent)},
-                         {QStringLiteral("retries"), qint64(c.retries)},
-                         {QStringLiteral("messagesGivenUp"), qint64(c.givenUp)},
-                         {QStringLiteral("announcements"), qint64(core_.service.announcements)}}},
-            {QStringLiteral("history"),
-             QJsonObject{{QStringLiteral("available"), history_ && history_->available()},
-                         {QStringLiteral("problem"), history_ ? history_->problem() : QString()}}},
-            {QStringLiteral("objectsEditorOpen"), core_.objectsEditorOpen}};
+    return guidepost::statusJson(readings());
 }
 
 QByteArray WebServer::metricsText() const
 {
-    QString out;
-    out.reserve(4096);
-    auto family = [&out](const char *name, const char *type, const char *help) {
-        out += QStringLiteral("# HELP %1 %2\n# TYPE %1 %3\n")
-                   .arg(QLatin1String(name), QLatin1String(help), QLatin1String(type));
-    };
-    auto sample = [&out](const char *name, const QString &labels, qint64 value) {
-        out += QLatin1String(name);
-        if (!labels.isEmpty())
-            out += u'{' + labels + u'}';
-        out += u' ' + QString::number(value) + u'\n';
-    };
-    QMap<int, QString> descriptions;
-    for (StationPort *p : station().ports())
-        descriptions.insert(p->number(), p->description());
-    auto portLabel = [&descriptions](int port) {
-        return QStringLiteral("port=\"%1\",description=\"%2\"")
-            .arg(port)
-            .arg(labelValue(descriptions.value(port)));
-    };
-    family("guidepost_packets_received_total", "counter", "Packets received, per port.");
-    for (auto it = descriptions.cbegin(); it != descriptions.cend(); ++it)
-        sample("guidepost_packets_received_total", portLabel(it.key()),
-               qint64(recorder_.receivedPerPort().value(it.key())));
-    family("guidepost_packets_sent_total", "counter", "Packets sent, per port.");
-    for (auto it = descriptions.cbegin(); it != descriptions.cend(); ++it)
-        sample("guidepost_packets_sent_total", portLabel(it.key()),
-               qint64(recorder_.sentPerPort().value(it.key())));
-    family("guidepost_queries_answered_total", "counter", "Queries answered, per command.");
-    const QMap<QString, quint64> &q = recorder_.queriesPerCommand();
-    for (auto it = q.cbegin(); it != q.cend(); ++it)
-        sample("guidepost_queries_answered_total",
-               QStringLiteral("command=\"%1\"").arg(labelValue(it.key())), qint64(it.value()));
-    const StationCounters &c = station().counters();
-    family("guidepost_acks_received_total", "counter", "Acks received for our messages.");
-    sample("guidepost_acks_received_total", QString(), qint64(c.acksReceived));
-    family("guidepost_acks_sent_total", "counter", "Acks sent for messages to the station.");
-    sample("guidepost_acks_sent_total", QString(), qint64(c.acksSent));
-    family("guidepost_message_retries_total", "counter", "Message copies sent again.");
-    sample("guidepost_message_retries_total", QString(), qint64(c.retries));
-    family("guidepost_messages_given_up_total", "counter", "Messages given up without an ack.");
-    sample("guidepost_messages_given_up_total", QString(), qint64(c.givenUp));
-    family("guidepost_announcements_total", "counter", "Announcements of info objects heard of.");
-    sample("guidepost_announcements_total", QString(), qint64(core_.service.announcements));
-    family("guidepost_messages_waiting", "gauge", "Messages waiting for an ack.");
-    sample("guidepost_messages_waiting", QString(), station().waitingMessages().size());
-    family("guidepost_objects_on_air", "gauge", "Objects on the air.");
-    sample("guidepost_objects_on_air", QString(), station().objectsOnAir().size());
-    family("guidepost_objects_stored", "gauge", "Info objects in the store.");
-    sample("guidepost_objects_stored", QString(), core_.store.count());
-    family("guidepost_port_up", "gauge", "1 when the port moves packets.");
-    for (StationPort *p : station().ports())
-        sample("guidepost_port_up", portLabel(p->number()), portStateIsUp(p->state()) ? 1 : 0);
-    family("guidepost_database_errors_total", "counter", "Failed history database operations.");
-    sample("guidepost_database_errors_total", QString(), history_ ? qint64(history_->errorCount()) : 0);
-    family("guidepost_database_up", "gauge", "1 when the history database is written.");
-    sample("guidepost_database_up", QString(), history_ && history_->available() ? 1 : 0);
-    family("guidepost_uptime_seconds", "gauge", "Seconds since the console started.");
-    sample("guidepost_uptime_seconds", QString(), started_.secsTo(QDateTime::currentDateTimeUtc()));
-    return out.toUtf8();
+    return guidepost::metricsText(readings());
 }
 
 void WebServer::addRoutes()
@@ -409,323 +152,15 @@ void WebServer::addRoutes()
         return staticFile(QStringLiteral("style.css"), "text/css; charset=utf-8");
     });
 
-    // ---------------------------------------------------------- login
-    s.route(QStringLiteral("/api/session"), Method::Get, [this](const QHttpServerRequest &r) {
-        const QByteArray session = sessionOf(r);
-        const bool in = auth_.validSession(session);
-        return jsonReply({{QStringLiteral("loggedIn"), in},
-                          {QStringLiteral("passwordSet"), auth_.hasPassword()},
-                          {QStringLiteral("publicPages"), settings_.publicPages},
-                          {QStringLiteral("csrf"), in ? QString::fromLatin1(auth_.csrfToken(session))
-                                                      : QString()}});
-    });
-    s.route(QStringLiteral("/api/login"), Method::Post, [this](const QHttpServerRequest &r) {
-        if (r.body().size() > maxBody)
-            return errorReply(Status::PayloadTooLarge, QStringLiteral("The request is too large"));
-        if (!auth_.hasPassword())
-            return errorReply(Status::ServiceUnavailable,
-                              QStringLiteral("No password is set: set one with "
-                                             "guidepostd --set-web-password"));
-        const auto body = jsonBody(r);
-        if (!body)
-            return errorReply(Status::BadRequest, QStringLiteral("The request is not a JSON object"));
-        const WebAuth::LoginResult result =
-            auth_.login(body->value(QStringLiteral("password")).toString());
-        if (result.retryAfterSeconds > 0) {
-            QHttpServerResponse resp = errorReply(
-                Status::TooManyRequests,
-                QStringLiteral("Too many failed logins: try again in %1 s").arg(result.retryAfterSeconds));
-            resp.setHeader("Retry-After", QByteArray::number(result.retryAfterSeconds));
-            return resp;
-        }
-        if (!result.ok) {
-            qCWarning(lcWeb) << "Failed web login from" << r.remoteAddress().toString();
-            return errorReply(Status::Unauthorized, QStringLiteral("Wrong password"));
-        }
-        QHttpServerResponse resp = jsonReply(
-            {{QStringLiteral("loggedIn"), true},
-             {QStringLiteral("csrf"), QString::fromLatin1(auth_.csrfToken(result.sessionId))}});
-        resp.setHeader("Set-Cookie", cookieName + '=' + result.sessionId
-                                         + "; Path=/; HttpOnly; SameSite=Strict");
-        return resp;
-    });
-    s.route(QStringLiteral("/api/logout"), Method::Post, [this](const QHttpServerRequest &r) {
-        if (auto refusal = refuse(r, true))
-            return std::move(*refusal);
-        auth_.logout(sessionOf(r));
-        QHttpServerResponse resp = jsonReply({{QStringLiteral("loggedIn"), false}});
-        resp.setHeader("Set-Cookie", cookieName + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
-        return resp;
-    });
-
-    // ---------------------------------------------------------- read-only
-    s.route(QStringLiteral("/health"), Method::Get, [this] {
-        QStringList down;
-        for (StationPort *p : station().ports())
-            if (!portStateIsUp(p->state()))
-                down << QStringLiteral("port %1 (%2): %3").arg(p->number()).arg(p->description(), p->state());
-        if (core_.ending())
-            down.prepend(QStringLiteral("the information point is closing"));
-        if (down.isEmpty())
-            return QHttpServerResponse("text/plain; charset=utf-8", QByteArray("ok\n"));
-        return QHttpServerResponse("text/plain; charset=utf-8",
-                                   (down.join(u'\n') + u'\n').toUtf8(), Status::ServiceUnavailable);
-    });
-    s.route(QStringLiteral("/metrics"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = refuse(r, false); refusal && !auth_.basicAuthorized(r.value("authorization"))) {
-            refusal->setHeader("WWW-Authenticate", "Basic realm=\"guidepost\"");
-            return std::move(*refusal);
-        }
-        return QHttpServerResponse("text/plain; version=0.0.4; charset=utf-8", metricsText());
-    });
-    s.route(QStringLiteral("/api/status"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = refuse(r, false))
-            return std::move(*refusal);
-        return jsonReply(statusJson());
-    });
-    s.route(QStringLiteral("/api/traffic"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = refuse(r, false))
-            return std::move(*refusal);
-        const QUrlQuery q = r.query();
-        const QString call = q.queryItemValue(QStringLiteral("call"), QUrl::FullyDecoded).trimmed();
-        if (call.size() > 12 || hasControlCharacters(call))
-            return errorReply(Status::BadRequest, QStringLiteral("Not a callsign: %1").arg(call.left(20)));
-        bool ok = false;
-        int limit = q.queryItemValue(QStringLiteral("limit"), QUrl::FullyDecoded).toInt(&ok);
-        if (!ok || limit <= 0)
-            limit = 200;
-        limit = std::min(limit, 1000);
-        const QList<PacketRecord> rows = history_ && history_->available()
-                                             ? history_->recentPackets(limit, call)
-                                             : recorder_.recent(limit, call);
-        QJsonArray a;
-        for (const PacketRecord &p : rows)
-            a.append(recordJson(p));
-        return jsonReply({{QStringLiteral("packets"), a},
-                          {QStringLiteral("fromHistory"), history_ && history_->available()}});
-    });
-    s.route(QStringLiteral("/api/statistics"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = refuse(r, false))
-            return std::move(*refusal);
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        auto ints = [](const QList<int> &l) {
-            QJsonArray a;
-            for (int v : l)
-                a.append(v);
-            return a;
-        };
-        auto perCommand = [](const QList<QPair<QString, int>> &l) {
-            QJsonArray a;
-            for (const auto &p : l)
-                a.append(QJsonObject{{QStringLiteral("command"), p.first},
-                                     {QStringLiteral("count"), p.second}});
-            return a;
-        };
-        if (!history_ || !history_->available())
-            return jsonReply({{QStringLiteral("available"), false},
-                              {QStringLiteral("problem"),
-                               history_ ? history_->problem() : QStringLiteral("No history")}});
-        return jsonReply(
-            {{QStringLiteral("available"), true},
-             {QStringLiteral("now"), now.toString(Qt::ISODate)},
-             {QStringLiteral("perHour"), ints(history_->queriesPerHour(now))},
-             {QStringLiteral("perDay"), ints(history_->queriesPerDay(now))},
-             {QStringLiteral("commands24h"), perCommand(history_->queriesPerCommand(now.addDays(-1)))},
-             {QStringLiteral("commands30d"), perCommand(history_->queriesPerCommand(now.addDays(-30)))},
-             {QStringLiteral("stations24h"), history_->stationsHeard(now.addDays(-1))},
-             {QStringLiteral("stations30d"), history_->stationsHeard(now.addDays(-30))}});
-    });
-    s.route(QStringLiteral("/api/objects"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = refuse(r, false))
-            return std::move(*refusal);
-        QJsonArray a;
-        for (qint16 i = 0; i < core_.store.count(); ++i) {
-            const InfoObject &o = core_.store.at(i);
-            a.append(QJsonObject{{QStringLiteral("name"), o.name},
-                                 {QStringLiteral("text"), o.text},
-                                 {QStringLiteral("lat"), o.latText},
-                                 {QStringLiteral("lon"), o.lonText}});
-        }
-        return jsonReply({{QStringLiteral("objects"), a},
-                          {QStringLiteral("capacity"), ObjectStore::capacity},
-                          {QStringLiteral("editorOpen"), core_.objectsEditorOpen}});
-    });
-    s.route(QStringLiteral("/api/objects/export"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = refuse(r, false))
-            return std::move(*refusal);
-        QHttpServerResponse resp("application/octet-stream", objects_->exportOverlay());
-        resp.setHeader("Content-Disposition", "attachment; filename=\"guidepost.pos\"");
-        return resp;
-    });
-
-    // ---------------------------------------------------------- map
-    s.route(QStringLiteral("/api/map/image"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = refuse(r, false))
-            return std::move(*refusal);
-        const QString file = station().map() ? station().map()->mapFile() : QString();
-        if (file.isEmpty() || !QFileInfo(file).isFile())
-            return errorReply(Status::NotFound, QStringLiteral("The station has no map"));
-        return QHttpServerResponse::fromFile(file);
-    });
-    s.route(QStringLiteral("/api/map"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = refuse(r, false))
-            return std::move(*refusal);
-        int w = 0, h = 0;
-        if (!readSize(r.query(), w, h))
-            return errorReply(Status::BadRequest, QStringLiteral("The map's size (w, h) is missing"));
-        const QString file = station().map() ? station().map()->mapFile() : QString();
-        bool calibrated = false;
-        const MapState m = calibratedMap(file, w, h, &calibrated);
-        QJsonArray objects;
-        for (qint16 i = 0; i < core_.store.count(); ++i) {
-            const InfoObject &o = core_.store.at(i);
-            if (const auto at = projectObject(m, o.latText, o.lonText))
-                objects.append(QJsonObject{{QStringLiteral("name"), o.name},
-                                           {QStringLiteral("x"), at->x()},
-                                           {QStringLiteral("y"), at->y()}});
-        }
-        return jsonReply({{QStringLiteral("title"), m.mapTitle},
-                          {QStringLiteral("calibrated"), calibrated},
-                          {QStringLiteral("ringRadius"), ringRadius},
-                          {QStringLiteral("objects"), objects}});
-    });
-    s.route(QStringLiteral("/api/map/pointer"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = refuse(r, false))
-            return std::move(*refusal);
-        const QUrlQuery q = r.query();
-        int w = 0, h = 0;
-        bool okX = false, okY = false;
-        const float x = q.queryItemValue(QStringLiteral("x"), QUrl::FullyDecoded).toFloat(&okX);
-        const float y = q.queryItemValue(QStringLiteral("y"), QUrl::FullyDecoded).toFloat(&okY);
-        if (!readSize(q, w, h) || !okX || !okY)
-            return errorReply(Status::BadRequest, QStringLiteral("x, y, w and h are needed"));
-        bool calibrated = false;
-        const MapState m = calibratedMap(station().map() ? station().map()->mapFile() : QString(),
-                                         w, h, &calibrated);
-        const PointerReadout p = pointerReadout(m, x, y);
-        return jsonReply({{QStringLiteral("caption"), p.caption},
-                          {QStringLiteral("lat"), p.pointerLatText},
-                          {QStringLiteral("lon"), p.pointerLonText}});
-    });
-
-    // ---------------------------------------------------------- changes
-    auto change = [this](auto handler) {
-        return [this, handler](const QHttpServerRequest &r) {
-            if (auto refusal = refuse(r, true))
-                return std::move(*refusal);
-            const auto body = jsonBody(r);
-            if (!body)
-                return errorReply(Status::BadRequest,
-                                  QStringLiteral("The request is not a JSON object"));
-            return handler(*body);
-        };
-    };
-    auto text = [](const QJsonObject &o, const char *key) {
-        return o.value(QLatin1String(key)).toString();
-    };
-    s.route(QStringLiteral("/api/map/place"), Method::Post,
-            change([this](const QJsonObject &b) {
-                const int w = b.value(QStringLiteral("w")).toInt();
-                const int h = b.value(QStringLiteral("h")).toInt();
-                if (w <= 0 || h <= 0 || w > 100000 || h > 100000 || !b.value(QStringLiteral("x")).isDouble()
-                    || !b.value(QStringLiteral("y")).isDouble())
-                    return errorReply(Status::BadRequest, QStringLiteral("x, y, w and h are needed"));
-                bool calibrated = false;
-                const MapState m = calibratedMap(
-                    station().map() ? station().map()->mapFile() : QString(), w, h, &calibrated);
-                if (!calibrated)
-                    return errorReply(Status::BadRequest,
-                                      QStringLiteral("Problem Loading Map Information"));
-                return editReply(objects_->place(m, float(b.value(QStringLiteral("x")).toDouble()),
-                                                 float(b.value(QStringLiteral("y")).toDouble()),
-                                                 b.value(QStringLiteral("name")).toString(),
-                                                 b.value(QStringLiteral("text")).toString()));
-            }));
-    s.route(QStringLiteral("/api/objects/add"), Method::Post, change([this, text](const QJsonObject &b) {
-                return editReply(objects_->add(text(b, "lat"), text(b, "lon"), text(b, "name"),
-                                               text(b, "text")));
-            }));
-    s.route(QStringLiteral("/api/objects/rename"), Method::Post,
-            change([this, text](const QJsonObject &b) {
-                return editReply(objects_->rename(text(b, "name"), text(b, "newName")));
-            }));
-    s.route(QStringLiteral("/api/objects/text"), Method::Post,
-            change([this, text](const QJsonObject &b) {
-                return editReply(objects_->setText(text(b, "name"), text(b, "text")));
-            }));
-    s.route(QStringLiteral("/api/objects/delete"), Method::Post,
-            change([this, text](const QJsonObject &b) {
-                return editReply(objects_->remove(text(b, "name")));
-            }));
-    s.route(QStringLiteral("/api/objects/import"), Method::Post, [this](const QHttpServerRequest &r) {
-        if (auto refusal = refuse(r, true))
-            return std::move(*refusal);
-        QString name = QFileInfo(r.query().queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded)).fileName();
-        if (name.isEmpty() || hasControlCharacters(name) || name.size() > 255)
-            name = QStringLiteral("upload.pos");
-        return editReply(objects_->importOverlay(r.body(), name));
-    });
-
-    // The live feed: Qt hands a WebSocket upgrade over only when a route
-    // takes the request and writes nothing; a refusal is written here and
-    // the socket is closed again in acceptWebSockets.
-    s.route(QStringLiteral("/api/traffic/live"), Method::Get,
-            [this](const QHttpServerRequest &r, QHttpServerResponder &&responder) {
-                if (r.value("upgrade").compare("websocket", Qt::CaseInsensitive) != 0) {
-                    responder.write(QJsonDocument(QJsonObject{{QStringLiteral("error"),
-                                                               QStringLiteral("A WebSocket is needed")}}),
-                                    QHttpServerResponder::StatusCode::BadRequest);
-                    return;
-                }
-                if (auto refusal = refuse(r, false)) {
-                    responder.write(QJsonDocument(QJsonObject{{QStringLiteral("error"),
-                                                               QStringLiteral("Log in first")}}),
-                                    QHttpServerResponder::StatusCode::Unauthorized);
-                    return;
-                }
-            });
-
-    // ---------------------------------------------------------- setup
-    s.route(QStringLiteral("/api/setup"), Method::Get, [this](const QHttpServerRequest &r) {
-        if (auto refusal = refuse(r, false))
-            return std::move(*refusal);
-        const Settings &st = core_.settings;
-        // The station's settings as saved, as Station > Setup shows them.
-        StationSettings ss;
-        if (QString why; !loadStationSettings(stationSettingsPath(runtime_.hostFolder()), ss, &why))
-            return errorReply(Status::InternalServerError, why);
-        // Never the APRS-IS passcode or the password hash: only whether set.
-        return jsonReply(
-            {{QStringLiteral("CALLSIGN"), st.CALLSIGN},
-             {QStringLiteral("GUIDEPOST_LAT"), st.GUIDEPOST_LAT},
-             {QStringLiteral("GUIDEPOST_LON"), st.GUIDEPOST_LON},
-             {QStringLiteral("INFO_OBJECT_CALL"), st.INFO_OBJECT_CALL},
-             {QStringLiteral("INFO_OBJECT_TEXT"), st.INFO_OBJECT_TEXT},
-             {QStringLiteral("BROADCAST_ENABLED"), st.BROADCAST_ENABLED == QLatin1String("TRUE")},
-             {QStringLiteral("DEFAULT_PATH"), st.DEFAULT_PATH},
-             {QStringLiteral("station"),
-              QJsonObject{{QStringLiteral("callsign"), ss.callsign},
-                          {QStringLiteral("latitude"), ss.latitude},
-                          {QStringLiteral("longitude"), ss.longitude},
-                          {QStringLiteral("ports"), QJsonArray::fromStringList(ss.ports)},
-                          {QStringLiteral("path"), ss.path},
-                          {QStringLiteral("symbol"), ss.symbol},
-                          {QStringLiteral("status"), ss.status},
-                          {QStringLiteral("aprsIsFilter"), ss.aprsIsFilter},
-                          {QStringLiteral("aprsIsPasscodeSet"), !ss.aprsIsPasscode.isEmpty()},
-                          {QStringLiteral("mapFile"), ss.mapFile},
-                          {QStringLiteral("portsFromCommandLine"), !runtime_.options().ports.isEmpty()}}},
-             {QStringLiteral("http"),
-              QJsonObject{{QStringLiteral("listen"), settings_.listen},
-                          {QStringLiteral("public"), settings_.publicPages},
-                          {QStringLiteral("historyDays"), settings_.historyDays},
-                          {QStringLiteral("passwordSet"), auth_.hasPassword()}}}});
-    });
-    s.route(QStringLiteral("/api/setup"), Method::Post, change([this](const QJsonObject &b) {
-                return applySetup(b);
-            }));
-    s.route(QStringLiteral("/api/setup/station"), Method::Post,
-            change([this](const QJsonObject &b) { return applyStationSetup(b); }));
+    addLoginRoutes(s, guard_);
+    addStatusRoutes(s, guard_, readings());
+    addMetricsRoutes(s, guard_, readings());
+    addTrafficRoutes(s, guard_, recorder_, history_);
+    addStatisticsRoutes(s, guard_, history_);
+    addObjectsRoutes(s, guard_, core_, *objects_);
+    addMapRoutes(s, guard_, runtime_, *objects_);
+    live_ = std::make_unique<WebLive>(s, guard_, recorder_);
+    addSetupRoutes(s, guard_, runtime_, settings_);
 
     s.afterRequest([](QHttpServerResponse &&resp) {
         resp.setHeader("X-Content-Type-Options", "nosniff");
@@ -741,173 +176,6 @@ void WebServer::addRoutes()
         responder.write(QJsonDocument(QJsonObject{{QStringLiteral("error"), QStringLiteral("Not found")}}),
                         QHttpServerResponder::StatusCode::NotFound);
     });
-}
-
-QHttpServerResponse WebServer::applySetup(const QJsonObject &b)
-{
-    // Every field as the Setup window has it; a missing one keeps its value.
-    const Settings &st = core_.settings;
-    auto field = [&b](const char *key, const QString &current) {
-        const QJsonValue v = b.value(QLatin1String(key));
-        return v.isString() ? v.toString() : current;
-    };
-    const QString callsign = setupchecks::callsignField(field("CALLSIGN", st.CALLSIGN));
-    const QString lat = field("GUIDEPOST_LAT", st.GUIDEPOST_LAT).trimmed().toUpper();
-    const QString lon = field("GUIDEPOST_LON", st.GUIDEPOST_LON).trimmed().toUpper();
-    const QString objectCall = setupchecks::callsignField(field("INFO_OBJECT_CALL", st.INFO_OBJECT_CALL));
-    const QString objectText = field("INFO_OBJECT_TEXT", st.INFO_OBJECT_TEXT);
-    const QString path = field("DEFAULT_PATH", st.DEFAULT_PATH).trimmed().toUpper();
-    const QJsonValue bv = b.value(QStringLiteral("BROADCAST_ENABLED"));
-    const QString broadcast = bv.isBool() ? (bv.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
-                                          : st.BROADCAST_ENABLED;
-
-    for (const QString &v : {callsign, lat, lon, objectCall, objectText, path})
-        if (hasControlCharacters(v))
-            return errorReply(Status::BadRequest,
-                              QStringLiteral("Settings cannot hold line breaks or control characters"));
-    if (setupchecks::callsignTooLong(callsign) || setupchecks::callsignTooLong(objectCall))
-        return errorReply(Status::BadRequest, QStringLiteral("Callsign is a maximum length of 9"));
-    if (callsign.isEmpty() || objectCall.isEmpty())
-        return errorReply(Status::BadRequest, QStringLiteral("A callsign is needed"));
-    if (!aprs::parseLatitude(lat))
-        return errorReply(Status::BadRequest, QStringLiteral("Latitude Format Like 5241.00N"));
-    if (!aprs::parseLongitude(lon))
-        return errorReply(Status::BadRequest, QStringLiteral("Longitude Format Like 00230.00W"));
-    if (setupchecks::serviceTextTooLong(objectText))
-        return errorReply(Status::BadRequest,
-                          QStringLiteral("The Guidepost text is a maximum length of 36 characters"));
-    QStringList told;
-    if (!setupchecks::serviceTextNamesCallsign(objectText))
-        told << QStringLiteral("$CALLSIGN not found in text no callsign substitution will be done");
-
-    // The order and the running state as the Setup window's OK.
-    const struct { const char *key; QString value; bool upCase; } writes[] = {
-        {"CALLSIGN=", callsign, false},           {"GUIDEPOST_LAT=", lat, false},
-        {"GUIDEPOST_LON=", lon, false},           {"DEFAULT_PATH=", path, true},
-        {"INFO_OBJECT_CALL=", objectCall, false}, {"BROADCAST_ENABLED=", broadcast, false},
-        {"INFO_OBJECT_TEXT=", objectText, false},
-    };
-    for (const auto &w : writes) {
-        const FileResult r = core_.changeConfig(QLatin1String(w.key), w.value, w.upCase);
-        if (!r)
-            return errorReply(Status::InternalServerError,
-                              QStringLiteral("The settings could not be saved: %1").arg(r.error));
-    }
-    core_.setBROADCAST_ENABLED(broadcast);
-    core_.setCALLSIGN(callsign);
-    core_.setGUIDEPOST_LAT(lat);
-    core_.setGUIDEPOST_LON(lon);
-    core_.setGUIDEPOST_CALLSIGN(objectCall);
-    core_.setGUIDEPOST_TEXT(objectText);
-    core_.setDEFAULT_PATH(path);
-    return jsonReply({{QStringLiteral("message"), told.join(u'\n')}});
-}
-
-QHttpServerResponse WebServer::applyStationSetup(const QJsonObject &b)
-{
-    // The fields of Station > Setup; a missing one keeps what is saved.
-    StationSettings s;
-    const QString path = stationSettingsPath(runtime_.hostFolder());
-    if (QString why; !loadStationSettings(path, s, &why))
-        return errorReply(Status::InternalServerError, why);
-    QString wrongType;
-    auto field = [&b, &wrongType](const char *key, QString &value) {
-        const QJsonValue v = b.value(QLatin1String(key));
-        if (v.isString())
-            value = v.toString();
-        else if (!v.isUndefined() && !v.isNull())
-            wrongType = QString::fromLatin1(key);
-    };
-    field("callsign", s.callsign);
-    field("latitude", s.latitude);
-    field("longitude", s.longitude);
-    field("path", s.path);
-    field("aprsIsFilter", s.aprsIsFilter);
-    // Write-only: an empty passcode keeps the one saved.
-    QString passcode;
-    field("aprsIsPasscode", passcode);
-    if (const QJsonValue ports = b.value(QStringLiteral("ports")); ports.isArray()) {
-        s.ports.clear();
-        for (const QJsonValue &p : ports.toArray()) {
-            if (!p.isString()) {
-                wrongType = QStringLiteral("ports");
-                break;
-            }
-            if (const QString d = p.toString().trimmed(); !d.isEmpty())
-                s.ports << d;
-        }
-    } else if (!ports.isUndefined() && !ports.isNull()) {
-        wrongType = QStringLiteral("ports");
-    }
-    if (!wrongType.isEmpty())
-        return errorReply(Status::BadRequest,
-                          wrongType == QLatin1String("ports")
-                              ? QStringLiteral("ports is a list of port descriptions")
-                              : QStringLiteral("%1 is a text").arg(wrongType));
-    // As the window keeps them.
-    s.callsign = s.callsign.trimmed().toUpper();
-    s.latitude = s.latitude.trimmed().toUpper();
-    s.longitude = s.longitude.trimmed().toUpper();
-    s.path = s.path.trimmed().toUpper().remove(u' ');
-    s.aprsIsFilter = s.aprsIsFilter.trimmed();
-    if (!passcode.trimmed().isEmpty())
-        s.aprsIsPasscode = passcode.trimmed();
-    if (const QString problem = stationSettingsProblem(s); !problem.isEmpty())
-        return errorReply(Status::BadRequest, problem);
-    if (QString why; !applyStationSettings(runtime_, core_, s, &why))
-        return errorReply(Status::InternalServerError, why);
-    qCInfo(lcWeb).noquote() << "The station's settings were changed from the web console:"
-                            << path;
-    QString message = QStringLiteral("Saved in %1; the station runs as %2").arg(path, s.callsign);
-    if (!runtime_.options().ports.isEmpty())
-        message += QStringLiteral(". This run uses the ports given with --port; the list is "
-                                  "saved for the next start");
-    return jsonReply({{QStringLiteral("message"), message}});
-}
-
-void WebServer::acceptWebSockets()
-{
-    while (server_->hasPendingWebSocketConnections()) {
-        std::unique_ptr<QWebSocket> ws = server_->nextPendingWebSocketConnection();
-        const QNetworkRequest req = ws->request();
-        QByteArray session;
-        for (const QByteArray &part : req.rawHeader("Cookie").split(';')) {
-            const QByteArray p = part.trimmed();
-            if (p.startsWith(cookieName + '='))
-                session = p.mid(cookieName.size() + 1);
-        }
-        // A page of another site cannot open the feed: its Origin differs.
-        const QByteArray origin = req.rawHeader("Origin");
-        const QByteArray host = req.rawHeader("Host");
-        const bool sameOrigin = origin.isEmpty() || origin == "http://" + host;
-        const bool allowed = req.url().path() == QLatin1String("/api/traffic/live") && sameOrigin
-                             && (auth_.validSession(session) || settings_.publicPages);
-        if (!allowed) {
-            ws->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Log in first"));
-            ws.release()->deleteLater();
-            continue;
-        }
-        QWebSocket *s = ws.release();
-        s->setParent(this);
-        connect(s, &QWebSocket::disconnected, s, &QObject::deleteLater);
-        live_.append(s);
-    }
-}
-
-void WebServer::sendLive(const PacketRecord &record)
-{
-    if (live_.isEmpty())
-        return;
-    const QString text = QString::fromUtf8(QJsonDocument(recordJson(record)).toJson(QJsonDocument::Compact));
-    for (qsizetype i = 0; i < live_.size();) {
-        QWebSocket *s = live_.at(i);
-        if (!s) {
-            live_.removeAt(i);
-            continue;
-        }
-        s->sendTextMessage(text);
-        ++i;
-    }
 }
 
 } // namespace guidepost

@@ -1,43 +1,39 @@
 #pragma once
-// The web console: an HTTP server (Qt HttpServer) with the console's pages,
-// their JSON, the live traffic feed (WebSocket), /metrics for monitoring and
-// /health; logins, sessions and CSRF tokens guard it.
+// The web console: an HTTP server (Qt HttpServer) on a listening socket that
+// bounds each request, with the route table of the console's pages (each
+// area's handlers are in a web*api, webstatus, webmetrics or weblive file),
+// their shell and the headers of every answer; logins, sessions and CSRF
+// tokens (WebGuard) guard it.
 
 #include "web/webauth.h"
+#include "web/webguard.h"
 #include "web/websettings.h"
 
 #include <QDateTime>
 #include <QHostAddress>
-#include <QList>
-#include <QLoggingCategory>
 #include <QObject>
-#include <QPointer>
 #include <memory>
 
 class QHttpServer;
-class QHttpServerRequest;
-class QHttpServerResponse;
-class QWebSocket;
 class QJsonObject;
 
 namespace guidepost {
-
-Q_DECLARE_LOGGING_CATEGORY(lcWeb)
 
 class GuidepostCore;
 class History;
 class HistoryRecorder;
 class Runtime;
-class Station;
+class WebLive;
 class WebObjects;
-struct PacketRecord;
+struct WebReadings;
 
 class WebServer : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr qsizetype maxBody = 64 * 1024;      // a form's JSON
-    static constexpr qsizetype maxUpload = 1024 * 1024;  // an overlay file
+    // The largest bodies taken, as WebGuard refuses them.
+    static constexpr qsizetype maxBody = WebGuard::maxBody;
+    static constexpr qsizetype maxUpload = WebGuard::maxUpload;
 
     // The station is the runtime's current one: Setup may open it afresh.
     WebServer(Runtime &runtime, HistoryRecorder &recorder, History *history,
@@ -57,15 +53,7 @@ public:
 
 private:
     void addRoutes();
-    QByteArray sessionOf(const QHttpServerRequest &request) const;
-    // Empty when the request may go on; else the refusal to send.
-    std::unique_ptr<QHttpServerResponse> refuse(const QHttpServerRequest &request, bool change);
-    void acceptWebSockets();
-    void sendLive(const PacketRecord &record);
-    QHttpServerResponse applySetup(const QJsonObject &body);
-    QHttpServerResponse applyStationSetup(const QJsonObject &body);
-
-    Station &station() const;
+    WebReadings readings() const;
 
     Runtime &runtime_;
     GuidepostCore &core_;
@@ -73,13 +61,11 @@ private:
     History *history_;
     HttpSettings settings_;
     WebAuth auth_;
+    WebGuard guard_;
     std::unique_ptr<WebObjects> objects_;
     std::unique_ptr<QHttpServer> server_;
-    QList<QPointer<QWebSocket>> live_;
+    std::unique_ptr<WebLive> live_;
     QDateTime started_;
 };
-
-// True when the port's state says it moves packets now.
-bool portStateIsUp(const QString &state);
 
 } // namespace guidepost

@@ -1,0 +1,5 @@
+#include "web/weblog.h"
+
+namespace guidepost {
+Q_LOGGING_CATEGORY(lcWeb, "guidepost.web")
+} // namespace guidepost

@@ -1,0 +1,125 @@
+#include "web/webmapapi.h"
+
+#include "core/guidepostcore.h"
+#include "core/runtime.h"
+#include "map/calibration.h"
+#include "map/projection.h"
+#include "station/station.h"
+#include "station/stationmap.h"
+#include "web/webguard.h"
+#include "web/webobjects.h"
+#include "web/webreply.h"
+
+#include <QFileInfo>
+#include <QHttpServer>
+#include <QJsonArray>
+#include <QUrlQuery>
+
+namespace guidepost {
+
+namespace {
+
+using Status = QHttpServerResponder::StatusCode;
+using Method = QHttpServerRequest::Method;
+
+// What the map window draws: a ring of this radius in picture units.
+constexpr double ringRadius = 20.0;
+
+QString mapFileOf(Runtime &runtime)
+{
+    Station &station = runtime.station();
+    return station.map() ? station.map()->mapFile() : QString();
+}
+
+// A map calibrated for an image of w x h pixels, the units the page works in.
+MapState calibratedMap(const QString &mapFile, int w, int h, bool *calibrated)
+{
+    MapState m;
+    *calibrated = loadMapInfo(m, mapFile);
+    m.mapExtentX = float(w);
+    m.mapExtentY = float(h);
+    computeMapScale(m);
+    return m;
+}
+
+bool sizeInBounds(int w, int h)
+{
+    return w > 0 && h > 0 && w <= 100000 && h <= 100000;
+}
+
+bool readSize(const QUrlQuery &q, int &w, int &h)
+{
+    bool okW = false, okH = false;
+    w = q.queryItemValue(QStringLiteral("w"), QUrl::FullyDecoded).toInt(&okW);
+    h = q.queryItemValue(QStringLiteral("h"), QUrl::FullyDecoded).toInt(&okH);
+    return okW && okH && sizeInBounds(w, h);
+}
+
+} // namespace
+
+void addMapRoutes(QHttpServer &s, const WebGuard &guard, Runtime &runtime, WebObjects &objects)
+{
+    s.route(QStringLiteral("/api/map/image"), Method::Get,
+            guard.page([&runtime](const QHttpServerRequest &) {
+                const QString file = mapFileOf(runtime);
+                if (file.isEmpty() || !QFileInfo(file).isFile())
+                    return errorReply(Status::NotFound, QStringLiteral("The station has no map"));
+                return QHttpServerResponse::fromFile(file);
+            }));
+    s.route(QStringLiteral("/api/map"), Method::Get,
+            guard.page([&runtime](const QHttpServerRequest &r) {
+                int w = 0, h = 0;
+                if (!readSize(r.query(), w, h))
+                    return errorReply(Status::BadRequest, QStringLiteral("The map's size (w, h) is missing"));
+                bool calibrated = false;
+                const MapState m = calibratedMap(mapFileOf(runtime), w, h, &calibrated);
+                const ObjectStore &store = runtime.core().store;
+                QJsonArray a;
+                for (qint16 i = 0; i < store.count(); ++i) {
+                    const InfoObject &o = store.at(i);
+                    if (const auto at = projectObject(m, o.latText, o.lonText))
+                        a.append(QJsonObject{{QStringLiteral("name"), o.name},
+                                             {QStringLiteral("x"), at->x()},
+                                             {QStringLiteral("y"), at->y()}});
+                }
+                return jsonReply({{QStringLiteral("title"), m.mapTitle},
+                                  {QStringLiteral("calibrated"), calibrated},
+                                  {QStringLiteral("ringRadius"), ringRadius},
+                                  {QStringLiteral("objects"), a}});
+            }));
+    s.route(QStringLiteral("/api/map/pointer"), Method::Get,
+            guard.page([&runtime](const QHttpServerRequest &r) {
+                const QUrlQuery q = r.query();
+                int w = 0, h = 0;
+                bool okX = false, okY = false;
+                const float x = q.queryItemValue(QStringLiteral("x"), QUrl::FullyDecoded).toFloat(&okX);
+                const float y = q.queryItemValue(QStringLiteral("y"), QUrl::FullyDecoded).toFloat(&okY);
+                if (!readSize(q, w, h) || !okX || !okY)
+                    return errorReply(Status::BadRequest, QStringLiteral("x, y, w and h are needed"));
+                bool calibrated = false;
+                const MapState m = calibratedMap(mapFileOf(runtime), w, h, &calibrated);
+                const PointerReadout p = pointerReadout(m, x, y);
+                return jsonReply({{QStringLiteral("caption"), p.caption},
+                                  {QStringLiteral("lat"), p.pointerLatText},
+                                  {QStringLiteral("lon"), p.pointerLonText}});
+            }));
+    s.route(QStringLiteral("/api/map/place"), Method::Post,
+            guard.change([&runtime, &objects](const QJsonObject &b) {
+                const int w = b.value(QStringLiteral("w")).toInt();
+                const int h = b.value(QStringLiteral("h")).toInt();
+                if (!sizeInBounds(w, h) || !b.value(QStringLiteral("x")).isDouble()
+                    || !b.value(QStringLiteral("y")).isDouble())
+                    return errorReply(Status::BadRequest, QStringLiteral("x, y, w and h are needed"));
+                bool calibrated = false;
+                const MapState m = calibratedMap(mapFileOf(runtime), w, h, &calibrated);
+                if (!calibrated)
+                    return errorReply(Status::BadRequest,
+                                      QStringLiteral("Problem Loading Map Information"));
+                return editReply(objects.place(m, float(b.value(QStringLiteral("x")).toDouble()),
+                                               float(b.value(QStringLiteral("y")).toDouble()),
+                                               b.value(QStringLiteral("name")).toString(),
+                                               b.value(QStringLiteral("text")).toString()));
+            }));
+}
+
+} // namespace guidepost

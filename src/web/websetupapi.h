@@ -1,0 +1,19 @@
+#pragma once
+// The web console's Setup page: the information point's settings
+// (guidepost.ini, as the Setup window edits them) and the station's (as
+// Station > Setup edits them), shown and changed with the windows' checks;
+// secrets are only said to be set, never shown.
+
+class QHttpServer;
+
+namespace guidepost {
+
+class Runtime;
+class WebGuard;
+struct HttpSettings;
+
+// GET /api/setup, POST /api/setup and POST /api/setup/station
+void addSetupRoutes(QHttpServer &server, const WebGuard &guard, Runtime &runtime,
+                    const HttpSettings &settings);
+
+} // namespace guidepost

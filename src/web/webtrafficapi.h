@@ -1,0 +1,23 @@
+#pragma once
+// The web console's Traffic page: the packets heard and sent lately, from
+// the history or, while it is off, from the recorder's recent list.
+
+#include <QJsonObject>
+
+class QHttpServer;
+
+namespace guidepost {
+
+class History;
+class HistoryRecorder;
+class WebGuard;
+struct PacketRecord;
+
+// A packet as the Traffic page and its live feed show it.
+QJsonObject packetJson(const PacketRecord &r);
+
+// GET /api/traffic?call=&limit=
+void addTrafficRoutes(QHttpServer &server, const WebGuard &guard, const HistoryRecorder &recorder,
+                      History *history);
+
+} // namespace guidepost
