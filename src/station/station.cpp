@@ -1,9 +1,9 @@
 #include "station/station.h"
 
 #include "station/aprs.h"
-#include "base/encoding.h"
 #include "station/copygate.h"
 #include "station/handover.h"
+#include "station/heard.h"
 #include "station/loopbackport.h"
 #include "station/loopguard.h"
 #include "station/messagequeue.h"
@@ -24,7 +24,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <charconv>
 
 namespace guidepost {
 
@@ -409,110 +408,30 @@ void Station::handleReceived(int port, const Packet &raw)
     packet.info = cleanInfo(packet.info);
     d->logPacket(port, false, packet);
 
-    // A third-party packet (an IGate relaying an internet packet to the
-    // radio): the packet inside is the one heard, from its own source.
-    if (packet.info.startsWith('}')) {
-        const auto inner = parseTnc2(packet.info.mid(1));
-        if (!inner || inner->info.startsWith('}')) {
-            qCInfo(lcStation).noquote()
-                << QStringLiteral("Port %1: third-party packet from %2 not read: no packet inside")
-                       .arg(port)
-                       .arg(printableText(packet.source));
-            return;
-        }
-        packet = *inner;
-        packet.channel = raw.channel;
-    }
-
-    // Source, destination and path may be free text (APRS-IS): the data line
-    // below must hold nothing but addresses before the station's own port.
-    if (!aprs::isValidSourceCallsign(packet.source)) {
-        qCInfo(lcStation).noquote()
-            << QStringLiteral("Port %1: %2 is not a callsign; neither acked nor answered")
-                   .arg(port)
-                   .arg(printableText(packet.source).left(40));
+    std::optional<Packet> screened = screenHeard(port, std::move(packet), d->settings.callsign);
+    if (!screened)
         return;
-    }
-    packet.source = packet.source.toUpper();
-    if (aprs::sameCallsign(packet.source, d->settings.callsign))
-        return; // our own packet, heard again through a digipeater
-    if (!isHeardPathElement(packet.destination)) {
-        qCInfo(lcStation).noquote()
-            << QStringLiteral("Port %1: packet from %2 to %3 passed over: the destination is no address")
-                   .arg(port)
-                   .arg(packet.source, printableText(packet.destination).left(40));
-        return;
-    }
+    const Packet &heard = *screened;
     // Replies go out on the radio (KISS channel) the sender was heard on.
     if (const StationPort *heardOn = d->port(port); heardOn && heardOn->hasChannels())
-        d->noteChannel(port, packet);
+        d->noteChannel(port, heard);
     const QScopedValueRollback replyPort(d->replyPort, port);
-    const QScopedValueRollback replyChannel(d->replyChannel, packet.channel);
+    const QScopedValueRollback replyChannel(d->replyChannel, heard.channel);
 
-    const qsizetype heardElements = packet.path.size();
-    if (!std::all_of(packet.path.cbegin(), packet.path.cend(), isHeardPathElement))
-        packet.path.removeIf([](const QString &e) { return !isHeardPathElement(e); });
-    if (packet.path.size() != heardElements)
-        qCInfo(lcStation).noquote()
-            << QStringLiteral("Port %1: %2 of %3 path elements of the packet from %4 are no "
-                              "addresses, left out")
-                   .arg(port)
-                   .arg(heardElements - packet.path.size())
-                   .arg(heardElements)
-                   .arg(packet.source);
-
-    // The received data line: leading character, header with the port,
-    // line break, information field, line break.
-    // Written in place: the line keeps its room from one packet to the next.
-    const bool asciiInfo = std::all_of(packet.info.cbegin(), packet.info.cend(),
-                                       [](char c) { return uchar(c) < 0x80; });
-    const QString info = asciiInfo ? QString() : decodeText(packet.info);
-    char number[16];
-    const char *numberEnd = std::to_chars(number, number + sizeof number, port).ptr;
-    const QLatin1String portOpen(" <UI Port="), portClose(">:\r\n");
-    qsizetype size = 1 + packet.source.size() + 1 + packet.destination.size() + portOpen.size()
-                     + (numberEnd - number) + portClose.size()
-                     + (asciiInfo ? packet.info.size() : info.size()) + 2;
-    for (const QString &digi : std::as_const(packet.path))
-        size += 1 + digi.size();
-    QString &data = d->data;
-    data.resize(size);
-    QChar *out = data.data();
-    auto put = [&out](QStringView s) { out = std::copy(s.begin(), s.end(), out); };
-    auto putLatin1 = [&out](const char *from, const char *to) {
-        while (from != to)
-            *out++ = QChar(char16_t(uchar(*from++)));
-    };
-    *out++ = u'*';
-    put(packet.source);
-    *out++ = u'>';
-    put(packet.destination);
-    for (const QString &digi : std::as_const(packet.path)) {
-        *out++ = u',';
-        put(digi);
-    }
-    putLatin1(portOpen.begin(), portOpen.end());
-    putLatin1(number, numberEnd);
-    putLatin1(portClose.begin(), portClose.end());
-    if (asciiInfo)
-        putLatin1(packet.info.cbegin(), packet.info.cend());
-    else
-        put(info);
-    *out++ = u'\r';
-    *out++ = u'\n';
+    writeDataLine(d->data, port, heard);
     const QList<StationAddOn *> addOns = d->addOns;
     for (StationAddOn *a : addOns)
         if (d->addOns.contains(a))
             Q_EMIT a->DataAvailable();
 
-    if (const auto m = aprs::parseMessage(packet.info)) {
+    if (const auto m = aprs::parseMessage(heard.info)) {
         if (aprs::sameCallsign(m->addressee, d->settings.callsign))
-            d->handOver.receive(port, packet, *m);
+            d->handOver.receive(port, heard, *m);
         return;
     }
 
-    if (packet.info.startsWith("?APRS?"))
-        d->queries.generalQuery(port, packet);
+    if (heard.info.startsWith("?APRS?"))
+        d->queries.generalQuery(port, heard);
 }
 
 // ---------------------------------------------------------------- private
