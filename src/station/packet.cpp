@@ -109,22 +109,30 @@ QByteArray toTnc2(const Packet &p)
     return line;
 }
 
-std::optional<Packet> parseTnc2(const QByteArray &raw)
+namespace {
+
+// The line without its trailing CR/LF.
+QByteArrayView withoutLineEnd(QByteArrayView line)
 {
-    QByteArrayView line(raw);
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
+    return line;
+}
+
+// Reads source, destination and path of line (without line end) into p;
+// returns where the information field starts, or -1.
+qsizetype readHeader(QByteArrayView line, Packet &p)
+{
     const qsizetype colon = line.indexOf(':');
     if (colon < 0)
-        return std::nullopt;
+        return -1;
     const QByteArrayView header = line.first(colon);
     const auto gtAt = std::find(header.begin(), header.end(), '>');
     const qsizetype gt = gtAt == header.end() ? -1 : gtAt - header.begin();
     if (gt <= 0)
-        return std::nullopt;
-    Packet p;
+        return -1;
     if (!headerField(header.first(gt), p.source))
-        return std::nullopt;
+        return -1;
     // Destination and digipeaters, separated by commas; an empty one spoils
     // the line.
     QByteArrayView rest = header.sliced(gt + 1);
@@ -136,7 +144,7 @@ std::optional<Packet> parseTnc2(const QByteArray &raw)
         const QByteArrayView field = comma < 0 ? rest : rest.first(comma);
         QString text;
         if (!headerField(field, text))
-            return std::nullopt;
+            return -1;
         if (first)
             p.destination = std::move(text);
         else
@@ -145,7 +153,35 @@ std::optional<Packet> parseTnc2(const QByteArray &raw)
             break;
         rest = rest.sliced(comma + 1);
     }
-    p.info = raw.mid(colon + 1, line.size() - colon - 1);
+    return colon + 1;
+}
+
+} // namespace
+
+std::optional<Packet> parseTnc2(const QByteArray &raw)
+{
+    const QByteArrayView line = withoutLineEnd(raw);
+    Packet p;
+    const qsizetype infoAt = readHeader(line, p);
+    if (infoAt < 0)
+        return std::nullopt;
+    p.info = raw.mid(infoAt, line.size() - infoAt);
+    return p;
+}
+
+std::optional<Packet> parseTnc2(QByteArray &&raw)
+{
+    const QByteArrayView line = withoutLineEnd(raw);
+    Packet p;
+    const qsizetype infoAt = readHeader(line, p);
+    if (infoAt < 0)
+        return std::nullopt;
+    // The information field keeps the line's bytes: the header is cut off
+    // in front, which moves no byte when nobody else holds the line.
+    const qsizetype infoEnd = line.size();
+    p.info = std::move(raw);
+    p.info.truncate(infoEnd);
+    p.info.remove(0, infoAt);
     return p;
 }
 

@@ -29,6 +29,30 @@ TEST(Tnc2, ReadsAndWritesPackets)
         EXPECT_FALSE(parseTnc2(bad)) << bad;
 }
 
+// A line handed over (as the ports do) reads as the same line kept by its
+// owner: the information field takes over the line's bytes, cut in front.
+TEST(Tnc2, ALineHandedOverReadsAsOneKept)
+{
+    for (const char *text : {"DL1ABC-7>APRS,WIDE1-1,DB0XYZ*::DL0GP    :?SHOP{42\r\n",
+                             "A1B>APRS:>status: with colon", "A1B>APRS:", "A1B>APRS:x\r",
+                             " A1B >APRS, WIDE1-1 :}DL1X>APRS:inner", "A1B>APRS,,X:x"}) {
+        const QByteArray kept(text);
+        QByteArray handed(text);
+        const auto a = parseTnc2(kept);
+        const auto b = parseTnc2(std::move(handed));
+        ASSERT_EQ(a.has_value(), b.has_value()) << text;
+        if (!a) {
+            EXPECT_EQ(handed, kept) << "a line that is no packet stays as it was";
+            continue;
+        }
+        EXPECT_EQ(*a, *b) << text;
+        EXPECT_EQ(b->info.constData()[b->info.size()], '\0') << text;
+        QByteArray info = b->info;
+        info.append('!');
+        EXPECT_EQ(info, a->info + '!');
+    }
+}
+
 TEST(AprsMessage, ReadsTheForms)
 {
     struct Case
