@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace guidepost {
 
@@ -187,8 +188,13 @@ std::optional<Packet> parseTnc2(QByteArray &&raw)
 
 QByteArray cleanInfo(const QByteArray &info)
 {
-    const auto end = std::find_if(info.cbegin(), info.cend(), [](char c) { return c == '\r' || c == '\n'; });
-    return end == info.cend() ? info : info.first(end - info.cbegin());
+    const auto n = std::size_t(info.size());
+    const void *cr = std::memchr(info.constData(), '\r', n);
+    const void *lf = std::memchr(info.constData(), '\n', n);
+    if (!cr && !lf)
+        return info;
+    const char *end = static_cast<const char *>(!cr ? lf : !lf ? cr : std::min(cr, lf));
+    return info.first(end - info.constData());
 }
 
 QString printableText(const QString &text)

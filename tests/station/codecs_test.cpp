@@ -53,6 +53,17 @@ TEST(Tnc2, ALineHandedOverReadsAsOneKept)
     }
 }
 
+TEST(Tnc2, InformationEndsAtTheFirstLineBreak)
+{
+    const struct
+    {
+        QByteArray info, clean;
+    } cases[] = {{"plain", "plain"}, {"a\rb\nc", "a"}, {"a\nb\rc", "a"}, {"\r\n", ""},
+                 {"", ""}, {QByteArray("a\0b\r", 4), QByteArray("a\0b", 3)}};
+    for (const auto &c : cases)
+        EXPECT_EQ(cleanInfo(c.info), c.clean) << c.info.toHex().constData();
+}
+
 TEST(AprsMessage, ReadsTheForms)
 {
     struct Case
