@@ -120,6 +120,26 @@ QByteArrayView withoutLineEnd(QByteArrayView line)
     return line;
 }
 
+// A route (destination and path) as read from its bytes.
+struct RouteSlot
+{
+    static constexpr qsizetype longest = 64;
+    std::array<char, longest> bytes {};
+    qsizetype size = -1;
+    QString destination;
+    QStringList path;
+};
+
+RouteSlot &routeSlot(QByteArrayView route)
+{
+    constexpr std::size_t slots = 256;
+    thread_local std::array<RouteSlot, slots> recent;
+    std::size_t h = std::size_t(route.size());
+    for (const char c : route)
+        h = h * 31 + uchar(c);
+    return recent[h % slots];
+}
+
 // Reads source, destination and path of line (without line end) into p;
 // returns where the information field starts, or -1.
 qsizetype readHeader(QByteArrayView line, Packet &p)
@@ -135,8 +155,18 @@ qsizetype readHeader(QByteArrayView line, Packet &p)
     if (!headerField(header.first(gt), p.source))
         return -1;
     // Destination and digipeaters, separated by commas; an empty one spoils
-    // the line.
+    // the line. Most packets come by one of a few routes: a route read
+    // before is taken as it was read, with its path list shared.
     QByteArrayView rest = header.sliced(gt + 1);
+    RouteSlot *slot = nullptr;
+    if (rest.size() <= RouteSlot::longest) {
+        slot = &routeSlot(rest);
+        if (slot->size == rest.size() && std::equal(rest.begin(), rest.end(), slot->bytes.begin())) {
+            p.destination = slot->destination;
+            p.path = slot->path;
+            return colon + 1;
+        }
+    }
     if (const auto digis = std::count(rest.begin(), rest.end(), ','); digis > 0)
         p.path.reserve(digis);
     for (bool first = true;; first = false) {
@@ -153,6 +183,13 @@ qsizetype readHeader(QByteArrayView line, Packet &p)
         if (comma < 0)
             break;
         rest = rest.sliced(comma + 1);
+    }
+    if (slot) {
+        const QByteArrayView route = header.sliced(gt + 1);
+        std::copy(route.begin(), route.end(), slot->bytes.begin());
+        slot->size = route.size();
+        slot->destination = p.destination;
+        slot->path = p.path;
     }
     return colon + 1;
 }

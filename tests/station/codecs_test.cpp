@@ -53,6 +53,33 @@ TEST(Tnc2, ALineHandedOverReadsAsOneKept)
     }
 }
 
+// Routes heard again are taken as read before: a packet changed afterwards
+// leaves the next one alone, and long routes and bad ones read as always.
+TEST(Tnc2, RoutesHeardAgainReadAsBefore)
+{
+    auto first = parseTnc2("DL1AB>APRS, WIDE1-1 ,DB0XYZ*:x");
+    ASSERT_TRUE(first);
+    first->path[0] = QStringLiteral("CHANGED");
+    first->destination = QStringLiteral("CHANGED");
+    for (int round = 0; round < 2; ++round) {
+        const auto again = parseTnc2("DL2CD-9>APRS, WIDE1-1 ,DB0XYZ*:y");
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->source, "DL2CD-9");
+        EXPECT_EQ(again->destination, "APRS");
+        EXPECT_EQ(again->path, QStringList({"WIDE1-1", "DB0XYZ*"}));
+        EXPECT_EQ(again->info, "y");
+    }
+    const QByteArray longRoute = "APRS,DB0AAA,DB0BBB,DB0CCC,DB0DDD,DB0EEE,DB0FFF,DB0GGG,DB0HHH,WIDE2-1";
+    for (int round = 0; round < 2; ++round) {
+        const auto p = parseTnc2("DL1AB>" + longRoute + ":z");
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->path.size(), 9);
+        EXPECT_EQ(p->path.last(), "WIDE2-1");
+    }
+    for (int round = 0; round < 2; ++round)
+        EXPECT_FALSE(parseTnc2("DL1AB>APRS,,WIDE1-1:x"));
+}
+
 TEST(Tnc2, InformationEndsAtTheFirstLineBreak)
 {
     const struct
