@@ -4,6 +4,8 @@
 #include "service/infoservice.h"
 #include "base/text.h"
 
+#include <algorithm>
+
 namespace guidepost {
 
 namespace {
@@ -12,6 +14,14 @@ namespace {
 inline QStringView beforeLf(QStringView s, qsizetype lf)
 {
     return s.first(lf - 1);
+}
+
+// The first c in s, or -1. Data lines are short: a plain loop costs less
+// than the library's search for each of the few characters looked for.
+inline qsizetype find(QStringView s, char16_t c)
+{
+    const auto at = std::find(s.begin(), s.end(), QChar(c));
+    return at == s.end() ? -1 : at - s.begin();
 }
 
 } // namespace
@@ -32,8 +42,9 @@ void InfoService::parseAPRSData(const QString &aprsData)
 
     // 1. The port: one digit after the first "Port=".
     qsizetype portAt = -1;
-    for (qsizetype p = line.indexOf(u'P'); p >= 0; p = line.indexOf(u'P', p + 1)) {
-        if (line.sliced(p).startsWith(QLatin1StringView("Port="))) {
+    for (qsizetype p = 0; p + 5 <= line.size(); ++p) {
+        if (line[p] == u'P' && line[p + 1] == u'o' && line[p + 2] == u'r' && line[p + 3] == u't'
+            && line[p + 4] == u'=') {
             portAt = p;
             break;
         }
@@ -53,7 +64,7 @@ void InfoService::parseAPRSData(const QString &aprsData)
     // 2. and 3. The rest and the duplicate filter. A first word of nine or
     // more characters (a time stamp) is left out of the key.
     const QStringView rest = line.sliced(1);
-    const qsizetype space = rest.indexOf(u' ');
+    const qsizetype space = find(rest, u' ');
     const QStringView key = space >= 9 ? rest.sliced(space + 1) : rest;
     if (key == lastDataKey)
         return;
@@ -61,23 +72,23 @@ void InfoService::parseAPRSData(const QString &aprsData)
     lastDataKey.append(key);
 
     // 4. Header and information field.
-    const qsizetype lf = rest.indexOf(u'\n');
+    const qsizetype lf = find(rest, u'\n');
     if (lf < 1)
         return;
     const QStringView header = beforeLf(rest, lf);
     QStringView info = rest.sliced(lf + 1);
-    const qsizetype nextLf = info.indexOf(u'\n');
+    const qsizetype nextLf = find(info, u'\n');
     if (nextLf == 0)
         return;
     if (nextLf > 0)
         info = beforeLf(info, nextLf);
 
     // 5. The source, without anything before a space (a time stamp).
-    const qsizetype gt = header.indexOf(u'>');
+    const qsizetype gt = find(header, u'>');
     if (gt < 0)
         return;
     QStringView source = header.first(gt);
-    if (const qsizetype sp = source.indexOf(u' '); sp >= 0)
+    if (const qsizetype sp = find(source, u' '); sp >= 0)
         source = source.sliced(sp + 1);
 
     // 6. and 7. The message forms.
@@ -85,7 +96,7 @@ void InfoService::parseAPRSData(const QString &aprsData)
     QString text;
     QString messType;
     if (info.startsWith(u'~') && info.size() > 5) {
-        const qsizetype lt = header.indexOf(u'<');
+        const qsizetype lt = find(header, u'<');
         if (lt < gt)
             return;
         addressee = trimSpacesView(header.sliced(gt + 1, lt - gt - 1));
@@ -105,7 +116,7 @@ void InfoService::parseAPRSData(const QString &aprsData)
             return;
         addressee = trimSpacesView(info.sliced(1, second - 1));
         QStringView body = info.sliced(second + 1);
-        if (const qsizetype number = body.indexOf(u'{'); number >= 0)
+        if (const qsizetype number = find(body, u'{'); number >= 0)
             body = body.first(number);
         text = body.toString();
         messType = QStringLiteral("A");

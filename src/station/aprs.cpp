@@ -315,7 +315,7 @@ QStringView callsignCore(const QString &c)
         v = v.sliced(1);
     while (!v.isEmpty() && space(v.back()))
         v.chop(1);
-    if (v.endsWith(QLatin1String("-0")))
+    if (v.size() >= 2 && v[v.size() - 2] == u'-' && v.back() == u'0')
         v.chop(2);
     return v;
 }

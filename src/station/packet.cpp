@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace guidepost {
 
@@ -109,25 +110,63 @@ QByteArray toTnc2(const Packet &p)
     return line;
 }
 
-std::optional<Packet> parseTnc2(const QByteArray &raw)
+namespace {
+
+// The line without its trailing CR/LF.
+QByteArrayView withoutLineEnd(QByteArrayView line)
 {
-    QByteArrayView line(raw);
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
+    return line;
+}
+
+// A route (destination and path) as read from its bytes.
+struct RouteSlot
+{
+    static constexpr qsizetype longest = 64;
+    std::array<char, longest> bytes {};
+    qsizetype size = -1;
+    QString destination;
+    QStringList path;
+};
+
+RouteSlot &routeSlot(QByteArrayView route)
+{
+    constexpr std::size_t slots = 256;
+    thread_local std::array<RouteSlot, slots> recent;
+    std::size_t h = std::size_t(route.size());
+    for (const char c : route)
+        h = h * 31 + uchar(c);
+    return recent[h % slots];
+}
+
+// Reads source, destination and path of line (without line end) into p;
+// returns where the information field starts, or -1.
+qsizetype readHeader(QByteArrayView line, Packet &p)
+{
     const qsizetype colon = line.indexOf(':');
     if (colon < 0)
-        return std::nullopt;
+        return -1;
     const QByteArrayView header = line.first(colon);
     const auto gtAt = std::find(header.begin(), header.end(), '>');
     const qsizetype gt = gtAt == header.end() ? -1 : gtAt - header.begin();
     if (gt <= 0)
-        return std::nullopt;
-    Packet p;
+        return -1;
     if (!headerField(header.first(gt), p.source))
-        return std::nullopt;
+        return -1;
     // Destination and digipeaters, separated by commas; an empty one spoils
-    // the line.
+    // the line. Most packets come by one of a few routes: a route read
+    // before is taken as it was read, with its path list shared.
     QByteArrayView rest = header.sliced(gt + 1);
+    RouteSlot *slot = nullptr;
+    if (rest.size() <= RouteSlot::longest) {
+        slot = &routeSlot(rest);
+        if (slot->size == rest.size() && std::equal(rest.begin(), rest.end(), slot->bytes.begin())) {
+            p.destination = slot->destination;
+            p.path = slot->path;
+            return colon + 1;
+        }
+    }
     if (const auto digis = std::count(rest.begin(), rest.end(), ','); digis > 0)
         p.path.reserve(digis);
     for (bool first = true;; first = false) {
@@ -136,7 +175,7 @@ std::optional<Packet> parseTnc2(const QByteArray &raw)
         const QByteArrayView field = comma < 0 ? rest : rest.first(comma);
         QString text;
         if (!headerField(field, text))
-            return std::nullopt;
+            return -1;
         if (first)
             p.destination = std::move(text);
         else
@@ -145,14 +184,54 @@ std::optional<Packet> parseTnc2(const QByteArray &raw)
             break;
         rest = rest.sliced(comma + 1);
     }
-    p.info = raw.mid(colon + 1, line.size() - colon - 1);
+    if (slot) {
+        const QByteArrayView route = header.sliced(gt + 1);
+        std::copy(route.begin(), route.end(), slot->bytes.begin());
+        slot->size = route.size();
+        slot->destination = p.destination;
+        slot->path = p.path;
+    }
+    return colon + 1;
+}
+
+} // namespace
+
+std::optional<Packet> parseTnc2(const QByteArray &raw)
+{
+    const QByteArrayView line = withoutLineEnd(raw);
+    Packet p;
+    const qsizetype infoAt = readHeader(line, p);
+    if (infoAt < 0)
+        return std::nullopt;
+    p.info = raw.mid(infoAt, line.size() - infoAt);
+    return p;
+}
+
+std::optional<Packet> parseTnc2(QByteArray &&raw)
+{
+    const QByteArrayView line = withoutLineEnd(raw);
+    Packet p;
+    const qsizetype infoAt = readHeader(line, p);
+    if (infoAt < 0)
+        return std::nullopt;
+    // The information field keeps the line's bytes: the header is cut off
+    // in front, which moves no byte when nobody else holds the line.
+    const qsizetype infoEnd = line.size();
+    p.info = std::move(raw);
+    p.info.truncate(infoEnd);
+    p.info.remove(0, infoAt);
     return p;
 }
 
 QByteArray cleanInfo(const QByteArray &info)
 {
-    const auto end = std::find_if(info.cbegin(), info.cend(), [](char c) { return c == '\r' || c == '\n'; });
-    return end == info.cend() ? info : info.first(end - info.cbegin());
+    const auto n = std::size_t(info.size());
+    const void *cr = std::memchr(info.constData(), '\r', n);
+    const void *lf = std::memchr(info.constData(), '\n', n);
+    if (!cr && !lf)
+        return info;
+    const char *end = static_cast<const char *>(!cr ? lf : !lf ? cr : std::min(cr, lf));
+    return info.first(end - info.constData());
 }
 
 QString printableText(const QString &text)

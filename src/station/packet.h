@@ -34,6 +34,9 @@ char *writeTnc2(const Packet &p, char *out);
 // without ">" before ":", an empty source or destination, or an empty path
 // element.
 std::optional<Packet> parseTnc2(const QByteArray &line);
+// The same for a line nobody needs afterwards: the information field takes
+// over its bytes. A line that is no packet is left as it was.
+std::optional<Packet> parseTnc2(QByteArray &&line);
 
 // The information field ends at the first CR or LF (APRS forbids them inside).
 QByteArray cleanInfo(const QByteArray &info);

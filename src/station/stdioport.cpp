@@ -64,12 +64,12 @@ void StdioPort::end(const QString &state)
     Q_EMIT inputEnded();
 }
 
-void StdioPort::take(const QList<QByteArray> &lines)
+void StdioPort::take(QList<QByteArray> lines)
 {
-    for (const QByteArray &line : lines) {
+    for (QByteArray &line : lines) {
         if (QByteArrayView(line).trimmed().isEmpty())
             continue;
-        if (const auto p = parseTnc2(line))
+        if (const auto p = parseTnc2(std::move(line)))
             Q_EMIT received(*p);
         else
             qCWarning(lcStationStdio).noquote()

@@ -32,7 +32,7 @@ public:
 
 private:
     void readInput();
-    void take(const QList<QByteArray> &lines);
+    void take(QList<QByteArray> lines);
     void end(const QString &state);
     // Writes what the output takes without blocking; false when the
     // reader is gone.

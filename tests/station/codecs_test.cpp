@@ -29,6 +29,68 @@ TEST(Tnc2, ReadsAndWritesPackets)
         EXPECT_FALSE(parseTnc2(bad)) << bad;
 }
 
+// A line handed over (as the ports do) reads as the same line kept by its
+// owner: the information field takes over the line's bytes, cut in front.
+TEST(Tnc2, ALineHandedOverReadsAsOneKept)
+{
+    for (const char *text : {"DL1ABC-7>APRS,WIDE1-1,DB0XYZ*::DL0GP    :?SHOP{42\r\n",
+                             "A1B>APRS:>status: with colon", "A1B>APRS:", "A1B>APRS:x\r",
+                             " A1B >APRS, WIDE1-1 :}DL1X>APRS:inner", "A1B>APRS,,X:x"}) {
+        const QByteArray kept(text);
+        QByteArray handed(text);
+        const auto a = parseTnc2(kept);
+        const auto b = parseTnc2(std::move(handed));
+        ASSERT_EQ(a.has_value(), b.has_value()) << text;
+        if (!a) {
+            EXPECT_EQ(handed, kept) << "a line that is no packet stays as it was";
+            continue;
+        }
+        EXPECT_EQ(*a, *b) << text;
+        EXPECT_EQ(b->info.constData()[b->info.size()], '\0') << text;
+        QByteArray info = b->info;
+        info.append('!');
+        EXPECT_EQ(info, a->info + '!');
+    }
+}
+
+// Routes heard again are taken as read before: a packet changed afterwards
+// leaves the next one alone, and long routes and bad ones read as always.
+TEST(Tnc2, RoutesHeardAgainReadAsBefore)
+{
+    auto first = parseTnc2("DL1AB>APRS, WIDE1-1 ,DB0XYZ*:x");
+    ASSERT_TRUE(first);
+    first->path[0] = QStringLiteral("CHANGED");
+    first->destination = QStringLiteral("CHANGED");
+    for (int round = 0; round < 2; ++round) {
+        const auto again = parseTnc2("DL2CD-9>APRS, WIDE1-1 ,DB0XYZ*:y");
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->source, "DL2CD-9");
+        EXPECT_EQ(again->destination, "APRS");
+        EXPECT_EQ(again->path, QStringList({"WIDE1-1", "DB0XYZ*"}));
+        EXPECT_EQ(again->info, "y");
+    }
+    const QByteArray longRoute = "APRS,DB0AAA,DB0BBB,DB0CCC,DB0DDD,DB0EEE,DB0FFF,DB0GGG,DB0HHH,WIDE2-1";
+    for (int round = 0; round < 2; ++round) {
+        const auto p = parseTnc2("DL1AB>" + longRoute + ":z");
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->path.size(), 9);
+        EXPECT_EQ(p->path.last(), "WIDE2-1");
+    }
+    for (int round = 0; round < 2; ++round)
+        EXPECT_FALSE(parseTnc2("DL1AB>APRS,,WIDE1-1:x"));
+}
+
+TEST(Tnc2, InformationEndsAtTheFirstLineBreak)
+{
+    const struct
+    {
+        QByteArray info, clean;
+    } cases[] = {{"plain", "plain"}, {"a\rb\nc", "a"}, {"a\nb\rc", "a"}, {"\r\n", ""},
+                 {"", ""}, {QByteArray("a\0b\r", 4), QByteArray("a\0b", 3)}};
+    for (const auto &c : cases)
+        EXPECT_EQ(cleanInfo(c.info), c.clean) << c.info.toHex().constData();
+}
+
 TEST(AprsMessage, ReadsTheForms)
 {
     struct Case
