@@ -44,18 +44,9 @@ bool WebConsole::start(Runtime &runtime, const QString &listenOverride, QString 
         *error = why;
     const HttpSettings &settings = stored.http;
 
-    history_ = std::make_unique<History>();
-    history_->open(QDir(core.applicationDir).filePath(QStringLiteral("guidepost.db")),
-                   settings.historyDays);
-    recorder_ = std::make_unique<HistoryRecorder>(runtime.station(), history_.get());
-    recorder_->watchAddOn(core.host.mUIV.get());
-    // Setup opens the station afresh, with new host objects: the history
-    // listens to the new ones.
-    connect(&runtime, &Runtime::stationRestarted, this, [this, &runtime] {
-        recorder_->watchStation(runtime.station());
-        recorder_->watchAddOn(runtime.core().host.mUIV.get());
-    });
-
+    // The history is the console's: kept while the console is configured.
+    // A station without one writes no database (a busy APRS-IS feed would
+    // otherwise spend most of its time in it for nobody to read).
     const QString listen = listenOverride.isEmpty() ? settings.listen : listenOverride;
     if (listen.isEmpty())
         return true;
@@ -66,10 +57,26 @@ bool WebConsole::start(Runtime &runtime, const QString &listenOverride, QString 
             *error = QStringLiteral("The web console is off: %1").arg(why);
         return false;
     }
+    history_ = std::make_unique<History>();
+    history_->open(QDir(core.applicationDir).filePath(QStringLiteral("guidepost.db")),
+                   settings.historyDays);
+    recorder_ = std::make_unique<HistoryRecorder>(runtime.station(), history_.get());
+    recorder_->watchAddOn(core.host.mUIV.get());
+    // Setup opens the station afresh, with new host objects: the history
+    // listens to the new ones.
+    connect(&runtime, &Runtime::stationRestarted, this, [this, &runtime] {
+        if (!recorder_)
+            return;
+        recorder_->watchStation(runtime.station());
+        recorder_->watchAddOn(runtime.core().host.mUIV.get());
+    });
+
     server_ = std::make_unique<WebServer>(runtime, *recorder_, history_.get(), settings);
     port_ = server_->listen(address, port, &why);
     if (port_ == 0) {
         server_.reset();
+        recorder_.reset();
+        history_.reset();
         if (error)
             *error = why;
         return false;
