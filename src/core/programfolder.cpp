@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -143,8 +144,14 @@ bool FolderLock::lock(const QString &folder, const QString &fileName, const QStr
     qint64 pid = 0;
     QString host, app;
     switch (lock->error()) {
-    case QLockFile::LockFailedError:
-        if (lock->getLockInfo(&pid, &host, &app)) {
+    case QLockFile::LockFailedError: {
+        // A lock taken a moment ago may not hold its process number yet.
+        bool known = lock->getLockInfo(&pid, &host, &app);
+        for (int i = 0; !known && i < 20; ++i) {
+            QThread::msleep(10);
+            known = lock->getLockInfo(&pid, &host, &app);
+        }
+        if (known) {
             *error = QStringLiteral("The %1 %2 is in use by process %3 (%4) on %5")
                          .arg(what, folder)
                          .arg(pid)
@@ -155,6 +162,7 @@ bool FolderLock::lock(const QString &folder, const QString &fileName, const QStr
                          .arg(what, folder, lock->fileName());
         }
         break;
+    }
     case QLockFile::PermissionError:
         *error = QStringLiteral("Cannot lock the %1 %2: no permission to create %3")
                      .arg(what, folder, lock->fileName());
