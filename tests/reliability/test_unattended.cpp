@@ -25,11 +25,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -53,6 +55,19 @@ int envCount(const char *name, int fallback)
 void figure(const QString &text)
 {
     std::printf("[ figures  ] %s\n", qPrintable(text));
+}
+
+// User and system CPU time of a process so far, in clock ticks.
+qint64 cpuTicks(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = f.readAll();
+    // The fields after the command name in parentheses; utime and stime
+    // are the 14th and 15th of the whole line.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
 }
 
 void writeStation(const TestDirs &dirs, const QByteArray &objects)
@@ -544,9 +559,76 @@ TEST(Unattended, HugeInfoTextsAreCutAtLoad)
         EXPECT_GT(answered, 0);
         EXPECT_LE(answered, 500);
         EXPECT_LT(d.err.size(), 100'000);
+        // Answered, the station is idle: no work left over from the text.
+        const qint64 ticksBefore = cpuTicks(d.process.processId());
+        waitFor([] { return false; }, 2000);
+        const double cpu = double(cpuTicks(d.process.processId()) - ticksBefore)
+                           / double(::sysconf(_SC_CLK_TCK)) / 2.0;
+        EXPECT_LT(cpu, 0.2);
+        figure(QStringLiteral("CPU in the 2 s after one query, with a %1 MB info text in the "
+                              "object file: %2 %")
+                   .arg(size >> 20)
+                   .arg(cpu * 100, 0, 'f', 1));
         QElapsedTimer t;
         t.start();
         EXPECT_EQ(d.terminate(), 0);
         EXPECT_LT(t.elapsed(), 3000);
     }
+}
+
+// A flood of queries on standard input that never lets up (a writer that
+// blocks on the full pipe, as a real peer does): SIGTERM starts the ending at
+// once and the process exits.
+TEST(Unattended, SigtermUnderAQueryFloodEndsAtOnce)
+{
+    if (!QFileInfo::exists(daemonPath))
+        GTEST_SKIP() << "guidepostd is not built";
+    TestDirs dirs;
+    writeStation(dirs, "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n");
+    Daemon d(false);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("guidepost.station.traffic.info=false"));
+    d.process.setProcessEnvironment(env);
+    d.process.setStandardOutputFile(QProcess::nullDevice());
+    int in[2];
+    ASSERT_EQ(::pipe(in), 0);
+    d.process.setChildProcessModifier([r = in[0]] { ::dup2(r, 0); });
+    ASSERT_TRUE(d.start(dirs, {QStringLiteral("stdio")}));
+    ::close(in[0]);
+    const auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
+    std::atomic<long> sent{0};
+    std::thread writer([w = in[1], &sent] {
+        for (long n = 0;; n += 500) {
+            QByteArray batch;
+            for (long i = n; i < n + 500; ++i)
+                batch += 'Q' + QByteArray::number(qlonglong(i % 60000), 36).toUpper().rightJustified(5, '0')
+                         + ">APRS::DL0GP    :?SHOP{" + QByteArray::number(qlonglong(i % 90 + 1)) + '\n';
+            for (qsizetype done = 0; done < batch.size();) {
+                const ssize_t k = ::write(w, batch.constData() + done, size_t(batch.size() - done));
+                if (k <= 0)
+                    return;
+                done += k;
+            }
+            sent = n + 500;
+        }
+    });
+    waitFor([] { return false; }, 3000);
+    QElapsedTimer t;
+    t.start();
+    d.signal(SIGTERM);
+    const bool ended = d.ended(20000);
+    const qint64 exitMs = t.elapsed();
+    if (!ended) { // the writer stops only once nobody reads
+        d.process.kill();
+        d.process.waitForFinished(5000);
+    }
+    ::close(in[1]);
+    writer.join();
+    std::signal(SIGPIPE, oldPipe);
+    ASSERT_TRUE(ended) << d.err.right(2000).constData();
+    EXPECT_EQ(d.process.exitCode(), 0) << d.err.right(2000).constData();
+    EXPECT_LT(exitMs, 5000);
+    figure(QStringLiteral("SIGTERM under a flood of %1 queries in 3 s on standard input: exit after %2 ms")
+               .arg(sent.load())
+               .arg(exitMs));
 }
