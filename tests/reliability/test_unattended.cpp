@@ -32,7 +32,10 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace guidepost;
@@ -630,5 +633,75 @@ TEST(Unattended, SigtermUnderAQueryFloodEndsAtOnce)
     EXPECT_LT(exitMs, 5000);
     figure(QStringLiteral("SIGTERM under a flood of %1 queries in 3 s on standard input: exit after %2 ms")
                .arg(sent.load())
+               .arg(exitMs));
+}
+
+// A KISS TNC that takes the connection and sends queries but never reads:
+// the port reports it and drops its oldest output, and SIGTERM still ends
+// the run at once, within the bounded wait, naming what was not delivered.
+TEST(Unattended, TncThatNeverReadsNeitherBlocksNorHoldsTheEnding)
+{
+    if (!QFileInfo::exists(daemonPath))
+        GTEST_SKIP() << "guidepostd is not built";
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 4096;
+    ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len);
+    QByteArray queries;
+    for (int i = 0; i < 12000; ++i)
+        queries += kissOf(QByteArray('Q' + QByteArray::number(i, 36).toUpper().rightJustified(5, '0')
+                                     + ">APRS::DL0GP    :?SHOP{" + QByteArray::number(i % 90 + 1))
+                              .constData());
+    std::atomic<bool> stop{false};
+    std::thread tnc([&] {
+        const int c = ::accept(listener, nullptr, nullptr);
+        if (c < 0)
+            return;
+        for (qsizetype done = 0; done < queries.size() && !stop;) {
+            const ssize_t n = ::send(c, queries.constData() + done, size_t(queries.size() - done),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0)
+                done += n;
+            else
+                ::usleep(1000);
+        }
+        while (!stop)
+            ::usleep(10'000);
+        ::close(c);
+    });
+    TestDirs dirs;
+    writeStation(dirs, "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n");
+    Daemon d(false);
+    ASSERT_TRUE(d.start(dirs, {QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(ntohs(a.sin_port))}));
+    const bool reported = waitFor([&] { return d.err.contains("the far end does not read"); }, 30000);
+    QElapsedTimer t;
+    t.start();
+    const qsizetype before = d.err.size();
+    d.signal(SIGTERM);
+    const bool started = waitFor([&] { return d.err.indexOf(";GUIDEPOST_", before) >= 0; }, 3000);
+    const qint64 startMs = t.elapsed();
+    const bool ended = d.ended(20000);
+    const qint64 exitMs = t.elapsed();
+    stop = true;
+    tnc.join();
+    ::close(listener);
+    EXPECT_TRUE(reported) << d.err.right(2000).constData();
+    ASSERT_TRUE(started) << d.err.mid(before).right(2000).constData();
+    EXPECT_LT(startMs, 1000);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(d.process.exitCode(), 0);
+    EXPECT_LT(exitMs, 10000);
+    // The withdrawals went to the kernel's queue, never to the TNC: named.
+    EXPECT_TRUE(d.err.indexOf("not delivered: DL0GP>APZGDP,WIDE1-1,WIDE2-1:;GUIDEPOST_", before) >= 0)
+        << d.err.mid(before).right(3000).constData();
+    figure(QStringLiteral("SIGTERM with a TNC that never reads: ending started after %1 ms, exit "
+                          "after %2 ms")
+               .arg(startMs)
                .arg(exitMs));
 }
