@@ -705,3 +705,26 @@ TEST(Unattended, TncThatNeverReadsNeitherBlocksNorHoldsTheEnding)
                .arg(startMs)
                .arg(exitMs));
 }
+
+// A process killed between making its folder lock and writing its number
+// into it leaves a lock that names nobody: the next start takes it over.
+TEST(Unattended, LockThatNamesNoProcessIsTakenOver)
+{
+    if (!QFileInfo::exists(daemonPath))
+        GTEST_SKIP() << "guidepostd is not built";
+    for (const bool programFolder : {true, false}) {
+        SCOPED_TRACE(programFolder ? "program folder" : "station folder");
+        TestDirs dirs;
+        writeStation(dirs, {});
+        const QString lock = programFolder ? dirs.appDir() + QStringLiteral("/guidepost.lock")
+                                           : dirs.hostDir() + QStringLiteral("station.lock");
+        TestDirs::write(lock, {});
+        Daemon d(false);
+        ASSERT_TRUE(d.start(dirs, {QStringLiteral("loopback")}));
+        ASSERT_TRUE(waitFor([&] { return d.err.contains(";GUIDEPOST*") || d.ended(0); })) << d.err.constData();
+        EXPECT_TRUE(d.err.contains("Removed the lock " + QFile::encodeName(lock) + " that named no process"))
+            << d.err.constData();
+        EXPECT_EQ(d.terminate(), 0) << d.err.constData();
+        EXPECT_FALSE(QFile::exists(lock));
+    }
+}
