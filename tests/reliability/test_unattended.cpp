@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSysInfo>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -727,4 +728,30 @@ TEST(Unattended, LockThatNamesNoProcessIsTakenOver)
         EXPECT_EQ(d.terminate(), 0) << d.err.constData();
         EXPECT_FALSE(QFile::exists(lock));
     }
+}
+
+// A lock left on the per-user settings: the start says that it waits for it
+// and why, then goes on once Qt finds it stale (its process is gone).
+TEST(Unattended, StaleUserSettingsLockIsNamedInTheLog)
+{
+    if (!QFileInfo::exists(daemonPath))
+        GTEST_SKIP() << "guidepostd is not built";
+    TestDirs dirs;
+    QDir().mkpath(dirs.configHome());
+    const QString lock = dirs.configHome() + QStringLiteral("/Peak Systems.ini.lock");
+    TestDirs::write(lock, "999999\nguidepostd\n" + QSysInfo::machineHostName().toUtf8() + '\n');
+    QProcess p;
+    QByteArray err;
+    QObject::connect(&p, &QProcess::readyReadStandardError, [&] { err += p.readAllStandardError(); });
+    // No station folder given: the one made is recorded in the per-user settings.
+    p.start(daemonPath, {QStringLiteral("--dir"), dirs.appDir(), QStringLiteral("--port"),
+                         QStringLiteral("loopback")});
+    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return err.contains(";GUIDEPOST*"); }, 40000)) << err.constData();
+    EXPECT_TRUE(err.contains("are locked by " + QFile::encodeName(lock) + " (process 999999"))
+        << err.constData();
+    EXPECT_TRUE(err.contains("the start waits until the lock is free or found stale")) << err.constData();
+    ::kill(pid_t(p.processId()), SIGTERM);
+    EXPECT_TRUE(p.waitForFinished(10000));
+    EXPECT_TRUE(TestDirs::read(dirs.configHome() + QStringLiteral("/Peak Systems.ini")).contains("station"));
 }
