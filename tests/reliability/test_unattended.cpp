@@ -5,7 +5,7 @@
 //
 // Counts can be raised for measuring (the figures are printed as
 // "[ figures  ]" lines): GP_START_PAIRS (default 10), GP_FIRST_START_KILLS
-// (default 40).
+// (default 40). GP_GUIDEPOSTD names another guidepostd to run.
 
 #include "support/kissframes.h"
 #include "support/testdirs.h"
@@ -44,7 +44,8 @@ using namespace guidepost::test;
 
 namespace {
 
-const QString daemonPath = QStringLiteral(GP_BINARY_DIR "/src/app/guidepostd");
+// GP_GUIDEPOSTD runs the tests against another build of it (a sanitizer one).
+const QString daemonPath = qEnvironmentVariable("GP_GUIDEPOSTD", QStringLiteral(GP_BINARY_DIR "/src/app/guidepostd"));
 // The APRS-IS passcode of DL0GP.
 constexpr const char *stationIni = "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\n"
                                    "LONGITUDE=00230.00W\r\n[APRS-IS]\r\nPASSCODE=22505\r\n";
