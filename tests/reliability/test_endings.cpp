@@ -33,7 +33,8 @@ using guidepost::test::waitFor;
 
 namespace {
 
-const QString daemonPath = QStringLiteral(GP_BINARY_DIR "/src/app/guidepostd");
+// GP_GUIDEPOSTD runs the tests against another build of it (a sanitizer one).
+const QString daemonPath = qEnvironmentVariable("GP_GUIDEPOSTD", QStringLiteral(GP_BINARY_DIR "/src/app/guidepostd"));
 
 void writeStation(const TestDirs &dirs, const QByteArray &objects)
 {
