@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QThread>
 
 #include <unistd.h>
@@ -181,9 +182,16 @@ bool FolderLock::lock(const QString &folder, const QString &fileName, const QStr
         *error = QStringLiteral("Cannot lock the %1 %2: no permission to create %3")
                      .arg(what, folder, lock->fileName());
         break;
-    default:
-        *error = QStringLiteral("Cannot lock the %1 %2 (%3)").arg(what, folder, lock->fileName());
+    default: {
+        // Qt gives no reason; a full file system is the likely one.
+        const QStorageInfo fs(folder);
+        *error = QStringLiteral("Cannot lock the %1 %2 (%3)%4")
+                     .arg(what, folder, lock->fileName(),
+                          fs.isValid() && fs.bytesAvailable() == 0
+                              ? QStringLiteral(": no space left on its file system")
+                              : QString());
         break;
+    }
     }
     return false;
 }

@@ -450,18 +450,21 @@ TEST(Unattended, FirstStartKilledAnywhereIsRegisteredByTheNext)
                .arg(unregisteredAfterNext));
 }
 
-// A station folder on a tmpfs the test mounts, read-only or full: the
-// start says why it could not register (a read-only folder cannot take the
-// folder's lock either, so that start ends); once the folder takes files
-// again, the next start registers.
+// A station folder on a tmpfs the test mounts, read-only, full but for a
+// page or full to the last byte: the start says why it could not register
+// (a folder that cannot take the folder's lock either ends that start); once
+// the folder takes files again, the next start registers.
 TEST(Unattended, RegistrationRefusedByTheStationFolderIsMadeByTheNextStart)
 {
     if (!QFileInfo::exists(daemonPath))
         GTEST_SKIP() << "guidepostd is not built";
     if (::geteuid() != 0)
         GTEST_SKIP() << "mounting a tmpfs needs root";
-    for (const bool readOnly : {true, false}) {
-        SCOPED_TRACE(readOnly ? "read-only" : "full");
+    enum class Refusal { ReadOnly, FullButAPage, Full };
+    for (const Refusal refusal : {Refusal::ReadOnly, Refusal::FullButAPage, Refusal::Full}) {
+        SCOPED_TRACE(int(refusal));
+        const bool readOnly = refusal == Refusal::ReadOnly;
+        const bool started = refusal == Refusal::FullButAPage;
         TestDirs dirs;
         writeStation(dirs, {});
         const QByteArray host = QFile::encodeName(dirs.hostDir());
@@ -483,16 +486,19 @@ TEST(Unattended, RegistrationRefusedByTheStationFolderIsMadeByTheNextStart)
             }
             // One page left: the folder's lock fits, the registration not.
             f.close();
-            ASSERT_TRUE(QFile::resize(filler, QFileInfo(filler).size() / 4096 * 4096 - 4096));
+            if (started) {
+                ASSERT_TRUE(QFile::resize(filler, QFileInfo(filler).size() / 4096 * 4096 - 4096));
+            }
         }
         const QString xtr = dirs.hostDir() + QStringLiteral("Guidepost.XTR");
         {
             Daemon d;
             ASSERT_TRUE(d.start(dirs, {QStringLiteral("loopback")}));
-            const QByteArray why = readOnly ? "Read-only file system" : "No space left on device";
-            ASSERT_TRUE(waitFor([&] { return d.err.contains(why) || d.err.contains("no permission"); }))
-                << d.err.constData();
-            EXPECT_EQ(d.terminate(), readOnly ? 1 : 0) << d.err.constData();
+            const QByteArray why = readOnly ? "no permission to create"
+                                   : started ? "No space left on device"
+                                             : "no space left on its file system";
+            ASSERT_TRUE(waitFor([&] { return d.err.contains(why); })) << d.err.constData();
+            EXPECT_EQ(d.terminate(), started ? 0 : 1) << d.err.constData();
             EXPECT_TRUE(d.err.contains(host)) << d.err.constData();
             EXPECT_FALSE(QFileInfo(xtr).size() > 0);
         }
