@@ -326,9 +326,11 @@ TEST(Unattended, AprsIsLoginsThatCannotConvergeAreRetriedWithGrowingDelays)
     }
     QElapsedTimer t;
     t.start();
-    // The login times out after 30 s: the silent server sees a second login.
-    ASSERT_TRUE(waitFor([&] { return silent.connections().size() >= 2; }, 40000))
-        << daemons[0]->err.constData();
+    // The login times out after 30 s: the silent server, and the one that
+    // answers for another callsign, see a second login.
+    ASSERT_TRUE(waitFor([&] { return silent.connections().size() >= 2 && other.connections().size() >= 2; },
+                        45000))
+        << daemons[0]->err.constData() << daemons[1]->err.constData();
     const qint64 seconds = t.elapsed() / 1000;
     EXPECT_TRUE(daemons[0]->err.contains("no login reply from 127.0.0.1")) << daemons[0]->err.constData();
     EXPECT_GE(silent.connections()[1] - silent.connections()[0], 30000);
@@ -338,7 +340,6 @@ TEST(Unattended, AprsIsLoginsThatCannotConvergeAreRetriedWithGrowingDelays)
         << daemons[1]->err.constData();
     EXPECT_FALSE(daemons[1]->err.contains("logged in to")) << daemons[1]->err.constData();
     EXPECT_TRUE(packetLines(other.received()).isEmpty()) << other.received().constData();
-    EXPECT_GE(other.connections().size(), 2);
 
     // Dropped after every answer: delays of 1, 2, 4, 8, 16 s between logins.
     const QList<qint64> &c = dropping.connections();
