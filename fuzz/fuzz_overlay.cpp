@@ -1,5 +1,6 @@
 // Overlay import over arbitrary bytes: it must never write past the store,
-// never bring a name twice, and always say how many came in.
+// never bring a name twice, and always say how many came in (on a line of
+// its own).
 
 #include "objects/objectstore.h"
 #include "overlay/overlay.h"
@@ -31,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         names.insert(store->at(i).name);
     if (names.size() != store->count())
         std::abort();
-    if (!r.message.endsWith(QStringLiteral(" New Objects Imported")))
+    // The count is a line of its own; notes on what was changed may follow.
+    if (!r.message.split(QLatin1Char('\n'))
+             .contains(QString::number(r.imported) + QStringLiteral(" New Objects Imported")))
         std::abort();
     if (!r.complete && r.stoppedAtLine < 1)
         std::abort();

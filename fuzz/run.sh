@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets and runs each for a while on its seed corpus,
-# several at once (FUZZ_JOBS, default: the number of cores).
+# several at once (FUZZ_JOBS, default: the number of cores), FUZZ_ROUNDS
+# times (default 1; a round reads the corpus the earlier ones grew).
 #   fuzz/run.sh [SECONDS_PER_TARGET] [TARGET...]
+#   FUZZ_JOBS=6 FUZZ_ROUNDS=3 nice -n 19 fuzz/run.sh 600   # 30 CPU-minutes a target
 # Needs clang and libclang-rt-14-dev. New inputs go to fuzz/corpus-work/NAME
 # (not kept); crashes and logs to fuzz/crashes/. Exits non-zero when a
 # target found a crash.
@@ -20,26 +22,35 @@ fi
 jobs="${FUZZ_JOBS:-$(nproc)}"
 mkdir -p fuzz/crashes
 
+rounds="${FUZZ_ROUNDS:-1}"
+
 run_one() {
-  local t="$1" work="fuzz/corpus-work/$1"
+  local t="$1" log="$2" work="fuzz/corpus-work/$1"
   mkdir -p "$work" "fuzz/corpus/$t"
   "build-fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="fuzz/crashes/$t-" -print_final_stats=1 "$work" "fuzz/corpus/$t" \
-    >"fuzz/crashes/$t.log" 2>&1
+    >"$log" 2>&1
 }
 
-echo "Fuzzing ${#targets[@]} targets for ${seconds}s each, $jobs at a time"
+echo "Fuzzing ${#targets[@]} targets for ${seconds}s each, $rounds round(s), $jobs at a time"
 declare -A pids=()
+runs_of=()
 status=0
-for t in "${targets[@]}"; do
-  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
-  run_one "$t" &
-  pids[$t]=$!
+for r in $(seq 1 "$rounds"); do
+  for t in "${targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+    log="fuzz/crashes/$t.log"
+    [ "$rounds" -gt 1 ] && log="fuzz/crashes/$t-$r.log"
+    run_one "$t" "$log" &
+    pids[$t-$r]=$!
+    runs_of+=("$t $r $log")
+  done
 done
-for t in "${targets[@]}"; do
-  if wait "${pids[$t]}"; then result="ok"; else result="FAILED (fuzz/crashes/$t.log)"; status=1; fi
-  runs=$(grep -oE 'stat::number_of_executed_units: *[0-9]+' "fuzz/crashes/$t.log" | grep -oE '[0-9]+$' || echo "?")
-  cov=$(grep -oE 'cov: [0-9]+' "fuzz/crashes/$t.log" | tail -n1 | grep -oE '[0-9]+' || echo "?")
-  printf '%-12s %-8s runs=%s cov=%s\n' "$t" "$result" "$runs" "$cov"
+for entry in "${runs_of[@]}"; do
+  read -r t r log <<<"$entry"
+  if wait "${pids[$t-$r]}"; then result="ok"; else result="FAILED ($log)"; status=1; fi
+  runs=$(grep -oE 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -oE '[0-9]+$' || echo "?")
+  cov=$(grep -oE 'cov: [0-9]+' "$log" | tail -n1 | grep -oE '[0-9]+' || echo "?")
+  printf '%-12s %-3s %-8s runs=%s cov=%s\n' "$t" "$r" "$result" "$runs" "$cov"
 done
 exit $status

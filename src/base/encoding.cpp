@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace guidepost {
 
 namespace {
@@ -90,9 +92,18 @@ bool fitsLatin1(QStringView text)
 
 TextEncoding encodingForWriting(QStringView text, TextEncoding readAs)
 {
-    if (readAs == TextEncoding::Latin1 && !fitsLatin1(text))
+    if (readAs != TextEncoding::Latin1)
+        return readAs;
+    if (!fitsLatin1(text))
         return TextEncoding::Utf8;
-    return readAs;
+    // Latin-1 bytes that happen to be valid UTF-8 (the bytes that were not
+    // were in what the write left out) would be read back as UTF-8, other
+    // characters than were written: such a text goes out as UTF-8.
+    const QByteArray bytes = text.toLatin1();
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+    if (!ascii && detectEncoding(bytes) != TextEncoding::Latin1)
+        return TextEncoding::Utf8;
+    return TextEncoding::Latin1;
 }
 
 QByteArray encodeAs(QStringView text, TextEncoding encoding)

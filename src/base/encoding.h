@@ -28,8 +28,8 @@ QString decodeText(QByteArrayView bytes, TextEncoding *found = nullptr);
 QString decodeAs(QByteArrayView bytes, TextEncoding encoding);
 
 // The encoding a file read as `readAs` is written back in: the same one,
-// unless Latin-1 cannot hold text, which then goes out as UTF-8 rather than
-// lose characters.
+// unless Latin-1 cannot hold text or its Latin-1 bytes would be read back as
+// UTF-8; the text then goes out as UTF-8 rather than change.
 TextEncoding encodingForWriting(QStringView text, TextEncoding readAs);
 // text in encoding, without a byte order mark (see encodeFile).
 QByteArray encodeAs(QStringView text, TextEncoding encoding);

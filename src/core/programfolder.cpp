@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStorageInfo>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -129,22 +131,42 @@ bool FolderLock::lock(const QString &folder, const QString &fileName, const QStr
     // The lock file names the program, and a lock counts as stale when the
     // process of its number runs another executable. So it must carry the
     // executable's own name, not the application's display name.
-    const QString displayName = QCoreApplication::applicationName();
-    QCoreApplication::setApplicationName(
-        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', -1));
-    const bool locked = lock->tryLock(0);
-    QCoreApplication::setApplicationName(displayName);
+    auto tryLock = [&lock] {
+        const QString displayName = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(
+            QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', -1));
+        const bool locked = lock->tryLock(0);
+        QCoreApplication::setApplicationName(displayName);
+        return locked;
+    };
+    qint64 pid = 0;
+    QString host, app;
+    bool locked = tryLock();
+    if (!locked && lock->error() == QLockFile::LockFailedError) {
+        // A lock taken a moment ago may not hold its process number yet;
+        // one that still holds none is what a process killed in that moment
+        // left, and Qt would never find it stale.
+        bool known = lock->getLockInfo(&pid, &host, &app);
+        for (int i = 0; !known && i < 20; ++i) {
+            QThread::msleep(10);
+            known = lock->getLockInfo(&pid, &host, &app);
+        }
+        if (!known && lock->removeStaleLockFile()) {
+            qCWarning(lcShell).noquote()
+                << QStringLiteral("Removed the lock %1 that named no process").arg(lock->fileName());
+            locked = tryLock();
+        }
+    }
     if (locked) {
         lock_ = std::move(lock);
         return true;
     }
     if (!error)
         return false;
-    qint64 pid = 0;
-    QString host, app;
     switch (lock->error()) {
-    case QLockFile::LockFailedError:
-        if (lock->getLockInfo(&pid, &host, &app)) {
+    case QLockFile::LockFailedError: {
+        const bool known = lock->getLockInfo(&pid, &host, &app);
+        if (known) {
             *error = QStringLiteral("The %1 %2 is in use by process %3 (%4) on %5")
                          .arg(what, folder)
                          .arg(pid)
@@ -155,13 +177,21 @@ bool FolderLock::lock(const QString &folder, const QString &fileName, const QStr
                          .arg(what, folder, lock->fileName());
         }
         break;
+    }
     case QLockFile::PermissionError:
         *error = QStringLiteral("Cannot lock the %1 %2: no permission to create %3")
                      .arg(what, folder, lock->fileName());
         break;
-    default:
-        *error = QStringLiteral("Cannot lock the %1 %2 (%3)").arg(what, folder, lock->fileName());
+    default: {
+        // Qt gives no reason; a full file system is the likely one.
+        const QStorageInfo fs(folder);
+        *error = QStringLiteral("Cannot lock the %1 %2 (%3)%4")
+                     .arg(what, folder, lock->fileName(),
+                          fs.isValid() && fs.bytesAvailable() == 0
+                              ? QStringLiteral(": no space left on its file system")
+                              : QString());
         break;
+    }
     }
     return false;
 }

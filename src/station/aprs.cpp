@@ -84,7 +84,9 @@ std::optional<Message> parseMessage(const QByteArray &rawInfo)
     if (second < 2 || second > 10)
         return std::nullopt;
     Message m;
-    m.addressee = decodeText(info.mid(1, second - 1)).trimmed();
+    // The addressee is a callsign field of nine bytes: one byte one character,
+    // so that it goes back as it came.
+    m.addressee = QString::fromLatin1(info.mid(1, second - 1)).trimmed();
     if (m.addressee.isEmpty())
         return std::nullopt;
     QString body = decodeText(info.mid(second + 1));

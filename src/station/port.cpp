@@ -136,6 +136,8 @@ void OutputReport::undelivered(const QStringList &texts, const QString &why) con
 namespace {
 // What a device holds beyond this goes into its queue instead.
 constexpr qint64 deviceHighWater = 64 * 1024;
+// More than a kernel's send queue holds (TCP's largest default is 4 MiB).
+constexpr qsizetype kernelQueueBound = 8 * 1024 * 1024;
 
 // Bytes the kernel still holds for the descriptor: unacknowledged on a
 // TCP socket, not yet on the line of a serial port.
@@ -185,14 +187,23 @@ void DeviceOutput::passedOn(qint64 n)
         const qint64 used = std::min<qint64>(n, front.first);
         front.first -= used;
         n -= used;
-        if (front.first == 0)
+        const bool whole = front.first == 0;
+        inKernel_.emplace_back(qsizetype(used), whole ? front.second : QString());
+        inKernelBytes_ += qsizetype(used);
+        if (whole)
             inDevice_.pop_front();
+    }
+    while (inKernelBytes_ > kernelQueueBound && !inKernel_.empty()) {
+        inKernelBytes_ -= inKernel_.front().first;
+        inKernel_.pop_front();
     }
     pump();
 }
 
 QStringList DeviceOutput::takeAll()
 {
+    inKernel_.clear();
+    inKernelBytes_ = 0;
     QStringList lost;
     for (const auto &d : inDevice_)
         if (!d.second.isEmpty())
@@ -221,7 +232,16 @@ void DeviceOutput::flush(QDeadlineTimer deadline)
     // still in the kernel's queue can lose it.
     while (device_->isOpen() && kernelQueued(fd_()) > 0 && !deadline.hasExpired())
         QThread::msleep(5);
-    report_.undelivered(takeAll(), device_->isOpen()
+    // The packets whose bytes are still in the kernel's queue, the latest
+    // ones, were handed on but never taken by the far end.
+    QStringList inKernel;
+    qsizetype held = device_->isOpen() ? kernelQueued(fd_()) : 0;
+    for (auto it = inKernel_.rbegin(); held > 0 && it != inKernel_.rend(); ++it) {
+        if (!it->second.isEmpty())
+            inKernel.prepend(it->second);
+        held -= it->first;
+    }
+    report_.undelivered(inKernel + takeAll(), device_->isOpen()
                                        ? QStringLiteral("the far end did not take them in time")
                                        : QStringLiteral("the link is down"));
 }

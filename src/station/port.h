@@ -159,6 +159,11 @@ private:
     // Packets handed to the device whose bytes it still holds, with the
     // count of those bytes.
     std::deque<std::pair<qsizetype, QString>> inDevice_;
+    // The latest packets the device passed on to the kernel, as many as its
+    // queue can hold: at the end, those whose bytes the kernel still holds
+    // were not delivered.
+    std::deque<std::pair<qsizetype, QString>> inKernel_;
+    qsizetype inKernelBytes_ = 0;
 };
 
 // Reconnect delays that grow from 1 to 60 units (a unit is a second) and

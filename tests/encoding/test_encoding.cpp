@@ -49,6 +49,13 @@ TEST(Encoding, FilesGoBackInTheEncodingTheyWereRead)
               TextEncoding::Utf8);
     EXPECT_EQ(encodingForWriting(QStringLiteral("Caf\u00e9"), TextEncoding::Latin1),
               TextEncoding::Latin1);
+    // Read as Latin-1 for a byte that is gone now, the rest of whose bytes
+    // are valid UTF-8 ("\xc3\xa9"): written as Latin-1 it would come back
+    // as other characters.
+    const QString mojibake = QString::fromLatin1("T=Caf\xc3\xa9\r\n");
+    EXPECT_EQ(encodingForWriting(mojibake, TextEncoding::Latin1), TextEncoding::Utf8);
+    EXPECT_EQ(decodeText(encodeFile(mojibake, TextEncoding::Utf8)), mojibake);
+    EXPECT_EQ(encodingForWriting(u"A=1\r\n", TextEncoding::Latin1), TextEncoding::Latin1);
 }
 
 TEST(Encoding, CutsCountBytesAndNeverSplitACharacter)

@@ -15,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <netinet/in.h>
@@ -31,7 +33,8 @@ using guidepost::test::waitFor;
 
 namespace {
 
-const QString daemonPath = QStringLiteral(GP_BINARY_DIR "/src/app/guidepostd");
+// GP_GUIDEPOSTD runs the tests against another build of it (a sanitizer one).
+const QString daemonPath = qEnvironmentVariable("GP_GUIDEPOSTD", QStringLiteral(GP_BINARY_DIR "/src/app/guidepostd"));
 
 void writeStation(const TestDirs &dirs, const QByteArray &objects)
 {
@@ -260,7 +263,11 @@ TEST(DaemonPorts, EveryWithdrawalReachesASlowTncAtTheEnd)
 {
     if (!QFileInfo::exists(daemonPath))
         GTEST_SKIP() << "guidepostd is not built";
-    constexpr int count = 800;
+    // GP_WITHDRAWALS objects (default 800, at most the store's 2001) are out
+    // before the end.
+    bool given = false;
+    const int asked = qEnvironmentVariableIntValue("GP_WITHDRAWALS", &given);
+    const int count = given && asked > 0 ? std::min(asked, 2001) : 800;
     TestDirs dirs;
     QByteArray objects, queries;
     for (int i = 0; i < count; ++i) {
@@ -295,11 +302,17 @@ TEST(DaemonPorts, EveryWithdrawalReachesASlowTncAtTheEnd)
     ASSERT_TRUE(waitFor([&] { return objectNames(tnc.in(), '*').size() == count + 1; }, 60000))
         << objectNames(tnc.in(), '*').size() << err.right(2000).constData();
 
+    QElapsedTimer ending;
+    ending.start();
     ::kill(p.processId(), SIGTERM);
     ASSERT_TRUE(waitFor([&] { return p.state() == QProcess::NotRunning; }, 20000));
+    const qint64 endedMs = ending.elapsed();
     EXPECT_EQ(p.exitCode(), 0);
     ASSERT_TRUE(waitFor([&] { return tnc.closed(); }, 20000));
     const QSet<QByteArray> withdrawn = objectNames(tnc.in(), '_');
+    std::printf("[ figures  ] withdrawals at the TNC after SIGTERM: %d of %d pending (slow TNC, "
+                "1 KB each 10 ms); exit %lld ms after the signal\n",
+                int(withdrawn.size()), count + 1, static_cast<long long>(endedMs));
     EXPECT_EQ(withdrawn.size(), count + 1) << err.right(3000).constData();
     EXPECT_TRUE(withdrawn.contains("GUIDEPOST"));
     EXPECT_FALSE(err.contains("not delivered")) << err.right(3000).constData();
