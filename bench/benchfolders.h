@@ -23,7 +23,7 @@ inline bool writeBenchFolders(const QString &root, QString *programFolder, QStri
     const QString d = root + QStringLiteral("/D"), h = root + QStringLiteral("/H");
     QByteArray objects;
     for (int i = 0; i < 2001; ++i) {
-        const QByteArray n = i == 0 ? QByteArray("SHOP")
+        const QByteArray n = i == 0   ? QByteArray("SHOP")
                              : i < 35 ? "SHOP" + QByteArray::number(i)
                                       : "PLACE" + QByteArray::number(i);
         objects += '"' + n + "\",\"Text of " + n + "\",\"52" + QByteArray::number(10 + i % 50)
@@ -34,8 +34,9 @@ inline bool writeBenchFolders(const QString &root, QString *programFolder, QStri
     return QDir().mkpath(d) && QDir().mkpath(h)
            && writeFile(d + QStringLiteral("/guidepost.ini"), "CALLSIGN=DL0GP\r\n")
            && writeFile(d + QStringLiteral("/guidepost.obj"), objects)
-           && writeFile(h + QStringLiteral("/uiview32.ini"),
-                        "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n")
+           && writeFile(
+               h + QStringLiteral("/uiview32.ini"),
+               "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n")
            && QFile::setPermissions(h + QStringLiteral("/uiview32.ini"),
                                     QFile::ReadOwner | QFile::WriteOwner);
 }

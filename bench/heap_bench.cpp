@@ -76,11 +76,10 @@ int main(int argc, char **argv)
     if (!bench::writeBenchFolders(dir.path(), &d, &h))
         return 1;
 
-    const Options options =
-        parseOptions({QStringLiteral("guidepostd"), QStringLiteral("--dir"), d,
-                      QStringLiteral("--host-dir"), h, QStringLiteral("--port"),
-                      QStringLiteral("loopback")},
-                     QString());
+    const Options options = parseOptions({QStringLiteral("guidepostd"), QStringLiteral("--dir"), d,
+                                          QStringLiteral("--host-dir"), h, QStringLiteral("--port"),
+                                          QStringLiteral("loopback")},
+                                         QString());
     Runtime runtime(options);
     LogPrompter prompter;
     QString error;

@@ -7,8 +7,8 @@
 //
 //   kiss_latency GUIDEPOSTD [QUERIES] [SILENT]
 //
-// QUERIES per phase (default 300, at most 333: each asks a name of its own); SILENT askers (default 40).
-// The silent askers come in two kinds, one phase each: numbered messages
+// QUERIES per phase (default 300, at most 333: each asks a name of its own); SILENT askers (default
+// 40). The silent askers come in two kinds, one phase each: numbered messages
 // ("?SHOP{12") and the reply-ack form ("?SHOP{AB}"). Exits non-zero when a
 // p99 of the first reply frame is 1 ms or more.
 
@@ -135,9 +135,8 @@ bool measure(Tnc &tnc, int queries, int firstName, char lead, Figures &out)
 
 void print(const char *phase, const Figures &f)
 {
-    std::printf("%-28s ack p50 %7.1f us  p99 %7.1f us | answer p50 %7.1f us  p99 %7.1f us\n",
-                phase, pct(f.ack, 0.5), pct(f.ack, 0.99), pct(f.answer, 0.5),
-                pct(f.answer, 0.99));
+    std::printf("%-28s ack p50 %7.1f us  p99 %7.1f us | answer p50 %7.1f us  p99 %7.1f us\n", phase,
+                pct(f.ack, 0.5), pct(f.ack, 0.99), pct(f.answer, 0.5), pct(f.answer, 0.99));
 }
 
 } // namespace
@@ -194,8 +193,8 @@ int main(int argc, char **argv)
         for (int i = 0; i < silent; ++i) {
             const QByteArray number = kind == 0 ? QByteArray::number(i % 99 + 1)
                                                 : "A" + QByteArray(1, char('A' + i % 26)) + "}";
-            tnc.send(sender(i, char('Q' + kind)) + ">APRS,WIDE1-1*:" + addressee(station)
-                     + "?SHOP{" + number);
+            tnc.send(sender(i, char('Q' + kind)) + ">APRS,WIDE1-1*:" + addressee(station) + "?SHOP{"
+                     + number);
         }
         tnc.drain(300);
         const QByteArray title = QByteArray::number(silent) + " silent askers, " + forms[kind];

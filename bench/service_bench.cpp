@@ -83,20 +83,31 @@ QStringList trafficMix(int count)
         const int port = 1 + int(rng() % 2);
         QString info;
         switch (rng() % 20) {
-        case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7:
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
             info = QStringLiteral("!5241.%1N/00230.%2W>Mobile %3")
                        .arg(int(rng() % 100), 2, 10, QLatin1Char('0'))
                        .arg(int(rng() % 100), 2, 10, QLatin1Char('0'))
                        .arg(n);
             break;
-        case 8: case 9: case 10:
+        case 8:
+        case 9:
+        case 10:
             info = QStringLiteral("@%1z5241.00N/00230.00W_090/005g010t045r000p000h80b10132")
                        .arg(100000 + n % 900000);
             break;
-        case 11: case 12:
+        case 11:
+        case 12:
             info = QStringLiteral(">Net tonight 20:00 local %1").arg(n);
             break;
-        case 13: case 14:
+        case 13:
+        case 14:
             info = QStringLiteral(":OTHER-5  :Hello there number %1{%2").arg(n).arg(n % 100);
             break;
         case 15:

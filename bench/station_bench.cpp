@@ -41,8 +41,8 @@ int main(int argc, char **argv)
     tnc.listen(QHostAddress::LocalHost, 0);
     Station station;
     QString error;
-    if (!station.open(host.path() + u'/', {QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(tnc.serverPort())},
-                      &error)) {
+    if (!station.open(host.path() + u'/',
+                      {QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(tnc.serverPort())}, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
@@ -63,7 +63,8 @@ int main(int argc, char **argv)
         const QByteArray tnc2 = "DL" + QByteArray::number(1 + i % 9) + "A"
                                 + QByteArray(1, char('A' + (i / 9) % 26))
                                 + QByteArray(1, char('A' + (i / 234) % 26))
-                                + ">APRS,WIDE1-1*::DL0GP    :?PING?{" + QByteArray::number(i % 99 + 1);
+                                + ">APRS,WIDE1-1*::DL0GP    :?PING?{"
+                                + QByteArray::number(i % 99 + 1);
         const QByteArray frame = kiss::encode(*ax25::encodeUiFrame(*parseTnc2(tnc2)));
         QElapsedTimer t;
         t.start();

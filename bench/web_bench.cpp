@@ -44,9 +44,10 @@ double percentile(std::vector<double> v, double p)
 
 double cpuSeconds()
 {
-    rusage u {};
+    rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+           + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 QByteArray objectFile(int n)
@@ -56,7 +57,8 @@ QByteArray objectFile(int n)
         const double lat = -60 + (i * 7919 % 12000) / 100.0;
         const double lon = -170 + (i * 104729 % 34000) / 100.0;
         const int latD = int(std::abs(lat)), lonD = int(std::abs(lon));
-        out += QStringLiteral("\"C%1\",\"Info text number %1 for the bench\",\"%2%3%4\",\"%5%6%7\"\r\n")
+        out += QStringLiteral(
+                   "\"C%1\",\"Info text number %1 for the bench\",\"%2%3%4\",\"%5%6%7\"\r\n")
                    .arg(i)
                    .arg(latD, 2, 10, QLatin1Char('0'))
                    .arg((std::abs(lat) - latD) * 60, 5, 'f', 2, QLatin1Char('0'))
@@ -81,17 +83,19 @@ void pagesFromOutside()
     env.remove(QStringLiteral("JOURNAL_STREAM"));
     daemon.setProcessEnvironment(env);
     daemon.start(QStringLiteral(GP_BINARY_DIR "/src/app/guidepostd"),
-                 {QStringLiteral("--dir"), dirs.appDir(), QStringLiteral("--host-dir"), dirs.hostDir(),
-                  QStringLiteral("--http"), QStringLiteral("127.0.0.1:0")});
+                 {QStringLiteral("--dir"), dirs.appDir(), QStringLiteral("--host-dir"),
+                  dirs.hostDir(), QStringLiteral("--http"), QStringLiteral("127.0.0.1:0")});
     QByteArray err;
     const QRegularExpression re(QStringLiteral("Web console on http://127.0.0.1:(\\d+)/"));
     QRegularExpressionMatch m;
-    waitFor([&] {
-        daemon.waitForReadyRead(50);
-        err += daemon.readAllStandardError();
-        m = re.match(QString::fromUtf8(err));
-        return m.hasMatch();
-    }, 20000);
+    waitFor(
+        [&] {
+            daemon.waitForReadyRead(50);
+            err += daemon.readAllStandardError();
+            m = re.match(QString::fromUtf8(err));
+            return m.hasMatch();
+        },
+        20000);
     if (!m.hasMatch()) {
         std::printf("guidepostd did not start: %s\n", err.constData());
         return;
@@ -110,9 +114,11 @@ void pagesFromOutside()
         r->deleteLater();
         return std::make_tuple(ms, bytes, status);
     };
-    const QStringList paths = {QStringLiteral("/health"), QStringLiteral("/api/status"), QStringLiteral("/metrics"),
-                               QStringLiteral("/api/objects"), QStringLiteral("/api/map?w=2048&h=1024")};
-    std::printf("\n1. Pages of guidepostd with 2001 objects, read over loopback (1000 each, interleaved)\n");
+    const QStringList paths = {QStringLiteral("/health"), QStringLiteral("/api/status"),
+                               QStringLiteral("/metrics"), QStringLiteral("/api/objects"),
+                               QStringLiteral("/api/map?w=2048&h=1024")};
+    std::printf("\n1. Pages of guidepostd with 2001 objects, read over loopback (1000 each, "
+                "interleaved)\n");
     std::printf("%-24s %8s %8s %8s %10s\n", "endpoint", "p50 ms", "p99 ms", "max ms", "bytes");
     std::map<QString, std::vector<double>> times;
     std::map<QString, qsizetype> sizes;
@@ -129,7 +135,8 @@ void pagesFromOutside()
     for (const QString &p : paths)
         std::printf("%-24s %8.2f %8.2f %8.2f %10lld   (p50 %.1fx /health)\n", qPrintable(p),
                     percentile(times[p], 0.5), percentile(times[p], 0.99),
-                    percentile(times[p], 1.0), qlonglong(sizes[p]), percentile(times[p], 0.5) / peer);
+                    percentile(times[p], 1.0), qlonglong(sizes[p]),
+                    percentile(times[p], 0.5) / peer);
     daemon.terminate();
     daemon.waitForFinished(10000);
 }
@@ -171,8 +178,10 @@ void historyUnderLoad(int seconds)
     const double cpu = cpuSeconds() - cpu0;
     History *h = web.console->history();
     const qint64 rows = h->packetCount();
-    std::printf("\n2. History at %d packets/s for %d s with the live feed open (in-process)\n", rate, seconds);
-    std::printf("packets heard %d, in the database %lld, on the live feed %d\n", total, qlonglong(rows), feed);
+    std::printf("\n2. History at %d packets/s for %d s with the live feed open (in-process)\n",
+                rate, seconds);
+    std::printf("packets heard %d, in the database %lld, on the live feed %d\n", total,
+                qlonglong(rows), feed);
     std::printf("CPU %.2f s in %.2f s (%.0f%% of a core, station and web console together), "
                 "worst lateness of the feeding timer %.1f ms, database errors %llu\n",
                 cpu, wall, 100.0 * cpu / wall, worstLateMs, qulonglong(h->errorCount()));
@@ -196,7 +205,9 @@ void databaseAfterDays(int hours)
         r.transmitted = i % 5 == 0;
         r.source = QStringLiteral("G%1ABC").arg(i % 500);
         r.addressee = i % 7 == 0 ? QStringLiteral("NOCALL") : QString();
-        r.text = r.source + QStringLiteral(">APRS,WIDE1-1,WIDE2-1:=5130.00N/00010.00W-position report %1").arg(i);
+        r.text = r.source
+                 + QStringLiteral(">APRS,WIDE1-1,WIDE2-1:=5130.00N/00010.00W-position report %1")
+                       .arg(i);
         h.addPacket(r);
     }
     h.flush();
@@ -224,9 +235,11 @@ void databaseAfterDays(int hours)
         pruned += n;
     }
     const double pruneMs = double(t.nsecsElapsed()) / 1e6;
-    std::printf("\n3. Database after %d h of %d packets/s (%lld rows)\n", hours, rate, qlonglong(rows));
+    std::printf("\n3. Database after %d h of %d packets/s (%lld rows)\n", hours, rate,
+                qlonglong(rows));
     std::printf("written at %.0f rows/s, %.1f MB, %.0f bytes a packet; 30 days of this: %.1f GB\n",
-                double(rows) / insertS, double(bytes) / 1e6, perRow, perRow * rate * 86400.0 * 30 / 1e9);
+                double(rows) / insertS, double(bytes) / 1e6, perRow,
+                perRow * rate * 86400.0 * 30 / 1e9);
     std::printf("hourly prune of the oldest hour (%d rows): %.0f ms in all, the longest chunk "
                 "of %d rows %.1f ms\n",
                 pruned, pruneMs, History::pruneChunk, worstChunkMs);

@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     object.latitude = lat;
     object.longitude = lon;
     object.comment = text;
-    const QByteArray encoded = aprs::encodeObject(object, QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
+    const QByteArray encoded = aprs::encodeObject(object,
+                                                  QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
     FUZZ_CHECK(encoded.startsWith(';'));
     return 0;
 }

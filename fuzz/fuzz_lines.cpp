@@ -36,8 +36,7 @@ QList<QByteArray> expectedLines(const QByteArray &stream, qsizetype limit, qsize
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzedDataProvider in(data, size);
-    const qsizetype limit =
-        in.ConsumeBool() ? 4096 : in.ConsumeIntegralInRange<qsizetype>(0, 64);
+    const qsizetype limit = in.ConsumeBool() ? 4096 : in.ConsumeIntegralInRange<qsizetype>(0, 64);
     QByteArray stream = QByteArray::fromStdString(in.ConsumeRandomLengthString(size));
     for (int runs = in.ConsumeIntegralInRange(0, 3); runs > 0 && !stream.isEmpty(); --runs) {
         const qsizetype at = in.ConsumeIntegralInRange<qsizetype>(0, stream.size() - 1);

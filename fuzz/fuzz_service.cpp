@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         FUZZ_CHECK(w.service->withdrawalCount >= 0
                    && w.service->withdrawalCount <= InfoService::capacity);
-        FUZZ_CHECK(w.service->commandCount >= 0 && w.service->commandCount <= InfoService::capacity);
+        FUZZ_CHECK(w.service->commandCount >= 0
+                   && w.service->commandCount <= InfoService::capacity);
     }
     return 0;
 }

@@ -11,7 +11,7 @@ packages=(
   qt6-httpserver-dev qt6-websockets-dev libqt6sql6-sqlite chromium
   libgtest-dev libgmock-dev libbenchmark-dev
   direwolf xplanet-images libicu-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   libsystemd-dev
   dpkg-dev file lintian desktop-file-utils appstream systemd man-db
 )

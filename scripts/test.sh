@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks that includes only run down the floors, builds Guidepost and runs
-# every test, then builds it again with
+# Checks that includes only run down the floors, builds Guidepost, checks
+# the C++ files' format against .clang-format, and runs every test, then builds it again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs every test under
 # them; fails when one fails. GUIDEPOST_SKIP_SANITIZERS=1 runs the plain
 # build only. After the plain build's tests, scripts/check-package.sh builds,
@@ -10,6 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/check-floors.sh
 bash scripts/setup.sh build -DGUIDEPOST_WERROR=ON
+bash scripts/check-format.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 
 if [ "${GUIDEPOST_SKIP_PACKAGE:-0}" != "1" ]; then

@@ -26,15 +26,24 @@ QString errnoText(int code)
 mode_t modeOf(QFileDevice::Permissions p)
 {
     mode_t m = 0;
-    if (p & QFileDevice::ReadOwner) m |= S_IRUSR;
-    if (p & QFileDevice::WriteOwner) m |= S_IWUSR;
-    if (p & QFileDevice::ExeOwner) m |= S_IXUSR;
-    if (p & QFileDevice::ReadGroup) m |= S_IRGRP;
-    if (p & QFileDevice::WriteGroup) m |= S_IWGRP;
-    if (p & QFileDevice::ExeGroup) m |= S_IXGRP;
-    if (p & QFileDevice::ReadOther) m |= S_IROTH;
-    if (p & QFileDevice::WriteOther) m |= S_IWOTH;
-    if (p & QFileDevice::ExeOther) m |= S_IXOTH;
+    if (p & QFileDevice::ReadOwner)
+        m |= S_IRUSR;
+    if (p & QFileDevice::WriteOwner)
+        m |= S_IWUSR;
+    if (p & QFileDevice::ExeOwner)
+        m |= S_IXUSR;
+    if (p & QFileDevice::ReadGroup)
+        m |= S_IRGRP;
+    if (p & QFileDevice::WriteGroup)
+        m |= S_IWGRP;
+    if (p & QFileDevice::ExeGroup)
+        m |= S_IXGRP;
+    if (p & QFileDevice::ReadOther)
+        m |= S_IROTH;
+    if (p & QFileDevice::WriteOther)
+        m |= S_IWOTH;
+    if (p & QFileDevice::ExeOther)
+        m |= S_IXOTH;
     return m;
 }
 
@@ -45,8 +54,8 @@ int createTemporary(const QString &target, mode_t mode, QByteArray &name)
     static QAtomicInteger<quint32> counter;
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = QFile::encodeName(target) + '.' + QByteArray::number(::getpid()) + '-'
-            + QByteArray::number(counter.fetchAndAddRelaxed(1)) + '-'
-            + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+               + QByteArray::number(counter.fetchAndAddRelaxed(1)) + '-'
+               + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -115,7 +124,9 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
 
     // Writing through a link: the file replaced is the link's final target.
     QString target = path;
-    struct stat linkInfo {};
+    struct stat linkInfo
+    {
+    };
     if (::lstat(QFile::encodeName(path).constData(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
         target = QFileInfo(path).canonicalFilePath();
         if (target.isEmpty())
@@ -124,7 +135,9 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
                             .arg(QFileInfo(path).symLinkTarget()));
     }
 
-    struct stat old {};
+    struct stat old
+    {
+    };
     const bool replacing = ::stat(QFile::encodeName(target).constData(), &old) == 0;
     if (replacing && S_ISDIR(old.st_mode))
         return fail(errnoText(EISDIR));

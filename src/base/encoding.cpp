@@ -100,7 +100,8 @@ TextEncoding encodingForWriting(QStringView text, TextEncoding readAs)
     // were in what the write left out) would be read back as UTF-8, other
     // characters than were written: such a text goes out as UTF-8.
     const QByteArray bytes = text.toLatin1();
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                   [](char c) { return uchar(c) < 0x80; });
     if (!ascii && detectEncoding(bytes) != TextEncoding::Latin1)
         return TextEncoding::Utf8;
     return TextEncoding::Latin1;
@@ -131,7 +132,8 @@ static qsizetype utf8Width(QStringView text, qsizetype i, qsizetype &units)
         return 1;
     if (c < 0x800)
         return 2;
-    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size()
+        && QChar::isLowSurrogate(text[i + 1].unicode())) {
         units = 2;
         return 4;
     }

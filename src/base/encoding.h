@@ -12,7 +12,7 @@
 namespace guidepost {
 
 enum class TextEncoding {
-    Utf8,        // also every pure-ASCII file
+    Utf8, // also every pure-ASCII file
     Utf8WithBom, // UTF-8 behind a byte order mark, which is kept on writing
     Latin1,
 };

@@ -78,7 +78,8 @@ public:
     virtual qint32 mapHeight32() { return MapHeight(); }
     virtual QString MapFileName() = 0;
     virtual bool CopyMapToClipboard(qint32 &left, qint32 &top, qint32 &width, qint32 &height,
-                                    QString &text, qint32 &a, qint32 &b, qint32 &c) = 0;
+                                    QString &text, qint32 &a, qint32 &b, qint32 &c)
+        = 0;
     virtual QVariant handedOverImage() = 0;
     virtual void releaseHandover() = 0;
 
@@ -98,7 +99,8 @@ public:
     virtual bool PlotObject(UivObject &record) = 0;
     virtual bool KillObject(QString &name, qint32 zero) = 0;
     virtual bool SendMessage(QString &callsign, QString &path, qint16 &port, QString &messType,
-                             const QString &text) = 0;
+                             const QString &text)
+        = 0;
 
 Q_SIGNALS:
     void DataAvailable();

@@ -12,8 +12,8 @@ class Prompter
 public:
     virtual ~Prompter() = default;
     // An empty answer means Cancel as well; callers trim the answer.
-    virtual QString ask(const QString &title, const QString &text,
-                        const QString &defaultAnswer) = 0;
+    virtual QString ask(const QString &title, const QString &text, const QString &defaultAnswer)
+        = 0;
     // A message box with only OK, caption "UI-Guidepost".
     virtual void tell(const QString &text) = 0;
 };

@@ -59,7 +59,8 @@ void sayIfStoreLocked(const QSettings &store)
         << QStringLiteral("The per-user settings %1 are locked by %2 (process %3%4); the start "
                           "waits until the lock is free or found stale (up to 30 s). A lock "
                           "left by a program that was killed can be deleted by hand.")
-               .arg(store.fileName(), lock, pid > 0 ? QString::number(pid) : QStringLiteral("unknown"),
+               .arg(store.fileName(), lock,
+                    pid > 0 ? QString::number(pid) : QStringLiteral("unknown"),
                     hostName.isEmpty() ? QString() : QStringLiteral(" on ") + hostName);
 }
 

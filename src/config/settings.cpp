@@ -157,9 +157,8 @@ FileResult loadParams(const QString &applicationDir, Settings &settings)
     settings = Settings{};
     const QString path = findFileAnyCase(applicationDir, settingsName);
     if (path.isEmpty())
-        return FileResult::failure(
-            QStringLiteral("The settings file %1 is missing.")
-                .arg(QDir(applicationDir).filePath(settingsName)));
+        return FileResult::failure(QStringLiteral("The settings file %1 is missing.")
+                                       .arg(QDir(applicationDir).filePath(settingsName)));
     QByteArray bytes;
     if (const FileResult r = readWhole(path, bytes); !r)
         return r;

@@ -52,7 +52,8 @@ bool GuidepostCore::startUp(HostFactory &factory, Prompter &prompter, QString *e
         }
         // One callsign for a new operator: the station's, when it has one.
         if (aprs::isValidCallsign(stationCallsign)) {
-            if (const FileResult r = changeConfig(QStringLiteral("CALLSIGN="), stationCallsign, true);
+            if (const FileResult r = changeConfig(QStringLiteral("CALLSIGN="), stationCallsign,
+                                                  true);
                 !r) {
                 if (error)
                     *error = r.error;
@@ -102,13 +103,14 @@ void GuidepostCore::createHostObjects(HostFactory &factory)
             service.mUIV_DataAvailable();
     });
     connect(host.mUIV.get(), &UivAddOn::UIView32IsClosing, this, &GuidepostCore::hostClosing);
-    connect(host.mUIV.get(), &UivAddOn::NotifyRemoteCommand, this,
-            [this](QString &cs, QString &eff, QString &ret, qint16 &port, QString &type,
-                   QString &text, bool &done) {
-                if (!ending_)
-                    service.mUIV_NotifyRemoteCommand(cs, eff, ret, port, type, text, done);
-            },
-            Qt::DirectConnection);
+    connect(
+        host.mUIV.get(), &UivAddOn::NotifyRemoteCommand, this,
+        [this](QString &cs, QString &eff, QString &ret, qint16 &port, QString &type, QString &text,
+               bool &done) {
+            if (!ending_)
+                service.mUIV_NotifyRemoteCommand(cs, eff, ret, port, type, text, done);
+        },
+        Qt::DirectConnection);
 
     host.mUivMap = host.mUIV->GetMap();
     if (host.mUivMap)

@@ -85,7 +85,8 @@ QString portDescriptionProblem(const QString &raw)
                                           "kiss-serial:%1:9600)")
                                .arg(device));
             if (baud.toInt(&ok) <= 0 || !ok)
-                return bad(QStringLiteral("the baud rate \"%1\" is not a positive number").arg(baud));
+                return bad(
+                    QStringLiteral("the baud rate \"%1\" is not a positive number").arg(baud));
         }
     } else if (bare != QLatin1String("stdio") && bare != QLatin1String("loopback")) {
         return bad(QStringLiteral("unknown kind \"%1\"; known kinds are %2").arg(kind, portKinds));
@@ -113,10 +114,10 @@ int handleEarlyOptions(const Options &options, const char *program)
     }
     if (options.showHelp) {
         // Parsed before any application exists, the help has no program name.
-        std::fputs(qPrintable(QString(options.helpText)
-                                  .replace(QLatin1String("<executable_name>"),
-                                           QLatin1String(program))),
-                   stdout);
+        std::fputs(
+            qPrintable(QString(options.helpText)
+                           .replace(QLatin1String("<executable_name>"), QLatin1String(program))),
+            stdout);
         return 0;
     }
     if (options.showVersion) {
@@ -152,7 +153,8 @@ Options parseOptions(const QStringList &arguments, const QString &description)
         QStringLiteral("A station port for this run, repeatable, replacing the configured "
                        "ones: stdio, loopback, kiss-tcp:HOST[:PORT] (TCP port 8001 when left "
                        "out, as Dire Wolf), aprs-is:HOST[:PORT] (14580 when left out), "
-                       "kiss-serial:DEVICE[:BAUD] (9600 baud when left out); a KISS port may end in ,channel=N: the TNC "
+                       "kiss-serial:DEVICE[:BAUD] (9600 baud when left out); a KISS port may end "
+                       "in ,channel=N: the TNC "
                        "port (0-15) its beacons go to (default 0); replies go on the TNC "
                        "port they were asked on."),
         QStringLiteral("PORT"));
@@ -179,7 +181,7 @@ Options parseOptions(const QStringList &arguments, const QString &description)
         o.executablePath = QFileInfo(arguments.first()).absoluteFilePath();
     o.dirGiven = parser.isSet(dirOpt);
     o.applicationDir = o.dirGiven ? parser.value(dirOpt)
-                                            : QFileInfo(o.executablePath).absolutePath();
+                                  : QFileInfo(o.executablePath).absolutePath();
     auto refuse = [&o](const QString &why) {
         if (o.error.isEmpty() && !why.isEmpty())
             o.error = why;
@@ -199,7 +201,8 @@ Options parseOptions(const QStringList &arguments, const QString &description)
     o.http = parser.value(httpOpt);
     o.setWebPassword = parser.isSet(passwordOpt);
     if (o.error.isEmpty() && !parser.positionalArguments().isEmpty())
-        o.error = QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first());
+        o.error
+            = QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first());
     return o;
 }
 

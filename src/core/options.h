@@ -10,11 +10,11 @@ namespace guidepost {
 struct Options
 {
     QString applicationDir; // the program folder
-    bool dirGiven = false;  // --dir given; else the runtime chooses the folder
+    bool dirGiven = false; // --dir given; else the runtime chooses the folder
     QString executablePath; // the real path of the running program
-    QString hostDir;        // --host-dir, empty when not given
-    QStringList ports;      // --port, repeatable; empty: the configured ports
-    QString http;           // --http ADDR:PORT, the web console for this run
+    QString hostDir; // --host-dir, empty when not given
+    QStringList ports; // --port, repeatable; empty: the configured ports
+    QString http; // --http ADDR:PORT, the web console for this run
     bool setWebPassword = false; // --set-web-password
     bool showVersion = false;
     bool showHelp = false;

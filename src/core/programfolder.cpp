@@ -85,9 +85,9 @@ ProgramFolder chooseProgramFolder(const QString &executablePath, const QString &
 
 ProgramFolder chooseProgramFolder(const QString &executablePath, const QString &stateDirectory)
 {
-    return chooseProgramFolder(executablePath, stateDirectory,
-                               QString::fromUtf8(GUIDEPOST_INSTALL_BINDIRS)
-                                   .split(QLatin1Char(':'), Qt::SkipEmptyParts));
+    return chooseProgramFolder(
+        executablePath, stateDirectory,
+        QString::fromUtf8(GUIDEPOST_INSTALL_BINDIRS).split(QLatin1Char(':'), Qt::SkipEmptyParts));
 }
 
 QStringList takeOverFormerFiles(const QString &from, const QString &to, QString *error)
@@ -153,7 +153,8 @@ bool FolderLock::lock(const QString &folder, const QString &fileName, const QStr
         }
         if (!known && lock->removeStaleLockFile()) {
             qCWarning(lcShell).noquote()
-                << QStringLiteral("Removed the lock %1 that named no process").arg(lock->fileName());
+                << QStringLiteral("Removed the lock %1 that named no process")
+                       .arg(lock->fileName());
             locked = tryLock();
         }
     }

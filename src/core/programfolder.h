@@ -17,10 +17,10 @@ namespace guidepost {
 
 struct ProgramFolder
 {
-    QString folder;        // the program folder
+    QString folder; // the program folder
     QString stationFolder; // the station folder this run must use; empty: the usual search
-    QString formerFolder;  // the executable's folder, when the program folder is elsewhere
-    QString why;           // how the folder was chosen, for the log
+    QString formerFolder; // the executable's folder, when the program folder is elsewhere
+    QString why; // how the folder was chosen, for the log
 };
 
 // Chooses the folders for a run without --dir. stateDirectory is the service
@@ -53,8 +53,7 @@ public:
     FolderLock &operator=(const FolderLock &) = delete;
 
     // what names the folder in the error ("program folder").
-    bool lock(const QString &folder, const QString &fileName, const QString &what,
-              QString *error);
+    bool lock(const QString &folder, const QString &fileName, const QString &what, QString *error);
 
 private:
     std::unique_ptr<QLockFile> lock_;

@@ -64,7 +64,8 @@ bool Runtime::start(Prompter &prompter, QString *error)
     if (!folder_.stationFolder.isEmpty() && options_.hostDir == folder_.stationFolder
         && !QDir().mkpath(folder_.stationFolder)) {
         if (error)
-            *error = QStringLiteral("Cannot create the station folder %1").arg(folder_.stationFolder);
+            *error
+                = QStringLiteral("Cannot create the station folder %1").arg(folder_.stationFolder);
         return false;
     }
     core_->hostLocator.setOverride(options_.hostDir);
@@ -124,9 +125,10 @@ bool Runtime::reload(QString *error)
     } else {
         const Settings &old = core_->settings;
         const bool serviceObjectChanged = fresh.INFO_OBJECT_CALL != old.INFO_OBJECT_CALL
-            || fresh.INFO_OBJECT_TEXT != old.INFO_OBJECT_TEXT
-            || fresh.GUIDEPOST_LAT != old.GUIDEPOST_LAT || fresh.GUIDEPOST_LON != old.GUIDEPOST_LON
-            || fresh.CALLSIGN != old.CALLSIGN;
+                                          || fresh.INFO_OBJECT_TEXT != old.INFO_OBJECT_TEXT
+                                          || fresh.GUIDEPOST_LAT != old.GUIDEPOST_LAT
+                                          || fresh.GUIDEPOST_LON != old.GUIDEPOST_LON
+                                          || fresh.CALLSIGN != old.CALLSIGN;
         core_->settings = fresh;
         if (serviceObjectChanged && !core_->ending() && core_->host.ready())
             core_->service.sendServiceObject();
@@ -159,13 +161,13 @@ void installLogFormat()
     if (qEnvironmentVariableIsSet("QT_MESSAGE_PATTERN"))
         return;
     if (qEnvironmentVariableIsSet("JOURNAL_STREAM")) {
-        qSetMessagePattern(QStringLiteral(
-            "<%{if-debug}7%{endif}%{if-info}6%{endif}%{if-warning}4%{endif}"
-            "%{if-critical}3%{endif}%{if-fatal}2%{endif}>%{category}: %{message}"));
+        qSetMessagePattern(
+            QStringLiteral("<%{if-debug}7%{endif}%{if-info}6%{endif}%{if-warning}4%{endif}"
+                           "%{if-critical}3%{endif}%{if-fatal}2%{endif}>%{category}: %{message}"));
     } else {
-        qSetMessagePattern(QStringLiteral(
-            "%{time yyyy-MM-ddTHH:mm:ss.zzz} %{if-warning}warning %{endif}"
-            "%{if-critical}error %{endif}%{category}: %{message}"));
+        qSetMessagePattern(
+            QStringLiteral("%{time yyyy-MM-ddTHH:mm:ss.zzz} %{if-warning}warning %{endif}"
+                           "%{if-critical}error %{endif}%{category}: %{message}"));
     }
 }
 

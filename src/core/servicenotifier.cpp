@@ -42,8 +42,8 @@ QString ServiceNotifier::portsStatus(const Station &station)
     for (const StationPort *p : station.ports())
         parts << QStringLiteral("port %1 (%2): %3")
                      .arg(p->number())
-                     .arg(p->description(), p->state().isEmpty() ? QStringLiteral("opening")
-                                                                 : p->state());
+                     .arg(p->description(),
+                          p->state().isEmpty() ? QStringLiteral("opening") : p->state());
     return parts.join(QStringLiteral("; "));
 }
 
@@ -79,8 +79,8 @@ void ServiceNotifier::notify(const QString &state)
 #ifdef GUIDEPOST_HAVE_SYSTEMD
     const int r = sd_notify(0, state.toUtf8().constData());
     if (r < 0)
-        qCWarning(lcShell).noquote() << "Cannot tell the service manager" << state.section(u'\n', 0, 0)
-                                     << "- error" << -r;
+        qCWarning(lcShell).noquote()
+            << "Cannot tell the service manager" << state.section(u'\n', 0, 0) << "- error" << -r;
 #else
     Q_UNUSED(state)
 #endif

@@ -39,9 +39,8 @@ QString positionProblem(const QString &latitude, const QString &longitude)
 QString stationSettingsProblem(const StationSettings &s)
 {
     // A line break would start a key of its own in the settings file.
-    QStringList fields = {s.callsign, s.latitude,       s.longitude,   s.path,
-                          s.symbol,   s.status,         s.aprsIsFilter, s.aprsIsPasscode,
-                          s.mapFile};
+    QStringList fields = {s.callsign, s.latitude,     s.longitude,      s.path,   s.symbol,
+                          s.status,   s.aprsIsFilter, s.aprsIsPasscode, s.mapFile};
     fields << s.ports;
     for (const QString &f : std::as_const(fields))
         if (hasControlCharacters(f))

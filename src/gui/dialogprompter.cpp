@@ -17,12 +17,11 @@ QWidget *DialogPrompter::owner() const
     return parent_;
 }
 
-QString DialogPrompter::ask(const QString &title, const QString &text,
-                            const QString &defaultAnswer)
+QString DialogPrompter::ask(const QString &title, const QString &text, const QString &defaultAnswer)
 {
     bool ok = false;
-    const QString answer =
-        QInputDialog::getText(owner(), title, text, QLineEdit::Normal, defaultAnswer, &ok);
+    const QString answer = QInputDialog::getText(owner(), title, text, QLineEdit::Normal,
+                                                 defaultAnswer, &ok);
     return ok ? answer : QString();
 }
 

@@ -12,7 +12,10 @@ namespace guidepost {
 class DialogPrompter : public Prompter
 {
 public:
-    explicit DialogPrompter(QWidget *parent = nullptr) : parent_(parent) {}
+    explicit DialogPrompter(QWidget *parent = nullptr)
+        : parent_(parent)
+    {
+    }
     void setParent(QWidget *parent) { parent_ = parent; }
     QString ask(const QString &title, const QString &text, const QString &defaultAnswer) override;
     void tell(const QString &text) override;

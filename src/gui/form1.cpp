@@ -159,7 +159,9 @@ void Form1::setPortState(int port, const QString &state, const QString &descript
     QStringList parts, full;
     for (auto it = portStates_.cbegin(); it != portStates_.cend(); ++it) {
         parts << QStringLiteral("Port %1: %2").arg(it.key()).arg(shortPortState(it.value().first));
-        full << QStringLiteral("Port %1 %2: %3").arg(it.key()).arg(it.value().second, it.value().first);
+        full << QStringLiteral("Port %1 %2: %3")
+                    .arg(it.key())
+                    .arg(it.value().second, it.value().first);
     }
     portStatus->setText(parts.join(QStringLiteral("   ")));
     portStatus->setToolTip(full.join(u'\n'));
@@ -177,9 +179,10 @@ QString Form1::shortPortState(const QString &state)
     // The states read "connecting to HOST:PORT", "HOST:PORT: Connection
     // refused; reconnecting in 4 s", "not transmitting: ...": the words
     // before the details are what the strip has room for.
-    static const char *known[] = {"not transmitting", "not connecting", "reconnecting", "logging in",
-                                  "connecting", "connected", "logged in", "listening", "reading",
-                                  "ready", "closed", "ended"};
+    static const char *known[] = {
+        "not transmitting", "not connecting", "reconnecting", "logging in",
+        "connecting",       "connected",      "logged in",    "listening",
+        "reading",          "ready",          "closed",       "ended"};
     if (state.size() <= 20)
         return state;
     for (const char *k : known) {

@@ -66,9 +66,9 @@ private:
 
     GuidepostCore &core_;
     Prompter &prompter_;
-    QWidget *Picture4 = nullptr;  // tool strip
-    QWidget *Picture3 = nullptr;  // right strip
-    QWidget *Picture2 = nullptr;  // bottom strip
+    QWidget *Picture4 = nullptr; // tool strip
+    QWidget *Picture3 = nullptr; // right strip
+    QWidget *Picture2 = nullptr; // bottom strip
     QLabel *status = nullptr;
     QLabel *portStatus = nullptr;
     QLabel *applicationDirLabel = nullptr;

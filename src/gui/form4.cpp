@@ -77,8 +77,8 @@ void Form4::listOverlayFiles(const QString &folder)
 {
     // Ordinary files only: no folders, no hidden files. A missing folder
     // lists nothing.
-    const QStringList names =
-        QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot,
+                                                     QDir::Name | QDir::IgnoreCase);
     List1->addItems(names);
 }
 

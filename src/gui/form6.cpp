@@ -142,16 +142,34 @@ Form6::Form6(GuidepostCore &core, Prompter &prompter, QWidget *parent)
     centreOnScreen(this);
 }
 
-void Form6::setCALLSIGN(const QString &text) { Text1->setText(text); }
-void Form6::setGUIDEPOST_LAT(const QString &text) { Text2->setText(text); }
-void Form6::setGUIDEPOST_LON(const QString &text) { Text3->setText(text); }
-void Form6::setGUIDEPOST_CALLSIGN(const QString &text) { Text4->setText(text); }
+void Form6::setCALLSIGN(const QString &text)
+{
+    Text1->setText(text);
+}
+void Form6::setGUIDEPOST_LAT(const QString &text)
+{
+    Text2->setText(text);
+}
+void Form6::setGUIDEPOST_LON(const QString &text)
+{
+    Text3->setText(text);
+}
+void Form6::setGUIDEPOST_CALLSIGN(const QString &text)
+{
+    Text4->setText(text);
+}
 void Form6::setBROADCAST_ENABLED(const QString &text)
 {
     Check1->setChecked(text == QLatin1String("TRUE"));
 }
-void Form6::setGUIDEPOST_TEXT(const QString &text) { Text5->setText(text); }
-void Form6::setDEFAULT_PATH(const QString &text) { Text6->setText(text); }
+void Form6::setGUIDEPOST_TEXT(const QString &text)
+{
+    Text5->setText(text);
+}
+void Form6::setDEFAULT_PATH(const QString &text)
+{
+    Text6->setText(text);
+}
 
 void Form6::fillFromSettings()
 {
@@ -231,7 +249,8 @@ void Form6::checkTextField()
         Text5->setText(text);
         prompter_.tell(QStringLiteral("Text truncated as maximum length is 36 characters"));
     }
-    if (const QString w = reservedWarning(text, QStringLiteral("The object text"), true); !w.isEmpty())
+    if (const QString w = reservedWarning(text, QStringLiteral("The object text"), true);
+        !w.isEmpty())
         prompter_.tell(w);
     if (!setupchecks::serviceTextNamesCallsign(text))
         prompter_.tell(
@@ -263,8 +282,8 @@ void Form6::Command1_Click()
         || !write(QStringLiteral("DEFAULT_PATH="), path, true)
         || !write(QStringLiteral("INFO_OBJECT_CALL="), Text4->text(), false))
         return;
-    const QString broadcast =
-        Check1->isChecked() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    const QString broadcast = Check1->isChecked() ? QStringLiteral("TRUE")
+                                                  : QStringLiteral("FALSE");
     if (!write(QStringLiteral("BROADCAST_ENABLED="), broadcast, false))
         return;
     core_.setBROADCAST_ENABLED(broadcast);
@@ -288,8 +307,7 @@ void Form6::Command3_Click()
         return;
     }
     QString callsign, lat, lon;
-    const FileResult r =
-        loadUIView32Params(stationSettingsPath(hostFolder), callsign, lat, lon);
+    const FileResult r = loadUIView32Params(stationSettingsPath(hostFolder), callsign, lat, lon);
     if (!r) {
         prompter_.tell(r.error);
         return;

@@ -58,7 +58,7 @@ private:
     QPushButton *Command1 = nullptr; // OK
     QPushButton *Command2 = nullptr; // Cancel
     QPushButton *Command3 = nullptr; // UI-View32 Setup
-    QLabel *Label2 = nullptr;        // hint line
+    QLabel *Label2 = nullptr; // hint line
 };
 
 // The menu item Setup: fills the dialog from the settings and shows it.

@@ -63,8 +63,7 @@ frmSplash::frmSplash(QWidget *parent)
 
     lblCompanyProduct = makeLabel("lblCompanyProduct", QStringLiteral("UI-View32"), 18, Frame1);
     lblProductName = makeLabel("lblProductName", QStringLiteral("UI-Guidepost"), 32.25, Frame1);
-    lblPlatform =
-        makeLabel("lblPlatform", QStringLiteral("Platform 95/98 et al"), 15.75, Frame1);
+    lblPlatform = makeLabel("lblPlatform", QStringLiteral("Platform 95/98 et al"), 15.75, Frame1);
     lblVersion = makeLabel("lblVersion", versionText(), 12, Frame1);
 
     Command1 = new QPushButton(QStringLiteral("OK"), Frame1);
@@ -124,7 +123,8 @@ bool frmSplash::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (event->type() == QEvent::MouseButtonRelease && watched == Frame1) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && Frame1->rect().contains(mouse->position().toPoint())) {
+        if (mouse->button() == Qt::LeftButton
+            && Frame1->rect().contains(mouse->position().toPoint())) {
             close();
             return true;
         }

@@ -71,18 +71,19 @@ void LoopbackWindow::sendMessage()
     p.source = from;
     p.destination = QStringLiteral("APRS");
     p.info = aprs::encodeMessage(station_.callsign(), text,
-                                 numbered_->isChecked() ? QString::number(nextNumber_++) : QString());
-    replies_->appendPlainText(QStringLiteral("%1  sent      %2")
-                                  .arg(QTime::currentTime().toString(Qt::ISODate),
-                                       QString::fromLatin1(toTnc2(p))));
+                                 numbered_->isChecked() ? QString::number(nextNumber_++)
+                                                        : QString());
+    replies_->appendPlainText(
+        QStringLiteral("%1  sent      %2")
+            .arg(QTime::currentTime().toString(Qt::ISODate), QString::fromLatin1(toTnc2(p))));
     port_.inject(p);
 }
 
 void LoopbackWindow::showTransmitted(const Packet &packet)
 {
-    replies_->appendPlainText(QStringLiteral("%1  received  %2")
-                                  .arg(QTime::currentTime().toString(Qt::ISODate),
-                                       QString::fromLatin1(toTnc2(packet))));
+    replies_->appendPlainText(
+        QStringLiteral("%1  received  %2")
+            .arg(QTime::currentTime().toString(Qt::ISODate), QString::fromLatin1(toTnc2(packet))));
     // Play the visitor's part: acknowledge what is addressed to it.
     const auto m = aprs::parseMessage(packet.info);
     const QString from = from_->text().trimmed().toUpper();

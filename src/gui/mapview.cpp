@@ -24,7 +24,7 @@ constexpr int barThickness = twips(255);
 constexpr int smallChange = twips(250);
 constexpr int largeChange = twips(500);
 constexpr double ringRadius = 20.0; // picture units
-constexpr int ringPen = 4;          // pixels
+constexpr int ringPen = 4; // pixels
 
 } // namespace
 

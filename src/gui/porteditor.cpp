@@ -37,8 +37,7 @@ const KindInfo kinds[] = {
      "stay the same when the adapter is plugged in elsewhere."},
     {"stdio", "Standard input and output",
      "TNC2 text lines on the program's standard input and output, for a pipe."},
-    {"loopback", "Loopback",
-     "Packets typed in the Loopback window; nothing goes on the air."},
+    {"loopback", "Loopback", "Packets typed in the Loopback window; nothing goes on the air."},
 };
 
 bool isKiss(const QString &kind)
@@ -80,13 +79,13 @@ QStringList serialDeviceCandidates(const QString &devRoot)
 {
     QStringList found;
     const QDir byId(QDir(devRoot).filePath(QStringLiteral("serial/by-id")));
-    for (const QString &name : byId.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot,
-                                              QDir::Name))
+    for (const QString &name :
+         byId.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
         found << byId.filePath(name);
     const QDir dev(devRoot);
     for (const QString &pattern : {QStringLiteral("ttyUSB*"), QStringLiteral("ttyACM*")})
-        for (const QString &name :
-             dev.entryList({pattern}, QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        for (const QString &name : dev.entryList(
+                 {pattern}, QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
             found << dev.filePath(name);
     return found;
 }

@@ -37,8 +37,8 @@ QVariant QtMapImageBackend::loadImage(const QString &path, QString *error)
         return {};
     }
     // Opaque 32-bit pixels draw fastest; keep alpha only where the file has it.
-    const QImage::Format format =
-        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                          : QImage::Format_RGB32;
     if (image.format() != format)
         image.convertTo(format);
     return QVariant::fromValue(image);

@@ -111,7 +111,8 @@ StationSetup::StationSetup(Runtime &runtime, GuidepostCore &core, Prompter &prom
     setModal(false);
 
     auto *station = new QGroupBox(QStringLiteral("Station"), this);
-    callsign_ = field(station, "stationCallsign", QStringLiteral("The callsign the station transmits as"));
+    callsign_ = field(station, "stationCallsign",
+                      QStringLiteral("The callsign the station transmits as"));
     latitude_ = field(station, "stationLatitude", QStringLiteral("Example 5241.00N"));
     longitude_ = field(station, "stationLongitude", QStringLiteral("Example 00230.00W"));
     auto *pointer = new QPushButton(QStringLiteral("Take from the map pointer"), station);
@@ -126,7 +127,8 @@ StationSetup::StationSetup(Runtime &runtime, GuidepostCore &core, Prompter &prom
     position->addWidget(latitude_);
     position->addWidget(longitude_);
     position->addWidget(pointer);
-    path_ = field(station, "stationPath", QStringLiteral("Digipeater path, for example WIDE1-1,WIDE2-1"));
+    path_ = field(station, "stationPath",
+                  QStringLiteral("Digipeater path, for example WIDE1-1,WIDE2-1"));
     auto *stationForm = new QFormLayout(station);
     stationForm->addRow(QStringLiteral("Callsign"), callsign_);
     stationForm->addRow(QStringLiteral("Position"), position);
@@ -161,13 +163,15 @@ StationSetup::StationSetup(Runtime &runtime, GuidepostCore &core, Prompter &prom
     auto *aprsIs = new QGroupBox(QStringLiteral("APRS-IS"), this);
     passcode_ = field(aprsIs, "aprsIsPasscode", QStringLiteral("The passcode for your callsign"));
     passcode_->setEchoMode(QLineEdit::Password);
-    filter_ = field(aprsIs, "aprsIsFilter", QStringLiteral("Server filter, for example r/52.68/-2.5/50"));
+    filter_ = field(aprsIs, "aprsIsFilter",
+                    QStringLiteral("Server filter, for example r/52.68/-2.5/50"));
     auto *aprsIsForm = new QFormLayout(aprsIs);
     aprsIsForm->addRow(QStringLiteral("Passcode"), passcode_);
     aprsIsForm->addRow(QStringLiteral("Filter"), filter_);
 
     auto *mapBox = new QGroupBox(QStringLiteral("Map"), this);
-    mapFile_ = field(mapBox, "mapFile", QStringLiteral("The map image; its calibration file lies beside it"));
+    mapFile_ = field(mapBox, "mapFile",
+                     QStringLiteral("The map image; its calibration file lies beside it"));
     mapFile_->setMinimumWidth(em * 16);
     auto *browse = new QPushButton(QStringLiteral("Choose..."), mapBox);
     browse->setObjectName(QStringLiteral("mapBrowse"));
@@ -177,12 +181,14 @@ StationSetup::StationSetup(Runtime &runtime, GuidepostCore &core, Prompter &prom
     auto *mapForm = new QFormLayout;
     mapForm->addRow(QStringLiteral("Image"), fileRow);
     const char *calNames[] = {"calTopLat", "calLeftLon", "calBottomLat", "calRightLon", "calTitle"};
-    const QString calLabels[] = {QStringLiteral("Top left latitude"), QStringLiteral("Top left longitude"),
+    const QString calLabels[] = {QStringLiteral("Top left latitude"),
+                                 QStringLiteral("Top left longitude"),
                                  QStringLiteral("Bottom right latitude"),
                                  QStringLiteral("Bottom right longitude"), QStringLiteral("Title")};
-    const QString calTips[] = {QStringLiteral("Example 52.41.00N"), QStringLiteral("Example 002.30.00W"),
-                               QStringLiteral("Example 52.00.00N"), QStringLiteral("Example 001.00.00W"),
-                               QStringLiteral("Shown in the main window's caption")};
+    const QString calTips[] = {
+        QStringLiteral("Example 52.41.00N"), QStringLiteral("Example 002.30.00W"),
+        QStringLiteral("Example 52.00.00N"), QStringLiteral("Example 001.00.00W"),
+        QStringLiteral("Shown in the main window's caption")};
     for (int i = 0; i < 5; ++i) {
         calibration_ << field(mapBox, calNames[i], calTips[i]);
         mapForm->addRow(calLabels[i], calibration_.last());
@@ -200,7 +206,8 @@ StationSetup::StationSetup(Runtime &runtime, GuidepostCore &core, Prompter &prom
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("stationOk"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("stationCancel"));
     // A click on OK while a field is being edited acts at once, as Enter does.
-    for (QPushButton *b : {buttons->button(QDialogButtonBox::Ok), buttons->button(QDialogButtonBox::Cancel)})
+    for (QPushButton *b :
+         {buttons->button(QDialogButtonBox::Ok), buttons->button(QDialogButtonBox::Cancel)})
         b->setFocusPolicy(Qt::TabFocus);
 
     auto *layout = new QVBoxLayout(this);
@@ -301,13 +308,12 @@ void StationSetup::takePointerClicked()
 void StationSetup::openPortEditor(int row)
 {
     const bool adding = row < 0;
-    auto *editor = new PortEditor(prompter_, adding ? QStringLiteral("Add a port")
-                                                    : QStringLiteral("Edit the port"),
-                                  this);
+    auto *editor = new PortEditor(
+        prompter_, adding ? QStringLiteral("Add a port") : QStringLiteral("Edit the port"), this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
-    const QString current = adding ? QStringLiteral("kiss-tcp:127.0.0.1:%1")
-                                         .arg(PortEditor::kissTcpDefaultPort)
-                                   : ports_->item(row)->text();
+    const QString current
+        = adding ? QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(PortEditor::kissTcpDefaultPort)
+                 : ports_->item(row)->text();
     if (!editor->setDescription(current))
         prompter_.tell(QStringLiteral("The %1\nChoose its kind and fields anew.")
                            .arg(portDescriptionProblem(current)));
@@ -369,8 +375,8 @@ void StationSetup::okClicked()
     QStringList cal;
     for (QLineEdit *e : std::as_const(calibration_))
         cal << e->text().trimmed();
-    const bool calChanged = cal != loadedCalibration_ && !(loadedCalibration_.isEmpty()
-                                                           && cal.join(QString()).isEmpty());
+    const bool calChanged = cal != loadedCalibration_
+                            && !(loadedCalibration_.isEmpty() && cal.join(QString()).isEmpty());
 
     QString problem = stationSettingsProblem(s);
     if (problem.isEmpty() && calChanged)
@@ -388,12 +394,14 @@ void StationSetup::okClicked()
         text += '"' + cal.at(4).toLatin1() + "\"\r\n";
         const QString calFile = mapInfoFileName(s.mapFile);
         if (QString why; !writeFileAtomically(calFile, text, &why)) {
-            prompter_.tell(messageForStation(QStringLiteral("Cannot write %1: %2").arg(calFile, why)));
+            prompter_.tell(
+                messageForStation(QStringLiteral("Cannot write %1: %2").arg(calFile, why)));
             return;
         }
     }
     const bool mapChangedOnDisk = calChanged;
-    const QString oldMap = runtime_.station().map() ? runtime_.station().map()->mapFile() : QString();
+    const QString oldMap = runtime_.station().map() ? runtime_.station().map()->mapFile()
+                                                    : QString();
     QString why;
     if (!applyStationSettings(runtime_, core_, s, &why)) {
         prompter_.tell(messageForStation(why));

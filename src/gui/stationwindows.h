@@ -44,7 +44,8 @@ private:
 // Shows window and brings it forward, out of its minimised state too.
 void bringForward(QWidget *window);
 
-StationWindowSet *setUpStationWindows(Form1 &form, Station &station, TrafficWindow *traffic = nullptr);
+StationWindowSet *setUpStationWindows(Form1 &form, Station &station,
+                                      TrafficWindow *traffic = nullptr);
 
 // The station's windows of the running program, following restarts.
 void setUpStationWindows(Form1 &form, Runtime &runtime, TrafficWindow *traffic);

@@ -39,9 +39,9 @@ void TrafficWindow::setStation(Station &station)
     for (const auto &c : std::as_const(connections_))
         disconnect(c);
     station_ = &station;
-    connections_ = {connect(&station, &Station::traffic, this, &TrafficWindow::appendLine),
-                    connect(&station, &Station::portStateChanged, this,
-                            &TrafficWindow::showPortState)};
+    connections_ = {
+        connect(&station, &Station::traffic, this, &TrafficWindow::appendLine),
+        connect(&station, &Station::portStateChanged, this, &TrafficWindow::showPortState)};
     showPortState(0, QString());
 }
 
@@ -70,7 +70,8 @@ void TrafficWindow::showPortState(int, const QString &)
 {
     QStringList lines;
     for (StationPort *p : station_->ports())
-        lines << QStringLiteral("Port %1 %2: %3").arg(p->number()).arg(p->description(), p->state());
+        lines
+            << QStringLiteral("Port %1 %2: %3").arg(p->number()).arg(p->description(), p->state());
     ports_->setText(lines.join(u'\n'));
 }
 

@@ -17,9 +17,10 @@ constexpr int twips(int t)
 
 // The frame of the program's fixed dialogs: a title and a close box, no
 // minimise or maximise buttons.
-inline constexpr Qt::WindowFlags fixedDialogFlags =
-    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+inline constexpr Qt::WindowFlags fixedDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint
+                                                    | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                                    | Qt::WindowCloseButtonHint
+                                                    | Qt::MSWindowsFixedSizeDialogHint;
 
 inline void centreOnScreen(QWidget *w)
 {

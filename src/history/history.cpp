@@ -33,7 +33,8 @@ QString sqlError(const QSqlQuery &q)
 
 History::History(QObject *parent)
     : QObject(parent)
-    , connection_(QStringLiteral("guidepost-history-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+    , connection_(
+          QStringLiteral("guidepost-history-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
 {
     flushTimer_.setInterval(flushIntervalMs);
     connect(&flushTimer_, &QTimer::timeout, this, &History::flush);
@@ -84,24 +85,28 @@ bool History::open(const QString &path, int keepDays)
     db.setDatabaseName(path);
     // Another process holding a lock waits a little, not forever.
     // A "file:" URI may carry SQLite's own options (mode=ro, ...).
-    db.setConnectOptions(path.startsWith(QLatin1String("file:"))
-                             ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(busyTimeoutMs)
-                             : QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    db.setConnectOptions(
+        path.startsWith(QLatin1String("file:"))
+            ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(busyTimeoutMs)
+            : QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
     if (!db.open())
-        return fail(QStringLiteral("No history: cannot open %1: %2").arg(path, db.lastError().text()),
-                    true);
+        return fail(
+            QStringLiteral("No history: cannot open %1: %2").arg(path, db.lastError().text()),
+            true);
     QSqlQuery q(db);
     const char *steps[] = {
         "PRAGMA quick_check",
         "PRAGMA journal_mode=WAL",
         "PRAGMA synchronous=NORMAL",
         "CREATE TABLE IF NOT EXISTS packets (id INTEGER PRIMARY KEY, t INTEGER NOT NULL, "
-        "port INTEGER NOT NULL, tx INTEGER NOT NULL, source TEXT NOT NULL, addressee TEXT NOT NULL, "
+        "port INTEGER NOT NULL, tx INTEGER NOT NULL, source TEXT NOT NULL, addressee TEXT NOT "
+        "NULL, "
         "text TEXT NOT NULL)",
         "CREATE INDEX IF NOT EXISTS packets_t ON packets(t)",
         "CREATE INDEX IF NOT EXISTS packets_source ON packets(source)",
         "CREATE TABLE IF NOT EXISTS queries (id INTEGER PRIMARY KEY, t INTEGER NOT NULL, "
-        "sender TEXT NOT NULL, command TEXT NOT NULL, objects INTEGER NOT NULL, names TEXT NOT NULL)",
+        "sender TEXT NOT NULL, command TEXT NOT NULL, objects INTEGER NOT NULL, names TEXT NOT "
+        "NULL)",
         "CREATE INDEX IF NOT EXISTS queries_t ON queries(t)",
     };
     for (const char *s : steps) {
@@ -265,7 +270,8 @@ void History::pruneInSteps()
 {
     if (!open_)
         return;
-    const qint64 before = QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() - qint64(keepDays_) * dayMs;
+    const qint64 before = QDateTime::currentDateTimeUtc().toMSecsSinceEpoch()
+                          - qint64(keepDays_) * dayMs;
     if (pruneStep(before, pruneChunk) > 0)
         QTimer::singleShot(0, this, &History::pruneInSteps);
 }
@@ -371,7 +377,8 @@ int History::stationsHeard(const QDateTime &since)
     if (!open_)
         return 0;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.prepare(QStringLiteral("SELECT count(DISTINCT upper(source)) FROM packets WHERE tx = 0 AND t >= ?"));
+    q.prepare(QStringLiteral(
+        "SELECT count(DISTINCT upper(source)) FROM packets WHERE tx = 0 AND t >= ?"));
     q.bindValue(0, since.toMSecsSinceEpoch());
     if (!q.exec() || !q.next()) {
         fail(QStringLiteral("History not read: %1").arg(sqlError(q)), false);

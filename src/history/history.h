@@ -25,7 +25,7 @@ struct PacketRecord
     bool transmitted = false;
     QString source;
     QString addressee; // the message's addressee, empty for other packets
-    QString text;      // the TNC2 line
+    QString text; // the TNC2 line
 };
 
 struct QueryRecord

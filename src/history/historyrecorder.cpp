@@ -56,23 +56,24 @@ void HistoryRecorder::watchAddOn(UivAddOn *addOn)
 {
     if (!addOn)
         return;
-    connect(addOn, &UivAddOn::NotifyRemoteCommand, this,
-            [this](QString &callsign, QString &, QString &, qint16 &, QString &, QString &text,
-                   bool &done) {
-                if (!done)
-                    return;
-                QueryRecord q;
-                q.time = QDateTime::currentDateTimeUtc();
-                q.sender = callsign;
-                q.command = trimSpaces(text).toUpper().left(20);
-                q.objects = objectsSinceReceived_;
-                objectsSinceReceived_.clear();
-                ++queries_[q.command];
-                if (history_)
-                    history_->addQuery(q);
-                Q_EMIT queryRecorded(q);
-            },
-            Qt::DirectConnection);
+    connect(
+        addOn, &UivAddOn::NotifyRemoteCommand, this,
+        [this](QString &callsign, QString &, QString &, qint16 &, QString &, QString &text,
+               bool &done) {
+            if (!done)
+                return;
+            QueryRecord q;
+            q.time = QDateTime::currentDateTimeUtc();
+            q.sender = callsign;
+            q.command = trimSpaces(text).toUpper().left(20);
+            q.objects = objectsSinceReceived_;
+            objectsSinceReceived_.clear();
+            ++queries_[q.command];
+            if (history_)
+                history_->addQuery(q);
+            Q_EMIT queryRecorded(q);
+        },
+        Qt::DirectConnection);
 }
 
 QList<PacketRecord> HistoryRecorder::recent(int limit, const QString &callsign) const

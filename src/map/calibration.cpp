@@ -65,8 +65,7 @@ QStringList readValues(const QString &text, int count)
             while (i < n && !atDelimiter(i))
                 ++i;
             value = text.mid(start, i - start);
-            while (!value.isEmpty()
-                   && (isBlank(value.back()) || value.back() == QLatin1Char('\r')))
+            while (!value.isEmpty() && (isBlank(value.back()) || value.back() == QLatin1Char('\r')))
                 value.chop(1);
         }
         if (i < n)
@@ -114,8 +113,8 @@ bool loadMapInfo(MapState &map, const QString &mapFileName)
     if (values.size() >= 5)
         map.mapTitle = values.at(4);
     if (!readOk || values.size() < 5) {
-        qCWarning(lcMap).noquote() << "Calibration file" << path << "holds" << values.size()
-                                   << "of its five values";
+        qCWarning(lcMap).noquote()
+            << "Calibration file" << path << "holds" << values.size() << "of its five values";
         return false;
     }
 

@@ -27,10 +27,10 @@ void computeMapScale(MapState &map);
 // What the host handed over for a map refresh.
 struct MapGrab
 {
-    qint32 extentWidth = 0;  // picture units across, as the host reports them
+    qint32 extentWidth = 0; // picture units across, as the host reports them
     qint32 extentHeight = 0; // picture units down
-    bool copied = false;     // false: the refresh ends here
-    QVariant image;          // the handed-over image (a QImage in the windows program)
+    bool copied = false; // false: the refresh ends here
+    QVariant image; // the handed-over image (a QImage in the windows program)
 };
 
 // Asks the host for its map's extent and image; the handover is released

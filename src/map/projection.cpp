@@ -42,8 +42,7 @@ std::optional<QPoint> projectObject(const MapState &map, const QString &latText,
                                     const QString &lonText)
 {
     const qint32 y = convertLatORLontoXY(latText, map.latPerUnit, map.topLat, map.bottomLat, true);
-    const qint32 x =
-        convertLatORLontoXY(lonText, map.lonPerUnit, map.leftLon, map.rightLon, false);
+    const qint32 x = convertLatORLontoXY(lonText, map.lonPerUnit, map.leftLon, map.rightLon, false);
     if (x == -1 || y == -1)
         return std::nullopt;
     return QPoint(x, y);
@@ -60,8 +59,8 @@ PointerReadout pointerReadout(const MapState &map, float x, float y)
     r.pointerLon = double(map.leftLon) - xOffset;
     r.pointerLat = double(map.topLat) - yOffset;
     r.caption = QStringLiteral("UI-Guidepost - ") + map.mapTitle + QStringLiteral(" - ")
-        + QStringLiteral("Lat ") + convertDecimaltoLatORLon(r.pointerLat, true, true)
-        + QStringLiteral(" Long ") + convertDecimaltoLatORLon(r.pointerLon, false, true);
+                + QStringLiteral("Lat ") + convertDecimaltoLatORLon(r.pointerLat, true, true)
+                + QStringLiteral(" Long ") + convertDecimaltoLatORLon(r.pointerLon, false, true);
     r.pointerLatText = convertDecimaltoLatORLon(r.pointerLat, true, false);
     r.pointerLonText = convertDecimaltoLatORLon(r.pointerLon, false, false);
     return r;

@@ -24,7 +24,10 @@ const QString objectFileName = QStringLiteral("guidepost.obj");
 class FieldReader
 {
 public:
-    explicit FieldReader(QString text) : text_(std::move(text)) {}
+    explicit FieldReader(QString text)
+        : text_(std::move(text))
+    {
+    }
 
     bool next(QString &field)
     {
@@ -118,7 +121,10 @@ QString quoted(const QString &field)
 
 } // namespace
 
-ObjectStore::ObjectStore(QObject *parent) : QObject(parent) {}
+ObjectStore::ObjectStore(QObject *parent)
+    : QObject(parent)
+{
+}
 
 ObjectStore::~ObjectStore() = default;
 
@@ -192,8 +198,7 @@ QString ObjectStore::objectFilePath(const QString &applicationDir) const
     return found.isEmpty() ? QDir(applicationDir).filePath(objectFileName) : found;
 }
 
-bool ObjectStore::loadObjects(const QString &applicationDir, QString *error,
-                              QStringList *warnings)
+bool ObjectStore::loadObjects(const QString &applicationDir, QString *error, QStringList *warnings)
 {
     objectCount_ = 0;
     loadedFrom_.clear();
@@ -322,7 +327,7 @@ QByteArray ObjectStore::objectFileBytes() const
     for (int i = 0; i < objectCount_; ++i) {
         const InfoObject &o = objects_[std::size_t(i)];
         out += quoted(o.name) + QLatin1Char(',') + quoted(o.text) + QLatin1Char(',')
-            + quoted(o.latText) + QLatin1Char(',') + quoted(o.lonText) + QLatin1String("\r\n");
+               + quoted(o.latText) + QLatin1Char(',') + quoted(o.lonText) + QLatin1String("\r\n");
     }
     // Back in the encoding the file was read in; a new file is UTF-8.
     return encodeFile(out, encodingForWriting(out, fileEncoding_));

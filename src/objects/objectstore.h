@@ -15,8 +15,8 @@ namespace guidepost {
 
 struct InfoObject
 {
-    QString name;    // command name
-    QString text;    // info text
+    QString name; // command name
+    QString text; // info text
     QString latText; // APRS latitude text, "5241.00N"
     QString lonText; // APRS longitude text, "00230.00W"
     double decimalLat = 0.0;
@@ -63,8 +63,8 @@ public:
     // Empties the store and reads the object file of the program folder
     // (any letter case). A missing file gives an empty store silently.
     // warnings receives what was left out (entries past 2001, a short last
-    // entry, info texts cut to 500 bytes). A file that exists but cannot be read fails, and the store then
-    // refuses to save over it for the rest of the run.
+    // entry, info texts cut to 500 bytes). A file that exists but cannot be read fails, and the
+    // store then refuses to save over it for the rest of the run.
     bool loadObjects(const QString &applicationDir, QString *error = nullptr,
                      QStringList *warnings = nullptr);
     // The reading of loadObjects over the file's bytes; path names the file

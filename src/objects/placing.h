@@ -11,9 +11,9 @@ class Prompter;
 struct MapState;
 
 enum class PlaceOutcome {
-    Placed,    // appended at the end of the store and saved; the map is redrawn next
+    Placed, // appended at the end of the store and saved; the map is redrawn next
     Cancelled, // an empty name: nothing said, nothing changed
-    Rejected,  // a message told why; nothing changed
+    Rejected, // a message told why; nothing changed
 };
 
 // The left-button release on the map: asks for the command name and the info

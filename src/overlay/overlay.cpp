@@ -64,7 +64,7 @@ QByteArray overlayFileBytes(const ObjectStore &store)
         out += (name + QLatin1Char('!') + trimSpaces(o.latText) + QLatin1Char('/')
                 + trimSpaces(o.lonText) + QStringLiteral("-UI-Guidepost Created"))
                    .toUtf8()
-            + crlf;
+               + crlf;
         out += (name + QLatin1Char('>')).toUtf8() + crlf;
     }
     return out;
@@ -73,8 +73,7 @@ QByteArray overlayFileBytes(const ObjectStore &store)
 QString overlayFileNameProblem(const QString &name)
 {
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-        || name == QLatin1String(".") || name == QLatin1String("..")
-        || name.contains(QChar(0))) {
+        || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QChar(0))) {
         return QStringLiteral("The overlay file name must be a plain file name without a folder: "
                               "\"%1\" is not accepted. The file is always written into the "
                               "overlay folder.")
@@ -83,13 +82,11 @@ QString overlayFileNameProblem(const QString &name)
     return {};
 }
 
-QString exportOverlayFile(const ObjectStore &store, const HostLocator &locator,
-                          Prompter &prompter)
+QString exportOverlayFile(const ObjectStore &store, const HostLocator &locator, Prompter &prompter)
 {
-    const QString answer =
-        trimSpaces(prompter.ask(QStringLiteral("Overlay Export FileName"),
-                                QStringLiteral("Specify Overlay FileName"),
-                                QStringLiteral("expGuidepost.pos")));
+    const QString answer = trimSpaces(prompter.ask(QStringLiteral("Overlay Export FileName"),
+                                                   QStringLiteral("Specify Overlay FileName"),
+                                                   QStringLiteral("expGuidepost.pos")));
     if (answer.isEmpty())
         return {};
     if (const QString problem = overlayFileNameProblem(answer); !problem.isEmpty()) {
@@ -107,8 +104,8 @@ QString exportOverlayFile(const ObjectStore &store, const HostLocator &locator,
     QString error;
     if (!writeFileAtomically(path, overlayFileBytes(store), &error)) {
         qCWarning(lcOverlay).noquote() << "overlay not written:" << path << error;
-        prompter.tell(QStringLiteral("Overlay File Could Not Be Created At\n%1\n%2")
-                          .arg(path, error));
+        prompter.tell(
+            QStringLiteral("Overlay File Could Not Be Created At\n%1\n%2").arg(path, error));
         return {};
     }
     prompter.tell(QStringLiteral("Overlay File Has Been Created At\n") + path);
@@ -135,8 +132,8 @@ void finishMessage(ImportResult &r, const QString &shownName)
         const QString where = r.stoppedAtLine > 0
                                   ? QStringLiteral("at line %1").arg(r.stoppedAtLine)
                                   : QStringLiteral("before its first line");
-        message += QStringLiteral("The import of %1 stopped %2: %3.\n")
-                       .arg(shownName, where, r.reason);
+        message
+            += QStringLiteral("The import of %1 stopped %2: %3.\n").arg(shownName, where, r.reason);
         qCWarning(lcOverlay).noquote()
             << "import of" << shownName << "stopped" << where << r.reason;
     }
@@ -151,7 +148,8 @@ ImportResult importOverlayFile(ObjectStore &store, const QString &filename)
     QFile file(filename);
     if (!file.open(QIODevice::ReadOnly)) {
         ImportResult r;
-        stopImport(r, 0, QStringLiteral("the file could not be opened (%1)").arg(file.errorString()));
+        stopImport(r, 0,
+                   QStringLiteral("the file could not be opened (%1)").arg(file.errorString()));
         finishMessage(r, shownName);
         return r;
     }
@@ -198,8 +196,9 @@ ImportResult importOverlayBytes(ObjectStore &store, const QByteArray &bytes,
             break;
         }
         if (store.count() + found.size() >= ObjectStore::capacity) {
-            stopImport(r, lineNumber, QStringLiteral("the object store is full (%1 objects)")
-                                          .arg(ObjectStore::capacity));
+            stopImport(
+                r, lineNumber,
+                QStringLiteral("the object store is full (%1 objects)").arg(ObjectStore::capacity));
             break;
         }
         const QString name = L.left(bang);

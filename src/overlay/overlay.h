@@ -30,16 +30,15 @@ QString overlayFileNameProblem(const QString &name);
 
 // Asks for the file name, writes the file whole and tells the outcome.
 // Returns the path written, or an empty text.
-QString exportOverlayFile(const ObjectStore &store, const HostLocator &locator,
-                          Prompter &prompter);
+QString exportOverlayFile(const ObjectStore &store, const HostLocator &locator, Prompter &prompter);
 
 struct ImportResult
 {
     int imported = 0;
     bool complete = true; // false when the import stopped before the file's end
     int stoppedAtLine = 0; // 1-based line where it stopped, 0 when it could not read
-    QString reason;        // why it stopped
-    QString message;       // what the operator is told
+    QString reason; // why it stopped
+    QString message; // what the operator is told
 };
 
 // Appends the objects of the overlay file whose names are not in the store;

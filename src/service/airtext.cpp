@@ -31,8 +31,8 @@ const QRegularExpression &extensionStart()
 // position digits). The space goes after "/A=" and after the DAO's first "!".
 const QRegularExpression &extensionAnywhere()
 {
-    static const QRegularExpression re(QStringLiteral(
-        "/A=[-0-9]|!(?:[A-Z][0-9 ][0-9 ]|[a-z][!-{ ][!-{ ]|T[0-9 B][0-9 ])!"));
+    static const QRegularExpression re(
+        QStringLiteral("/A=[-0-9]|!(?:[A-Z][0-9 ][0-9 ]|[a-z][!-{ ][!-{ ]|T[0-9 B][0-9 ])!"));
     return re;
 }
 

@@ -45,7 +45,8 @@ bool InfoService::plotObject(const QString &name, float latitude, float longitud
     o.setFlagA(true);
     if (host_.mUivPlot->PlotObject(o))
         return true;
-    qCWarning(lcService).noquote() << QStringLiteral("The host did not transmit the object %1").arg(name);
+    qCWarning(lcService).noquote()
+        << QStringLiteral("The host did not transmit the object %1").arg(name);
     return false;
 }
 
@@ -58,7 +59,8 @@ bool InfoService::killObject(const QString &name)
     QString n = onAirName(name); // the host takes it by reference; the list keeps its own
     if (host_.mUivPlot->KillObject(n, 0))
         return true;
-    qCWarning(lcService).noquote() << QStringLiteral("The host did not withdraw the object %1").arg(name);
+    qCWarning(lcService).noquote()
+        << QStringLiteral("The host did not withdraw the object %1").arg(name);
     return false;
 }
 

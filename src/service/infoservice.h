@@ -36,11 +36,11 @@ public:
 
     // Messages to the station (NotifyRemoteCommand).
     void mUIV_NotifyRemoteCommand(QString &strCallsign, QString &strEffectiveDigiPath,
-                                  QString &strReturnDigiPath, qint16 &intPort,
-                                  QString &strMessType, QString &strText, bool &blnDoneIt);
+                                  QString &strReturnDigiPath, qint16 &intPort, QString &strMessType,
+                                  QString &strText, bool &blnDoneIt);
     void handleMessage(const QString &strCallsign, const QString &strEffectiveDigiPath,
-                       const QString &strReturnDigiPath, qint16 intPort,
-                       const QString &strMessType, const QString &strText, bool &blnDoneIt);
+                       const QString &strReturnDigiPath, qint16 intPort, const QString &strMessType,
+                       const QString &strText, bool &blnDoneIt);
     void answerQuery(const QString &message, bool &blnDoneIt);
     void buildCommandList();
     static QString removeLast2Digits(const QString &stringToParse);

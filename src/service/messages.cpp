@@ -65,15 +65,15 @@ void InfoService::mUIV_NotifyRemoteCommand(QString &strCallsign, QString &strEff
 
 void InfoService::handleMessage(const QString &strCallsign, const QString &strEffectiveDigiPath,
                                 const QString &strReturnDigiPath, qint16 intPort,
-                                const QString &strMessType, const QString &strText,
-                                bool &blnDoneIt)
+                                const QString &strMessType, const QString &strText, bool &blnDoneIt)
 {
     Q_UNUSED(strEffectiveDigiPath);
     const QString upper = strText.toUpper();
     const QString message = trimSpacesView(upper).toString();
 
     requestCallsign = strCallsign;
-    requestReturnDigiPath = strReturnDigiPath.isEmpty() ? settings_.DEFAULT_PATH : strReturnDigiPath;
+    requestReturnDigiPath = strReturnDigiPath.isEmpty() ? settings_.DEFAULT_PATH
+                                                        : strReturnDigiPath;
     requestPort = intPort;
     requestMessType = strMessType;
 
@@ -121,8 +121,8 @@ void InfoService::answerQuery(const QString &message, bool &blnDoneIt)
         blnDoneIt = true;
     } else if (message == QLatin1StringView("?TIME") || message == QLatin1StringView("?DATE")) {
         const QDateTime now = clock();
-        sendMessage(locale.toString(now.time(), timeFormatWithoutZone(locale)) + QStringLiteral("    ")
-                    + locale.toString(now.date(), QLocale::ShortFormat));
+        sendMessage(locale.toString(now.time(), timeFormatWithoutZone(locale))
+                    + QStringLiteral("    ") + locale.toString(now.date(), QLocale::ShortFormat));
         blnDoneIt = true;
     }
 }

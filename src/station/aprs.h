@@ -18,9 +18,9 @@ struct Message
 {
     enum class Kind { Text, Ack, Rej };
     Kind kind = Kind::Text;
-    QString addressee;   // trimmed
-    QString text;        // Text only
-    QString number;      // the message number, or for Ack/Rej the number acknowledged
+    QString addressee; // trimmed
+    QString text; // Text only
+    QString number; // the message number, or for Ack/Rej the number acknowledged
     bool replyAck = false; // the sender speaks reply-ack ("{MM}" or "{MM}AA")
     QString ackedNumber; // AA of "{MM}AA": one of our messages acknowledged in passing
 

@@ -71,8 +71,7 @@ QByteArray AprsIsPort::loginLine(const QString &callsign, const QString &passcod
 {
     QByteArray line = "user " + callsign.toLatin1() + " pass "
                       + (passcode.isEmpty() ? QByteArray("-1") : passcode.toLatin1())
-                      + " vers UI-Guidepost "
-                      + QByteArray::number(GUIDEPOST_VERSION_MAJOR) + '.'
+                      + " vers UI-Guidepost " + QByteArray::number(GUIDEPOST_VERSION_MAJOR) + '.'
                       + QByteArray::number(GUIDEPOST_VERSION_MINOR) + '.'
                       + QByteArray::number(GUIDEPOST_VERSION_PATCH);
     if (!filter.isEmpty())
@@ -114,8 +113,8 @@ void AprsIsPort::readLines()
     for (const QByteArray &l : reader_.feed(socket_.readAll()))
         line(l);
     if (reader_.dropped() != droppedBefore)
-        qCWarning(lcStationAprsIs) << "Port" << number() << "dropped a line longer than" << maxLine
-                                   << "bytes";
+        qCWarning(lcStationAprsIs)
+            << "Port" << number() << "dropped a line longer than" << maxLine << "bytes";
 }
 
 void AprsIsPort::line(const QByteArray &line)
@@ -144,11 +143,12 @@ void AprsIsPort::loginReply(const QByteArray &line)
     loginLimit_.stop();
     loggedIn_ = true;
     verified_ = words.value(3).startsWith("verified");
-    connectionUp(verified_ ? QStringLiteral("logged in to %1:%2 as %3").arg(host_).arg(port_).arg(callsign_)
-                           : QStringLiteral("logged in to %1:%2 unverified: receive only "
-                                            "(set PASSCODE= in [APRS-IS])")
-                                 .arg(host_)
-                                 .arg(port_));
+    connectionUp(
+        verified_ ? QStringLiteral("logged in to %1:%2 as %3").arg(host_).arg(port_).arg(callsign_)
+                  : QStringLiteral("logged in to %1:%2 unverified: receive only "
+                                   "(set PASSCODE= in [APRS-IS])")
+                        .arg(host_)
+                        .arg(port_));
 }
 
 Packet AprsIsPort::adapt(const Packet &packet) const

@@ -55,8 +55,9 @@ void HandOver::receive(int port, const Packet &packet, const aprs::Message &m)
     handedOver_.insert(key, now + (m.numbered() ? numberedMemoryMs : unnumberedMemoryMs));
     QString why;
     if (!guard_.admit(sender, &why)) {
-        qCInfo(lcStation).noquote() << QStringLiteral("Loop guard: message \"%1\" from %2 acked, not answered: %3")
-                                           .arg(printableText(m.text), sender, why);
+        qCInfo(lcStation).noquote()
+            << QStringLiteral("Loop guard: message \"%1\" from %2 acked, not answered: %3")
+                   .arg(printableText(m.text), sender, why);
         return;
     }
     deliver_(port, packet, m.text, back);

@@ -41,7 +41,8 @@ std::optional<Packet> screenHeard(int port, Packet packet, const QString &ownCal
         return std::nullopt; // our own packet, heard again through a digipeater
     if (!isHeardPathElement(packet.destination)) {
         qCInfo(lcStation).noquote()
-            << QStringLiteral("Port %1: packet from %2 to %3 passed over: the destination is no address")
+            << QStringLiteral(
+                   "Port %1: packet from %2 to %3 passed over: the destination is no address")
                    .arg(port)
                    .arg(packet.source, printableText(packet.destination).left(40));
         return std::nullopt;

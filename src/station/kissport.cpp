@@ -47,9 +47,9 @@ void KissPortBase::bytesIn(const QByteArray &bytes)
         if (auto p = ax25::decodeUiFrame(f.data)) {
             p->channel = f.channel;
             Q_EMIT received(*p);
-        }
-        else
-            qCDebug(lcStationKiss) << "Port" << number() << "ignored a frame that is no APRS UI frame";
+        } else
+            qCDebug(lcStationKiss)
+                << "Port" << number() << "ignored a frame that is no APRS UI frame";
     }
 }
 
@@ -75,7 +75,8 @@ KissTcpPort::KissTcpPort(int number, const QString &host, quint16 port, QObject 
     connect(&socket_, &QTcpSocket::disconnected, this,
             [this] { linkLost(QStringLiteral("connection to %1:%2 lost").arg(host_).arg(port_)); });
     connect(&socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-        const QString why = QStringLiteral("%1:%2: %3").arg(host_).arg(port_).arg(socket_.errorString());
+        const QString why
+            = QStringLiteral("%1:%2: %3").arg(host_).arg(port_).arg(socket_.errorString());
         socket_.abort();
         linkLost(why);
     });
@@ -145,9 +146,10 @@ void KissSerialPort::connectNow()
     if (!serial_.open(QIODevice::ReadWrite))
         return; // errorOccurred schedules the next attempt
     resetDecoder();
-    connectionUp(transmitBlock().isEmpty()
-                     ? QStringLiteral("open at %1 baud").arg(baud_)
-                     : QStringLiteral("open at %1 baud, receive only: %2").arg(baud_).arg(transmitBlock()));
+    connectionUp(
+        transmitBlock().isEmpty()
+            ? QStringLiteral("open at %1 baud").arg(baud_)
+            : QStringLiteral("open at %1 baud, receive only: %2").arg(baud_).arg(transmitBlock()));
 }
 
 #endif

@@ -22,8 +22,8 @@ bool LoopbackPort::transmit(const Packet &packet)
 
 void LoopbackPort::inject(const Packet &packet)
 {
-    QMetaObject::invokeMethod(this, [this, packet] { Q_EMIT received(packet); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, packet] { Q_EMIT received(packet); }, Qt::QueuedConnection);
 }
 
 void LoopbackPort::injectNow(const Packet &packet)

@@ -18,9 +18,9 @@ class LoopGuard
 public:
     struct Limits
     {
-        int answers = 12;       // messages of one sender handed over per window; 0: no budget
+        int answers = 12; // messages of one sender handed over per window; 0: no budget
         int windowSeconds = 120;
-        int quickSeconds = 5;   // a message this soon after its sender's ack is an answer; 0: off
+        int quickSeconds = 5; // a message this soon after its sender's ack is an answer; 0: off
     };
 
     explicit LoopGuard(StationClock clock);

@@ -42,8 +42,7 @@ QString MessageQueue::normalCallsign(const QString &callsign)
     return u;
 }
 
-bool MessageQueue::send(const QString &callsign, const QString &path, int port,
-                        const QString &text)
+bool MessageQueue::send(const QString &callsign, const QString &path, int port, const QString &text)
 {
     const QString to = callsign.trimmed().toUpper();
     if (to.isEmpty())
@@ -173,8 +172,9 @@ void MessageQueue::pump(const QString &key, Peer &p, bool unbounded)
         (p.acks ? waitingAcking_ : waitingSilent_).erase(m.order);
         m.number = nextMessageNumber();
         const QString number = numberText(m.number);
-        m.info = p.replyAck ? aprs::encodeMessage(m.addressee, m.text, number, true, p.replyAckNumber)
-                            : aprs::encodeMessage(m.addressee, m.text, number);
+        m.info = p.replyAck
+                     ? aprs::encodeMessage(m.addressee, m.text, number, true, p.replyAckNumber)
+                     : aprs::encodeMessage(m.addressee, m.text, number);
         p.out.append(std::move(m));
         sendCopy(p.out.last());
     }

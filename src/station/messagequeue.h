@@ -91,9 +91,9 @@ private:
         int number = 0; // 0 until it goes out
         QByteArray info;
         int copies = 0;
-        qint64 due = 0;     // next copy
-        qint64 queued = 0;  // when it was queued
-        quint64 order = 0;  // queue-wide order of queueing
+        qint64 due = 0; // next copy
+        qint64 queued = 0; // when it was queued
+        quint64 order = 0; // queue-wide order of queueing
     };
     struct Peer
     {

@@ -102,7 +102,7 @@ QList<QByteArray> ObjectBeacon::liveObjects() const
 QString ObjectBeacon::objectName(const QByteArray &info)
 {
     return info.startsWith(';') && info.size() >= 10 ? QString::fromLatin1(info.mid(1, 9))
-                                                      : QString();
+                                                     : QString();
 }
 
 void ObjectBeacon::keepUnsent(int port, const QString &name, const Packet &packet)

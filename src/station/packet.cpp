@@ -124,7 +124,7 @@ QByteArrayView withoutLineEnd(QByteArrayView line)
 struct RouteSlot
 {
     static constexpr qsizetype longest = 64;
-    std::array<char, longest> bytes {};
+    std::array<char, longest> bytes{};
     qsizetype size = -1;
     QString destination;
     QStringList path;
@@ -161,7 +161,8 @@ qsizetype readHeader(QByteArrayView line, Packet &p)
     RouteSlot *slot = nullptr;
     if (rest.size() <= RouteSlot::longest) {
         slot = &routeSlot(rest);
-        if (slot->size == rest.size() && std::equal(rest.begin(), rest.end(), slot->bytes.begin())) {
+        if (slot->size == rest.size()
+            && std::equal(rest.begin(), rest.end(), slot->bytes.begin())) {
             p.destination = slot->destination;
             p.path = slot->path;
             return colon + 1;

@@ -14,8 +14,8 @@ struct Packet
     QString source;
     QString destination;
     QStringList path; // digipeaters in order; a trailing "*" marks "has been repeated"
-    QByteArray info;  // the information field, bytes as heard
-    int channel = 0;  // the KISS TNC port (radio) heard on or to send on
+    QByteArray info; // the information field, bytes as heard
+    int channel = 0; // the KISS TNC port (radio) heard on or to send on
 
     bool operator==(const Packet &) const = default;
 };

@@ -109,7 +109,8 @@ void OutputReport::dropped(const QStringList &texts, qsizetype waitingBytes)
 {
     if (texts.isEmpty())
         return;
-    const QString who = QStringLiteral("Port %1 (%2)").arg(port_->number()).arg(port_->description());
+    const QString who
+        = QStringLiteral("Port %1 (%2)").arg(port_->number()).arg(port_->description());
     if (!stalled_) {
         stalled_ = true;
         qCWarning(lcStation).noquote()
@@ -126,7 +127,8 @@ void OutputReport::undelivered(const QStringList &texts, const QString &why) con
 {
     if (texts.isEmpty())
         return;
-    const QString who = QStringLiteral("Port %1 (%2)").arg(port_->number()).arg(port_->description());
+    const QString who
+        = QStringLiteral("Port %1 (%2)").arg(port_->number()).arg(port_->description());
     qCWarning(lcStation).noquote()
         << QStringLiteral("%1: %2 packets not delivered (%3)").arg(who).arg(texts.size()).arg(why);
     for (const QString &t : texts)
@@ -241,9 +243,9 @@ void DeviceOutput::flush(QDeadlineTimer deadline)
             inKernel.prepend(it->second);
         held -= it->first;
     }
-    report_.undelivered(inKernel + takeAll(), device_->isOpen()
-                                       ? QStringLiteral("the far end did not take them in time")
-                                       : QStringLiteral("the link is down"));
+    report_.undelivered(inKernel + takeAll(),
+                        device_->isOpen() ? QStringLiteral("the far end did not take them in time")
+                                          : QStringLiteral("the link is down"));
 }
 
 // ---------------------------------------------------------------- reconnecting

@@ -44,7 +44,7 @@ public:
     virtual bool transmit(const Packet &packet) = 0;
     // Waits (bounded, flushLimitMs) until what was transmitted has left the
     // process, and logs what could not be delivered.
-    virtual void flush() {}
+    virtual void flush() { }
 
     static constexpr int flushLimitMs = 5000;
 

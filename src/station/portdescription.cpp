@@ -123,8 +123,8 @@ StationPort *createPort(const QString &description, int number, const StationSet
     case PortDescription::Kind::KissTcp:
         return new KissTcpPort(number, s->host, s->port, parent);
     case PortDescription::Kind::AprsIs:
-        return new AprsIsPort(number, s->host, s->port, settings.callsign,
-                              settings.aprsIsPasscode, settings.aprsIsFilter, parent);
+        return new AprsIsPort(number, s->host, s->port, settings.callsign, settings.aprsIsPasscode,
+                              settings.aprsIsFilter, parent);
     case PortDescription::Kind::KissSerial:
 #ifdef GUIDEPOST_HAVE_SERIALPORT
         return new KissSerialPort(number, s->host, s->baud, parent);

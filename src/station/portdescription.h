@@ -16,10 +16,10 @@ struct PortDescription
 {
     enum class Kind { Stdio, Loopback, KissTcp, AprsIs, KissSerial };
     Kind kind = Kind::Loopback;
-    QString host;   // host name or address, or the serial device
+    QString host; // host name or address, or the serial device
     quint16 port = 0; // TCP port
-    qint32 baud = 0;  // serial line speed
-    int channel = 0;  // KISS TNC port for the station's own beacons
+    qint32 baud = 0; // serial line speed
+    int channel = 0; // KISS TNC port for the station's own beacons
 };
 
 // Nothing, with error set, for a text that is no port.

@@ -77,8 +77,8 @@ bool QueryResponder::insideCircle(const QByteArray &raw) const
     const auto ownLon = aprs::parseLongitude(beacon_.longitude);
     if (parts.size() != 3 || !okLat || !okLon || !okRadius || std::abs(lat) > 90
         || std::abs(lon) > 180 || miles < 0 || !ownLat || !ownLon) {
-        qCDebug(lcStation).noquote() << "General query with a circle not understood:"
-                                     << printableText(circle);
+        qCDebug(lcStation).noquote()
+            << "General query with a circle not understood:" << printableText(circle);
         return false;
     }
     // Great-circle distance (haversine) on a sphere of the earth's mean radius.

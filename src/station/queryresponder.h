@@ -25,9 +25,9 @@ public:
 
     struct Beacon
     {
-        QString latitude;  // APRS text
+        QString latitude; // APRS text
         QString longitude; // APRS text
-        QString symbol;    // table and code
+        QString symbol; // table and code
         QString status;
     };
 

@@ -65,7 +65,7 @@ struct Station::Private
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
     QTimer timer;
     TrafficLog trafficLog;
-    QHash<int, int> beaconChannel;       // port -> KISS channel of its own beacons
+    QHash<int, int> beaconChannel; // port -> KISS channel of its own beacons
     // Port -> callsign (upper case) -> KISS channel last heard on; at most
     // maxHeard callsigns in all.
     QHash<int, QHash<QString, int>> heardChannel;
@@ -85,7 +85,10 @@ struct Station::Private
                            },
                            objects};
     LoopGuard loopGuard{ms};
-    HandOver handOver{ms, messages, gate, loopGuard,
+    HandOver handOver{ms,
+                      messages,
+                      gate,
+                      loopGuard,
                       [this](int port, const QString &path, const QByteArray &info) {
                           q->transmit(port, path, info);
                       },
@@ -222,10 +225,10 @@ bool Station::open(const QString &hostFolder, const QStringList &portDescription
                        aprs::parseLongitude(d->settings.longitude).value_or(0.0));
     d->messages.setLimits(qint64(d->settings.messageMaxWaitMinutes) * 60'000,
                           d->settings.messageQueueLimit);
-    d->loopGuard.setLimits({d->settings.loopAnswers, d->settings.loopWindowSeconds,
-                            d->settings.loopQuickSeconds});
-    d->queries.setBeacon({d->settings.latitude, d->settings.longitude, d->settings.symbol,
-                          d->settings.status});
+    d->loopGuard.setLimits(
+        {d->settings.loopAnswers, d->settings.loopWindowSeconds, d->settings.loopQuickSeconds});
+    d->queries.setBeacon(
+        {d->settings.latitude, d->settings.longitude, d->settings.symbol, d->settings.status});
 
     const bool callsignOk = aprs::isValidCallsign(d->settings.callsign);
     for (StationPort *p : std::as_const(d->ports)) {
@@ -235,7 +238,8 @@ bool Station::open(const QString &hostFolder, const QStringList &portDescription
         connect(p, &StationPort::received, this,
                 [this, n](const Packet &packet) { handleReceived(n, packet); });
         connect(p, &StationPort::stateChanged, this, [this, n, p](const QString &state) {
-            qCInfo(lcStation).noquote() << QStringLiteral("Port %1 (%2): %3").arg(n).arg(p->description(), state);
+            qCInfo(lcStation).noquote()
+                << QStringLiteral("Port %1 (%2): %3").arg(n).arg(p->description(), state);
             Q_EMIT portStateChanged(n, state);
         });
         connect(p, &StationPort::connected, this, [this, p] {
@@ -247,12 +251,13 @@ bool Station::open(const QString &hostFolder, const QStringList &portDescription
             closeHost();
         });
         if (p->reachesNetwork() && !callsignOk) {
-            const QString reason =
-                QStringLiteral("not transmitting: the station callsign \"%1\" is not a valid "
-                               "callsign (set CALLSIGN= in [STATION] of %2)")
-                    .arg(d->settings.callsign, path);
+            const QString reason
+                = QStringLiteral("not transmitting: the station callsign \"%1\" is not a valid "
+                                 "callsign (set CALLSIGN= in [STATION] of %2)")
+                      .arg(d->settings.callsign, path);
             p->setTransmitBlock(reason);
-            qCWarning(lcStation).noquote() << QStringLiteral("Port %1 (%2): %3").arg(n).arg(p->description(), reason);
+            qCWarning(lcStation).noquote()
+                << QStringLiteral("Port %1 (%2): %3").arg(n).arg(p->description(), reason);
         }
     }
 
@@ -439,11 +444,10 @@ void Station::handleReceived(int port, const Packet &raw)
 void Station::Private::sendOn(StationPort *port, const Packet &original)
 {
     if (!port->transmitBlock().isEmpty()) {
-        qCWarning(lcStation).noquote()
-            << QStringLiteral("Port %1 (%2): %3; dropped: %4")
-                   .arg(port->number())
-                   .arg(port->description(), port->transmitBlock(),
-                        printableText(toTnc2(original)));
+        qCWarning(lcStation).noquote() << QStringLiteral("Port %1 (%2): %3; dropped: %4")
+                                              .arg(port->number())
+                                              .arg(port->description(), port->transmitBlock(),
+                                                   printableText(toTnc2(original)));
         return;
     }
     const Packet packet = port->adapt(original);

@@ -86,7 +86,7 @@ QString defaultMapFile(const QString &hostFolder, QString *error)
     QString folder = hostFolder;
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-            + QStringLiteral("/guidepost/");
+                 + QStringLiteral("/guidepost/");
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     const QString dir = folder + QStringLiteral("Maps/");
@@ -106,8 +106,7 @@ QString defaultMapFile(const QString &hostFolder, QString *error)
         if (!writeWhole(imagePath, image.readAll(), error))
             return {};
     }
-    if (!QFileInfo::exists(infoPath)
-        && !writeWhole(infoPath, QByteArray(defaultMapInfo), error))
+    if (!QFileInfo::exists(infoPath) && !writeWhole(infoPath, QByteArray(defaultMapInfo), error))
         return {};
     return imagePath;
 }
@@ -173,7 +172,8 @@ void StationMap::setMapFile(const QString &path)
     d->forget();
     d->handedOver = {};
     watch();
-    qCInfo(lcStationMap).noquote() << "Map" << (absolute.isEmpty() ? QStringLiteral("none") : absolute);
+    qCInfo(lcStationMap).noquote()
+        << "Map" << (absolute.isEmpty() ? QStringLiteral("none") : absolute);
     Q_EMIT MapHasChanged();
 }
 

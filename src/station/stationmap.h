@@ -57,8 +57,8 @@ public:
     qint32 mapWidth32() override;
     qint32 mapHeight32() override;
     QString MapFileName() override;
-    bool CopyMapToClipboard(qint32 &left, qint32 &top, qint32 &width, qint32 &height,
-                            QString &text, qint32 &a, qint32 &b, qint32 &c) override;
+    bool CopyMapToClipboard(qint32 &left, qint32 &top, qint32 &width, qint32 &height, QString &text,
+                            qint32 &a, qint32 &b, qint32 &c) override;
     QVariant handedOverImage() override;
     void releaseHandover() override;
 

@@ -131,8 +131,8 @@ Section httpSection(const HttpSettings &h)
     const HttpSettings d;
     Section http{QStringLiteral("[HTTP]"),
                  {{QStringLiteral("LISTEN"), h.listen},
-                  {QStringLiteral("PUBLIC"), h.publicPages ? QStringLiteral("TRUE")
-                                                           : QStringLiteral("FALSE")},
+                  {QStringLiteral("PUBLIC"),
+                   h.publicPages ? QStringLiteral("TRUE") : QStringLiteral("FALSE")},
                   {QStringLiteral("PASSWORD"), h.passwordHash},
                   {QStringLiteral("HISTORY_DAYS"), QString::number(h.historyDays)}}};
     if (h.listen == d.listen)
@@ -297,7 +297,7 @@ QByteArray rewriteStationSettings(const QByteArray &old, const StationSettings &
     QStringList out;
     QSet<QString> seenSections;
     QSet<QString> written; // "[SECTION]KEY"
-    int current = -1;      // index into wanted, -1 for a section of someone else's
+    int current = -1; // index into wanted, -1 for a section of someone else's
 
     auto emitKey = [&](int section, const QPair<QString, QString> &kv) {
         out << kv.first + u'=' + kv.second;

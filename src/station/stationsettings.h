@@ -15,17 +15,17 @@ namespace guidepost {
 // [HTTP]: the web console of both programs.
 struct HttpSettings
 {
-    QString listen;           // LISTEN=, "127.0.0.1:8073"; empty: the console is off
+    QString listen; // LISTEN=, "127.0.0.1:8073"; empty: the console is off
     bool publicPages = false; // PUBLIC=TRUE: the read-only pages need no login
-    QString passwordHash;     // PASSWORD=, a salted PBKDF2 hash, never shown or logged
-    int historyDays = 30;     // HISTORY_DAYS=, how long the history keeps packets (1 to 3650)
+    QString passwordHash; // PASSWORD=, a salted PBKDF2 hash, never shown or logged
+    int historyDays = 30; // HISTORY_DAYS=, how long the history keeps packets (1 to 3650)
 };
 
 struct StationSettings
 {
     // [STATION]
     QString callsign = QStringLiteral("NOCALL");
-    QString latitude;  // APRS text, "5241.00N"
+    QString latitude; // APRS text, "5241.00N"
     QString longitude; // APRS text, "00230.00W"
     // [PORTS]: PORT1=, PORT2=, ... in order; PATH= the station's own path
     QStringList ports;

@@ -143,8 +143,9 @@ void StdioPort::flush()
         pump();
     }
     if (!outputGone_)
-        report_.undelivered(queue_.takeAll(),
-                            QStringLiteral("the reader of standard output did not take them in time"));
+        report_.undelivered(
+            queue_.takeAll(),
+            QStringLiteral("the reader of standard output did not take them in time"));
 }
 
 } // namespace guidepost

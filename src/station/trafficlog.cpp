@@ -87,8 +87,8 @@ LineFormat probeFormat()
                              + QStringLiteral(": ");
     static const QRegularExpression stamped(
         QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3} (.*)$"));
-    if (const auto m = stamped.match(before); m.hasMatch() && m.captured(1).endsWith(category)
-                                               && !m.captured(1).contains(u'%')) {
+    if (const auto m = stamped.match(before);
+        m.hasMatch() && m.captured(1).endsWith(category) && !m.captured(1).contains(u'%')) {
         f.kind = LineFormat::Kind::Timestamped;
         f.prefix = m.captured(1).toStdString();
     } else if (before == category || before == QStringLiteral("<6>") + category) {

@@ -115,7 +115,7 @@ QString readPassword(bool terminal, const char *prompt)
     if (terminal) {
         std::fputs(prompt, stderr);
         std::fflush(stderr);
-        termios old {};
+        termios old{};
         tcgetattr(STDIN_FILENO, &old);
         termios quiet = old;
         quiet.c_lflag &= ~tcflag_t(ECHO);

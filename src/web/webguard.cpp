@@ -34,15 +34,15 @@ std::unique_ptr<QHttpServerResponse> WebGuard::refuse(const QHttpServerRequest &
         return std::make_unique<QHttpServerResponse>(
             errorReply(Status::Unauthorized, QStringLiteral("Log in first: changes need a login")));
     if (!auth_.csrfMatches(session, request.value("x-csrf-token")))
-        return std::make_unique<QHttpServerResponse>(errorReply(
-            Status::Forbidden, QStringLiteral("The request has no valid CSRF token; reload the page")));
-    const qsizetype limit = request.url().path() == QLatin1String("/api/objects/import")
-                                ? maxUpload
-                                : maxBody;
+        return std::make_unique<QHttpServerResponse>(
+            errorReply(Status::Forbidden,
+                       QStringLiteral("The request has no valid CSRF token; reload the page")));
+    const qsizetype limit = request.url().path() == QLatin1String("/api/objects/import") ? maxUpload
+                                                                                         : maxBody;
     if (request.body().size() > limit)
-        return std::make_unique<QHttpServerResponse>(errorReply(
-            Status::PayloadTooLarge,
-            QStringLiteral("The request is too large (at most %1 bytes)").arg(limit)));
+        return std::make_unique<QHttpServerResponse>(
+            errorReply(Status::PayloadTooLarge,
+                       QStringLiteral("The request is too large (at most %1 bytes)").arg(limit)));
     return nullptr;
 }
 

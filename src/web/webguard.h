@@ -17,11 +17,15 @@ namespace guidepost {
 class WebGuard
 {
 public:
-    static constexpr qsizetype maxBody = 64 * 1024;      // a form's JSON
-    static constexpr qsizetype maxUpload = 1024 * 1024;  // an overlay file
+    static constexpr qsizetype maxBody = 64 * 1024; // a form's JSON
+    static constexpr qsizetype maxUpload = 1024 * 1024; // an overlay file
     static const QByteArray cookieName;
 
-    WebGuard(WebAuth &auth, bool publicPages) : auth_(auth), publicPages_(publicPages) {}
+    WebGuard(WebAuth &auth, bool publicPages)
+        : auth_(auth)
+        , publicPages_(publicPages)
+    {
+    }
 
     WebAuth &auth() const { return auth_; }
     bool publicPages() const { return publicPages_; }
@@ -30,11 +34,11 @@ public:
     QByteArray sessionOf(const QHttpServerRequest &request) const;
     // Empty when the request may go on; else the refusal to send. A change
     // needs a login whether or not the pages are public.
-    std::unique_ptr<QHttpServerResponse> refuse(const QHttpServerRequest &request, bool change) const;
+    std::unique_ptr<QHttpServerResponse> refuse(const QHttpServerRequest &request,
+                                                bool change) const;
 
     // A handler of the request, reached only when the page may be shown.
-    template <typename Handler>
-    auto page(Handler handler) const
+    template<typename Handler> auto page(Handler handler) const
     {
         return [this, handler](const QHttpServerRequest &r) {
             if (auto refusal = refuse(r, false))
@@ -45,8 +49,7 @@ public:
 
     // A handler of the body's JSON object, reached only when the change may
     // be made.
-    template <typename Handler>
-    auto change(Handler handler) const
+    template<typename Handler> auto change(Handler handler) const
     {
         return [this, handler](const QHttpServerRequest &r) {
             if (auto refusal = refuse(r, true))

@@ -11,7 +11,8 @@
 
 namespace guidepost {
 
-WebLive::WebLive(QHttpServer &server, const WebGuard &guard, HistoryRecorder &recorder, QObject *parent)
+WebLive::WebLive(QHttpServer &server, const WebGuard &guard, HistoryRecorder &recorder,
+                 QObject *parent)
     : QObject(parent)
     , server_(server)
     , guard_(guard)
@@ -19,21 +20,23 @@ WebLive::WebLive(QHttpServer &server, const WebGuard &guard, HistoryRecorder &re
     // Qt hands a WebSocket upgrade over only when a route takes the request
     // and writes nothing; a refusal is written here and the socket is closed
     // again in accept.
-    server.route(QStringLiteral("/api/traffic/live"), QHttpServerRequest::Method::Get,
-                 [&guard](const QHttpServerRequest &r, QHttpServerResponder &&responder) {
-                     if (r.value("upgrade").compare("websocket", Qt::CaseInsensitive) != 0) {
-                         responder.write(QJsonDocument(QJsonObject{{QStringLiteral("error"),
-                                                                    QStringLiteral("A WebSocket is needed")}}),
-                                         QHttpServerResponder::StatusCode::BadRequest);
-                         return;
-                     }
-                     if (auto refusal = guard.refuse(r, false)) {
-                         responder.write(QJsonDocument(QJsonObject{{QStringLiteral("error"),
-                                                                    QStringLiteral("Log in first")}}),
-                                         QHttpServerResponder::StatusCode::Unauthorized);
-                         return;
-                     }
-                 });
+    server.route(
+        QStringLiteral("/api/traffic/live"), QHttpServerRequest::Method::Get,
+        [&guard](const QHttpServerRequest &r, QHttpServerResponder &&responder) {
+            if (r.value("upgrade").compare("websocket", Qt::CaseInsensitive) != 0) {
+                responder.write(
+                    QJsonDocument(QJsonObject{
+                        {QStringLiteral("error"), QStringLiteral("A WebSocket is needed")}}),
+                    QHttpServerResponder::StatusCode::BadRequest);
+                return;
+            }
+            if (auto refusal = guard.refuse(r, false)) {
+                responder.write(QJsonDocument(QJsonObject{
+                                    {QStringLiteral("error"), QStringLiteral("Log in first")}}),
+                                QHttpServerResponder::StatusCode::Unauthorized);
+                return;
+            }
+        });
     connect(&server, &QHttpServer::newWebSocketConnection, this, &WebLive::accept);
     connect(&recorder, &HistoryRecorder::packetRecorded, this, &WebLive::send);
 }
@@ -78,7 +81,8 @@ void WebLive::send(const PacketRecord &record)
 {
     if (sockets_.isEmpty())
         return;
-    const QString text = QString::fromUtf8(QJsonDocument(packetJson(record)).toJson(QJsonDocument::Compact));
+    const QString text = QString::fromUtf8(
+        QJsonDocument(packetJson(record)).toJson(QJsonDocument::Compact));
     for (qsizetype i = 0; i < sockets_.size();) {
         QWebSocket *s = sockets_.at(i);
         if (!s) {

@@ -17,15 +17,16 @@ using Method = QHttpServerRequest::Method;
 void addLoginRoutes(QHttpServer &s, const WebGuard &guard)
 {
     WebAuth &auth = guard.auth();
-    s.route(QStringLiteral("/api/session"), Method::Get, [&guard, &auth](const QHttpServerRequest &r) {
-        const QByteArray session = guard.sessionOf(r);
-        const bool in = auth.validSession(session);
-        return jsonReply({{QStringLiteral("loggedIn"), in},
-                          {QStringLiteral("passwordSet"), auth.hasPassword()},
-                          {QStringLiteral("publicPages"), guard.publicPages()},
-                          {QStringLiteral("csrf"), in ? QString::fromLatin1(auth.csrfToken(session))
-                                                      : QString()}});
-    });
+    s.route(QStringLiteral("/api/session"), Method::Get,
+            [&guard, &auth](const QHttpServerRequest &r) {
+                const QByteArray session = guard.sessionOf(r);
+                const bool in = auth.validSession(session);
+                return jsonReply({{QStringLiteral("loggedIn"), in},
+                                  {QStringLiteral("passwordSet"), auth.hasPassword()},
+                                  {QStringLiteral("publicPages"), guard.publicPages()},
+                                  {QStringLiteral("csrf"),
+                                   in ? QString::fromLatin1(auth.csrfToken(session)) : QString()}});
+            });
     s.route(QStringLiteral("/api/login"), Method::Post, [&auth](const QHttpServerRequest &r) {
         if (r.body().size() > WebGuard::maxBody)
             return errorReply(Status::PayloadTooLarge, QStringLiteral("The request is too large"));
@@ -35,13 +36,14 @@ void addLoginRoutes(QHttpServer &s, const WebGuard &guard)
                                              "guidepostd --set-web-password"));
         const auto body = jsonBody(r);
         if (!body)
-            return errorReply(Status::BadRequest, QStringLiteral("The request is not a JSON object"));
-        const WebAuth::LoginResult result =
-            auth.login(body->value(QStringLiteral("password")).toString());
+            return errorReply(Status::BadRequest,
+                              QStringLiteral("The request is not a JSON object"));
+        const WebAuth::LoginResult result = auth.login(
+            body->value(QStringLiteral("password")).toString());
         if (result.retryAfterSeconds > 0) {
             QHttpServerResponse resp = errorReply(
-                Status::TooManyRequests,
-                QStringLiteral("Too many failed logins: try again in %1 s").arg(result.retryAfterSeconds));
+                Status::TooManyRequests, QStringLiteral("Too many failed logins: try again in %1 s")
+                                             .arg(result.retryAfterSeconds));
             resp.setHeader("Retry-After", QByteArray::number(result.retryAfterSeconds));
             return resp;
         }
@@ -56,14 +58,16 @@ void addLoginRoutes(QHttpServer &s, const WebGuard &guard)
                                          + "; Path=/; HttpOnly; SameSite=Strict");
         return resp;
     });
-    s.route(QStringLiteral("/api/logout"), Method::Post, [&guard, &auth](const QHttpServerRequest &r) {
-        if (auto refusal = guard.refuse(r, true))
-            return std::move(*refusal);
-        auth.logout(guard.sessionOf(r));
-        QHttpServerResponse resp = jsonReply({{QStringLiteral("loggedIn"), false}});
-        resp.setHeader("Set-Cookie", WebGuard::cookieName + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
-        return resp;
-    });
+    s.route(
+        QStringLiteral("/api/logout"), Method::Post, [&guard, &auth](const QHttpServerRequest &r) {
+            if (auto refusal = guard.refuse(r, true))
+                return std::move(*refusal);
+            auth.logout(guard.sessionOf(r));
+            QHttpServerResponse resp = jsonReply({{QStringLiteral("loggedIn"), false}});
+            resp.setHeader("Set-Cookie", WebGuard::cookieName
+                                             + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
+            return resp;
+        });
 }
 
 } // namespace guidepost

@@ -70,7 +70,8 @@ void addMapRoutes(QHttpServer &s, const WebGuard &guard, Runtime &runtime, WebOb
             guard.page([&runtime](const QHttpServerRequest &r) {
                 int w = 0, h = 0;
                 if (!readSize(r.query(), w, h))
-                    return errorReply(Status::BadRequest, QStringLiteral("The map's size (w, h) is missing"));
+                    return errorReply(Status::BadRequest,
+                                      QStringLiteral("The map's size (w, h) is missing"));
                 bool calibrated = false;
                 const MapState m = calibratedMap(mapFileOf(runtime), w, h, &calibrated);
                 const ObjectStore &store = runtime.core().store;
@@ -87,29 +88,31 @@ void addMapRoutes(QHttpServer &s, const WebGuard &guard, Runtime &runtime, WebOb
                                   {QStringLiteral("ringRadius"), ringRadius},
                                   {QStringLiteral("objects"), a}});
             }));
-    s.route(QStringLiteral("/api/map/pointer"), Method::Get,
-            guard.page([&runtime](const QHttpServerRequest &r) {
-                const QUrlQuery q = r.query();
-                int w = 0, h = 0;
-                bool okX = false, okY = false;
-                const float x = q.queryItemValue(QStringLiteral("x"), QUrl::FullyDecoded).toFloat(&okX);
-                const float y = q.queryItemValue(QStringLiteral("y"), QUrl::FullyDecoded).toFloat(&okY);
-                if (!readSize(q, w, h) || !okX || !okY)
-                    return errorReply(Status::BadRequest, QStringLiteral("x, y, w and h are needed"));
-                bool calibrated = false;
-                const MapState m = calibratedMap(mapFileOf(runtime), w, h, &calibrated);
-                const PointerReadout p = pointerReadout(m, x, y);
-                return jsonReply({{QStringLiteral("caption"), p.caption},
-                                  {QStringLiteral("lat"), p.pointerLatText},
-                                  {QStringLiteral("lon"), p.pointerLonText}});
-            }));
+    s.route(
+        QStringLiteral("/api/map/pointer"), Method::Get,
+        guard.page([&runtime](const QHttpServerRequest &r) {
+            const QUrlQuery q = r.query();
+            int w = 0, h = 0;
+            bool okX = false, okY = false;
+            const float x = q.queryItemValue(QStringLiteral("x"), QUrl::FullyDecoded).toFloat(&okX);
+            const float y = q.queryItemValue(QStringLiteral("y"), QUrl::FullyDecoded).toFloat(&okY);
+            if (!readSize(q, w, h) || !okX || !okY)
+                return errorReply(Status::BadRequest, QStringLiteral("x, y, w and h are needed"));
+            bool calibrated = false;
+            const MapState m = calibratedMap(mapFileOf(runtime), w, h, &calibrated);
+            const PointerReadout p = pointerReadout(m, x, y);
+            return jsonReply({{QStringLiteral("caption"), p.caption},
+                              {QStringLiteral("lat"), p.pointerLatText},
+                              {QStringLiteral("lon"), p.pointerLonText}});
+        }));
     s.route(QStringLiteral("/api/map/place"), Method::Post,
             guard.change([&runtime, &objects](const QJsonObject &b) {
                 const int w = b.value(QStringLiteral("w")).toInt();
                 const int h = b.value(QStringLiteral("h")).toInt();
                 if (!sizeInBounds(w, h) || !b.value(QStringLiteral("x")).isDouble()
                     || !b.value(QStringLiteral("y")).isDouble())
-                    return errorReply(Status::BadRequest, QStringLiteral("x, y, w and h are needed"));
+                    return errorReply(Status::BadRequest,
+                                      QStringLiteral("x, y, w and h are needed"));
                 bool calibrated = false;
                 const MapState m = calibratedMap(mapFileOf(runtime), w, h, &calibrated);
                 if (!calibrated)

@@ -14,6 +14,7 @@ class WebObjects;
 
 // GET /api/map/image, GET /api/map?w=&h=, GET /api/map/pointer?x=&y=&w=&h=
 // and POST /api/map/place
-void addMapRoutes(QHttpServer &server, const WebGuard &guard, Runtime &runtime, WebObjects &objects);
+void addMapRoutes(QHttpServer &server, const WebGuard &guard, Runtime &runtime,
+                  WebObjects &objects);
 
 } // namespace guidepost

@@ -83,11 +83,13 @@ QByteArray metricsText(const WebReadings &from)
     for (StationPort *p : station.ports())
         sample("guidepost_port_up", portLabel(p->number()), portStateIsUp(p->state()) ? 1 : 0);
     family("guidepost_database_errors_total", "counter", "Failed history database operations.");
-    sample("guidepost_database_errors_total", QString(), from.history ? qint64(from.history->errorCount()) : 0);
+    sample("guidepost_database_errors_total", QString(),
+           from.history ? qint64(from.history->errorCount()) : 0);
     family("guidepost_database_up", "gauge", "1 when the history database is written.");
     sample("guidepost_database_up", QString(), from.history && from.history->available() ? 1 : 0);
     family("guidepost_uptime_seconds", "gauge", "Seconds since the console started.");
-    sample("guidepost_uptime_seconds", QString(), from.started.secsTo(QDateTime::currentDateTimeUtc()));
+    sample("guidepost_uptime_seconds", QString(),
+           from.started.secsTo(QDateTime::currentDateTimeUtc()));
     return out.toUtf8();
 }
 

@@ -59,10 +59,12 @@ WebEdit WebObjects::placeAtTheCoresPointer(const QString &name, const QString &t
     if (core_.objectsEditorOpen)
         return refusedWhileEditorOpen();
     if (hasControlCharacters(name) || hasControlCharacters(text))
-        return {400, QStringLiteral("Names and texts cannot hold line breaks or control characters")};
+        return {400,
+                QStringLiteral("Names and texts cannot hold line breaks or control characters")};
     WebPrompter prompter({name, text});
     const qint16 before = core_.store.count();
-    const PlaceOutcome outcome = placeObject(core_.store, core_.map, prompter, [this, &prompter] { core_.saveObjects(prompter); });
+    const PlaceOutcome outcome = placeObject(core_.store, core_.map, prompter,
+                                             [this, &prompter] { core_.saveObjects(prompter); });
     if (outcome == PlaceOutcome::Cancelled)
         return {400, QStringLiteral("No name given: nothing placed")};
     if (outcome == PlaceOutcome::Rejected)
@@ -82,7 +84,8 @@ WebEdit WebObjects::place(const MapState &map, float x, float y, const QString &
     if (core_.objectsEditorOpen)
         return refusedWhileEditorOpen();
     const PointerReadout p = pointerReadout(map, x, y);
-    return placeAtPointer(p.pointerLat, p.pointerLon, p.pointerLatText, p.pointerLonText, name, text);
+    return placeAtPointer(p.pointerLat, p.pointerLon, p.pointerLatText, p.pointerLonText, name,
+                          text);
 }
 
 WebEdit WebObjects::add(const QString &latText, const QString &lonText, const QString &name,
@@ -107,12 +110,14 @@ WebEdit WebObjects::editLine(const QString &name, const QString &answer, bool ne
     if (i < 0)
         return {404, QStringLiteral("No object named %1").arg(name)};
     if (hasControlCharacters(answer))
-        return {400, QStringLiteral("Names and texts cannot hold line breaks or control characters")};
+        return {400,
+                QStringLiteral("Names and texts cannot hold line breaks or control characters")};
     // The editor's own steps, answered with what the browser sent.
     ObjectsEditor editor;
     editor.open(core_.store);
     WebPrompter prompter({answer});
-    const bool changed = newName ? editor.editName(i, prompter, core_.store) : editor.editText(i, prompter);
+    const bool changed = newName ? editor.editName(i, prompter, core_.store)
+                                 : editor.editText(i, prompter);
     if (!changed) {
         if (prompter.told.isEmpty())
             return {400, newName ? QStringLiteral("No name given: nothing changed")

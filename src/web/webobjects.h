@@ -17,15 +17,18 @@ class GuidepostCore;
 
 struct WebEdit
 {
-    int status = 200;    // HTTP status: 200 done, 400 refused by a check, 409, 500
-    QString message;     // what the operator is told; empty when nothing to say
+    int status = 200; // HTTP status: 200 done, 400 refused by a check, 409, 500
+    QString message; // what the operator is told; empty when nothing to say
     bool ok() const { return status == 200; }
 };
 
 class WebObjects
 {
 public:
-    explicit WebObjects(GuidepostCore &core) : core_(core) {}
+    explicit WebObjects(GuidepostCore &core)
+        : core_(core)
+    {
+    }
 
     // Places a new object where the map was clicked: x, y in picture units
     // of map, a map calibrated for the image the browser shows.

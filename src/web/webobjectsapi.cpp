@@ -15,7 +15,8 @@ namespace guidepost {
 
 using Method = QHttpServerRequest::Method;
 
-void addObjectsRoutes(QHttpServer &s, const WebGuard &guard, GuidepostCore &core, WebObjects &objects)
+void addObjectsRoutes(QHttpServer &s, const WebGuard &guard, GuidepostCore &core,
+                      WebObjects &objects)
 {
     s.route(QStringLiteral("/api/objects"), Method::Get,
             guard.page([&core](const QHttpServerRequest &) {
@@ -43,8 +44,8 @@ void addObjectsRoutes(QHttpServer &s, const WebGuard &guard, GuidepostCore &core
     };
     s.route(QStringLiteral("/api/objects/add"), Method::Post,
             guard.change([&objects, text](const QJsonObject &b) {
-                return editReply(objects.add(text(b, "lat"), text(b, "lon"), text(b, "name"),
-                                             text(b, "text")));
+                return editReply(
+                    objects.add(text(b, "lat"), text(b, "lon"), text(b, "name"), text(b, "text")));
             }));
     s.route(QStringLiteral("/api/objects/rename"), Method::Post,
             guard.change([&objects, text](const QJsonObject &b) {

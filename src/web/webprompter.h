@@ -12,7 +12,10 @@ namespace guidepost {
 class WebPrompter : public Prompter
 {
 public:
-    explicit WebPrompter(QStringList answers = {}) : answers_(std::move(answers)) {}
+    explicit WebPrompter(QStringList answers = {})
+        : answers_(std::move(answers))
+    {
+    }
 
     QString ask(const QString &, const QString &, const QString &) override
     {

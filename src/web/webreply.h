@@ -13,8 +13,8 @@ class QHttpServerRequest;
 
 namespace guidepost {
 
-QHttpServerResponse jsonReply(const QJsonObject &o,
-                              QHttpServerResponder::StatusCode status = QHttpServerResponder::StatusCode::Ok);
+QHttpServerResponse jsonReply(const QJsonObject &o, QHttpServerResponder::StatusCode status
+                                                    = QHttpServerResponder::StatusCode::Ok);
 // {"error": message}
 QHttpServerResponse errorReply(QHttpServerResponder::StatusCode status, const QString &message);
 // {"message": ...}, with "error" as well when the edit was refused.

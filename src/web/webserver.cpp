@@ -173,8 +173,9 @@ void WebServer::addRoutes()
         return std::move(resp);
     });
     s.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
-        responder.write(QJsonDocument(QJsonObject{{QStringLiteral("error"), QStringLiteral("Not found")}}),
-                        QHttpServerResponder::StatusCode::NotFound);
+        responder.write(
+            QJsonDocument(QJsonObject{{QStringLiteral("error"), QStringLiteral("Not found")}}),
+            QHttpServerResponder::StatusCode::NotFound);
     });
 }
 

@@ -36,8 +36,8 @@ public:
     static constexpr qsizetype maxUpload = WebGuard::maxUpload;
 
     // The station is the runtime's current one: Setup may open it afresh.
-    WebServer(Runtime &runtime, HistoryRecorder &recorder, History *history,
-              HttpSettings settings, QObject *parent = nullptr);
+    WebServer(Runtime &runtime, HistoryRecorder &recorder, History *history, HttpSettings settings,
+              QObject *parent = nullptr);
     ~WebServer() override;
 
     // Listens on address:port (port 0: any free port). Refuses an address

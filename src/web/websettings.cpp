@@ -11,14 +11,14 @@ bool storeWebPasswordHash(const QString &path, const QString &hash, QString *err
     return saveStationSettings(path, s, error);
 }
 
-bool parseListenAddress(const QString &text, QHostAddress &address, quint16 &port,
-                        QString *error)
+bool parseListenAddress(const QString &text, QHostAddress &address, quint16 &port, QString *error)
 {
     const QString t = text.trimmed();
     const qsizetype colon = t.lastIndexOf(u':');
     auto fail = [&] {
         if (error)
-            *error = QStringLiteral("\"%1\" is not ADDRESS:PORT (for example 127.0.0.1:8073)").arg(t);
+            *error
+                = QStringLiteral("\"%1\" is not ADDRESS:PORT (for example 127.0.0.1:8073)").arg(t);
         return false;
     };
     if (colon <= 0)

@@ -17,7 +17,6 @@ bool storeWebPasswordHash(const QString &path, const QString &hash, QString *err
 
 // "ADDR:PORT" (IPv6 in brackets) to its parts; false with error set when it
 // is not an address and a port.
-bool parseListenAddress(const QString &text, QHostAddress &address, quint16 &port,
-                        QString *error);
+bool parseListenAddress(const QString &text, QHostAddress &address, quint16 &port, QString *error);
 
 } // namespace guidepost

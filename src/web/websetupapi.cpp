@@ -39,22 +39,22 @@ QHttpServerResponse setupReply(Runtime &runtime, const HttpSettings &settings, b
          {QStringLiteral("BROADCAST_ENABLED"), st.BROADCAST_ENABLED == QLatin1String("TRUE")},
          {QStringLiteral("DEFAULT_PATH"), st.DEFAULT_PATH},
          {QStringLiteral("station"),
-          QJsonObject{{QStringLiteral("callsign"), ss.callsign},
-                      {QStringLiteral("latitude"), ss.latitude},
-                      {QStringLiteral("longitude"), ss.longitude},
-                      {QStringLiteral("ports"), QJsonArray::fromStringList(ss.ports)},
-                      {QStringLiteral("path"), ss.path},
-                      {QStringLiteral("symbol"), ss.symbol},
-                      {QStringLiteral("status"), ss.status},
-                      {QStringLiteral("aprsIsFilter"), ss.aprsIsFilter},
-                      {QStringLiteral("aprsIsPasscodeSet"), !ss.aprsIsPasscode.isEmpty()},
-                      {QStringLiteral("mapFile"), ss.mapFile},
-                      {QStringLiteral("portsFromCommandLine"), !runtime.options().ports.isEmpty()}}},
-         {QStringLiteral("http"),
-          QJsonObject{{QStringLiteral("listen"), settings.listen},
-                      {QStringLiteral("public"), settings.publicPages},
-                      {QStringLiteral("historyDays"), settings.historyDays},
-                      {QStringLiteral("passwordSet"), passwordSet}}}});
+          QJsonObject{
+              {QStringLiteral("callsign"), ss.callsign},
+              {QStringLiteral("latitude"), ss.latitude},
+              {QStringLiteral("longitude"), ss.longitude},
+              {QStringLiteral("ports"), QJsonArray::fromStringList(ss.ports)},
+              {QStringLiteral("path"), ss.path},
+              {QStringLiteral("symbol"), ss.symbol},
+              {QStringLiteral("status"), ss.status},
+              {QStringLiteral("aprsIsFilter"), ss.aprsIsFilter},
+              {QStringLiteral("aprsIsPasscodeSet"), !ss.aprsIsPasscode.isEmpty()},
+              {QStringLiteral("mapFile"), ss.mapFile},
+              {QStringLiteral("portsFromCommandLine"), !runtime.options().ports.isEmpty()}}},
+         {QStringLiteral("http"), QJsonObject{{QStringLiteral("listen"), settings.listen},
+                                              {QStringLiteral("public"), settings.publicPages},
+                                              {QStringLiteral("historyDays"), settings.historyDays},
+                                              {QStringLiteral("passwordSet"), passwordSet}}}});
 }
 
 QHttpServerResponse applySetup(GuidepostCore &core, const QJsonObject &b)
@@ -68,17 +68,20 @@ QHttpServerResponse applySetup(GuidepostCore &core, const QJsonObject &b)
     const QString callsign = setupchecks::callsignField(field("CALLSIGN", st.CALLSIGN));
     const QString lat = field("GUIDEPOST_LAT", st.GUIDEPOST_LAT).trimmed().toUpper();
     const QString lon = field("GUIDEPOST_LON", st.GUIDEPOST_LON).trimmed().toUpper();
-    const QString objectCall = setupchecks::callsignField(field("INFO_OBJECT_CALL", st.INFO_OBJECT_CALL));
+    const QString objectCall = setupchecks::callsignField(
+        field("INFO_OBJECT_CALL", st.INFO_OBJECT_CALL));
     const QString objectText = field("INFO_OBJECT_TEXT", st.INFO_OBJECT_TEXT);
     const QString path = field("DEFAULT_PATH", st.DEFAULT_PATH).trimmed().toUpper();
     const QJsonValue bv = b.value(QStringLiteral("BROADCAST_ENABLED"));
-    const QString broadcast = bv.isBool() ? (bv.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
-                                          : st.BROADCAST_ENABLED;
+    const QString broadcast = bv.isBool()
+                                  ? (bv.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
+                                  : st.BROADCAST_ENABLED;
 
     for (const QString &v : {callsign, lat, lon, objectCall, objectText, path})
         if (hasControlCharacters(v))
-            return errorReply(Status::BadRequest,
-                              QStringLiteral("Settings cannot hold line breaks or control characters"));
+            return errorReply(
+                Status::BadRequest,
+                QStringLiteral("Settings cannot hold line breaks or control characters"));
     if (setupchecks::callsignTooLong(callsign) || setupchecks::callsignTooLong(objectCall))
         return errorReply(Status::BadRequest, QStringLiteral("Callsign is a maximum length of 9"));
     if (callsign.isEmpty() || objectCall.isEmpty())
@@ -88,14 +91,20 @@ QHttpServerResponse applySetup(GuidepostCore &core, const QJsonObject &b)
     if (!aprs::parseLongitude(lon))
         return errorReply(Status::BadRequest, QStringLiteral("Longitude Format Like 00230.00W"));
     if (setupchecks::serviceTextTooLong(objectText))
-        return errorReply(Status::BadRequest,
-                          QStringLiteral("The Guidepost text is a maximum length of 36 characters"));
+        return errorReply(
+            Status::BadRequest,
+            QStringLiteral("The Guidepost text is a maximum length of 36 characters"));
     QStringList told;
     if (!setupchecks::serviceTextNamesCallsign(objectText))
         told << QStringLiteral("$CALLSIGN not found in text no callsign substitution will be done");
 
     // The order and the running state as the Setup window's OK.
-    const struct { const char *key; QString value; bool upCase; } writes[] = {
+    const struct
+    {
+        const char *key;
+        QString value;
+        bool upCase;
+    } writes[] = {
         {"CALLSIGN=", callsign, false},           {"GUIDEPOST_LAT=", lat, false},
         {"GUIDEPOST_LON=", lon, false},           {"DEFAULT_PATH=", path, true},
         {"INFO_OBJECT_CALL=", objectCall, false}, {"BROADCAST_ENABLED=", broadcast, false},
@@ -170,8 +179,7 @@ QHttpServerResponse applyStationSetup(Runtime &runtime, const QJsonObject &b)
         return errorReply(Status::BadRequest, problem);
     if (QString why; !applyStationSettings(runtime, runtime.core(), s, &why))
         return errorReply(Status::InternalServerError, why);
-    qCInfo(lcWeb).noquote() << "The station's settings were changed from the web console:"
-                            << path;
+    qCInfo(lcWeb).noquote() << "The station's settings were changed from the web console:" << path;
     QString message = QStringLiteral("Saved in %1; the station runs as %2").arg(path, s.callsign);
     if (!runtime.options().ports.isEmpty())
         message += QStringLiteral(". This run uses the ports given with --port; the list is "
@@ -181,16 +189,19 @@ QHttpServerResponse applyStationSetup(Runtime &runtime, const QJsonObject &b)
 
 } // namespace
 
-void addSetupRoutes(QHttpServer &s, const WebGuard &guard, Runtime &runtime, const HttpSettings &settings)
+void addSetupRoutes(QHttpServer &s, const WebGuard &guard, Runtime &runtime,
+                    const HttpSettings &settings)
 {
     s.route(QStringLiteral("/api/setup"), Method::Get,
             guard.page([&guard, &runtime, &settings](const QHttpServerRequest &) {
                 return setupReply(runtime, settings, guard.auth().hasPassword());
             }));
-    s.route(QStringLiteral("/api/setup"), Method::Post,
-            guard.change([&runtime](const QJsonObject &b) { return applySetup(runtime.core(), b); }));
-    s.route(QStringLiteral("/api/setup/station"), Method::Post,
-            guard.change([&runtime](const QJsonObject &b) { return applyStationSetup(runtime, b); }));
+    s.route(
+        QStringLiteral("/api/setup"), Method::Post,
+        guard.change([&runtime](const QJsonObject &b) { return applySetup(runtime.core(), b); }));
+    s.route(
+        QStringLiteral("/api/setup/station"), Method::Post,
+        guard.change([&runtime](const QJsonObject &b) { return applyStationSetup(runtime, b); }));
 }
 
 } // namespace guidepost

@@ -28,16 +28,19 @@ void addStatisticsRoutes(QHttpServer &s, const WebGuard &guard, History *history
                     return a;
                 };
                 if (!history || !history->available())
-                    return jsonReply({{QStringLiteral("available"), false},
-                                      {QStringLiteral("problem"),
-                                       history ? history->problem() : QStringLiteral("No history")}});
+                    return jsonReply(
+                        {{QStringLiteral("available"), false},
+                         {QStringLiteral("problem"),
+                          history ? history->problem() : QStringLiteral("No history")}});
                 return jsonReply(
                     {{QStringLiteral("available"), true},
                      {QStringLiteral("now"), now.toString(Qt::ISODate)},
                      {QStringLiteral("perHour"), ints(history->queriesPerHour(now))},
                      {QStringLiteral("perDay"), ints(history->queriesPerDay(now))},
-                     {QStringLiteral("commands24h"), perCommand(history->queriesPerCommand(now.addDays(-1)))},
-                     {QStringLiteral("commands30d"), perCommand(history->queriesPerCommand(now.addDays(-30)))},
+                     {QStringLiteral("commands24h"),
+                      perCommand(history->queriesPerCommand(now.addDays(-1)))},
+                     {QStringLiteral("commands30d"),
+                      perCommand(history->queriesPerCommand(now.addDays(-30)))},
                      {QStringLiteral("stations24h"), history->stationsHeard(now.addDays(-1))},
                      {QStringLiteral("stations30d"), history->stationsHeard(now.addDays(-30))}});
             }));

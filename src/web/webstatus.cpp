@@ -92,8 +92,9 @@ QJsonObject statusJson(const WebReadings &from)
                          {QStringLiteral("messagesGivenUp"), qint64(c.givenUp)},
                          {QStringLiteral("announcements"), qint64(core.service.announcements)}}},
             {QStringLiteral("history"),
-             QJsonObject{{QStringLiteral("available"), from.history && from.history->available()},
-                         {QStringLiteral("problem"), from.history ? from.history->problem() : QString()}}},
+             QJsonObject{
+                 {QStringLiteral("available"), from.history && from.history->available()},
+                 {QStringLiteral("problem"), from.history ? from.history->problem() : QString()}}},
             {QStringLiteral("objectsEditorOpen"), core.objectsEditorOpen}};
 }
 
@@ -103,13 +104,15 @@ void addStatusRoutes(QHttpServer &s, const WebGuard &guard, const WebReadings &f
         QStringList down;
         for (StationPort *p : runtime.station().ports())
             if (!portStateIsUp(p->state()))
-                down << QStringLiteral("port %1 (%2): %3").arg(p->number()).arg(p->description(), p->state());
+                down << QStringLiteral("port %1 (%2): %3")
+                            .arg(p->number())
+                            .arg(p->description(), p->state());
         if (runtime.core().ending())
             down.prepend(QStringLiteral("the information point is closing"));
         if (down.isEmpty())
             return QHttpServerResponse("text/plain; charset=utf-8", QByteArray("ok\n"));
-        return QHttpServerResponse("text/plain; charset=utf-8",
-                                   (down.join(u'\n') + u'\n').toUtf8(), Status::ServiceUnavailable);
+        return QHttpServerResponse("text/plain; charset=utf-8", (down.join(u'\n') + u'\n').toUtf8(),
+                                   Status::ServiceUnavailable);
     });
     s.route(QStringLiteral("/api/status"), Method::Get,
             guard.page([from](const QHttpServerRequest &) { return jsonReply(statusJson(from)); }));

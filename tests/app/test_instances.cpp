@@ -95,15 +95,15 @@ TEST(Instances, SecondInstanceOnTheSameFoldersNamesTheFirstAndExits)
     int code = 0;
     QByteArray err = runToEnd(args, env, &code);
     EXPECT_EQ(code, 1) << err.constData();
-    EXPECT_TRUE(err.contains("The program folder " + dirs.appDir().toUtf8() + " is in use by process "
-                             + pid + " (guidepostd)"))
+    EXPECT_TRUE(err.contains("The program folder " + dirs.appDir().toUtf8()
+                             + " is in use by process " + pid + " (guidepostd)"))
         << err.constData();
 
     // Another program folder, the same station folder.
     QTemporaryDir otherApp;
-    err = runToEnd({QStringLiteral("--dir"), otherApp.path(), QStringLiteral("--host-dir"),
-                    dirs.hostDir()},
-                   env, &code);
+    err = runToEnd(
+        {QStringLiteral("--dir"), otherApp.path(), QStringLiteral("--host-dir"), dirs.hostDir()},
+        env, &code);
     EXPECT_EQ(code, 1) << err.constData();
     EXPECT_TRUE(err.contains("The station folder")) << err.constData();
     EXPECT_TRUE(err.contains("in use by process " + pid)) << err.constData();
@@ -158,8 +158,8 @@ TEST(Instances, CopyInBuildTreeKeepsItsFilesInTheDataFolderAndTakesOldOnesOver)
     Daemon d;
     const QProcessEnvironment env = environmentFor(dirs);
     // The taken-over settings name another service object.
-    EXPECT_TRUE(d.startAndWait(program, {QStringLiteral("--host-dir"), hostDir}, env,
-                               ";OLDPOST  *"))
+    EXPECT_TRUE(
+        d.startAndWait(program, {QStringLiteral("--host-dir"), hostDir}, env, ";OLDPOST  *"))
         << d.log.constData();
     EXPECT_EQ(d.terminate(), 0);
 
@@ -186,7 +186,8 @@ public:
         sockaddr_un addr = {};
         addr.sun_family = AF_UNIX;
         const QByteArray p = QFile::encodeName(path_);
-        std::memcpy(addr.sun_path, p.constData(), std::min<size_t>(p.size(), sizeof addr.sun_path - 1));
+        std::memcpy(addr.sun_path, p.constData(),
+                    std::min<size_t>(p.size(), sizeof addr.sun_path - 1));
         ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
     }
     ~NotifySocket()

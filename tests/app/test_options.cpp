@@ -20,7 +20,7 @@ QString errorFor(const QStringList &args)
 struct Mistake
 {
     const char *arguments; // separated by blanks
-    const char *says;      // part of the message; empty: accepted
+    const char *says; // part of the message; empty: accepted
 };
 
 class CommandLine : public ::testing::TestWithParam<Mistake>
@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"--port kiss-serial:/dev/ttyUSB0", ""},
         Mistake{"--port kiss-tcp:127.0.0.1:8001,channel=3", ""},
         Mistake{"--port kiss-serial:/dev/ttyUSB0:9600,channel=15", ""},
-        Mistake{"--port kiss-tcp:127.0.0.1:8001,channel=16", "the channel is a KISS TNC port, 0 to 15"},
+        Mistake{"--port kiss-tcp:127.0.0.1:8001,channel=16",
+                "the channel is a KISS TNC port, 0 to 15"},
         Mistake{"--port loopback,channel=1", "only KISS ports have a channel"},
         Mistake{"--port kiss-tcp:[::1]:8001 --port aprs-is:rotate.aprs2.net --port stdio", ""}));
 
@@ -71,7 +72,8 @@ TEST(Options, EmptyDirGivenApartIsRefusedToo)
 
 TEST(Options, HelpGivesThePortDefaults)
 {
-    const Options o = parseOptions({QStringLiteral("guidepostd"), QStringLiteral("--help")}, QString());
+    const Options o = parseOptions({QStringLiteral("guidepostd"), QStringLiteral("--help")},
+                                   QString());
     const QString help = QString(o.helpText).simplified();
     EXPECT_TRUE(help.contains(QStringLiteral("8001"))) << help.toStdString();
     EXPECT_TRUE(help.contains(QStringLiteral("9600 baud"))) << help.toStdString();

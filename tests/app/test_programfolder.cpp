@@ -55,8 +55,8 @@ TEST(ProgramFolder, ChosenByWhereTheExecutableIs)
         {unpacked, unpacked, {}},
     };
     for (const Case &c : cases) {
-        const ProgramFolder p =
-            chooseProgramFolder(c.exeFolder + QStringLiteral("/guidepostd"), {}, {installed});
+        const ProgramFolder p = chooseProgramFolder(c.exeFolder + QStringLiteral("/guidepostd"), {},
+                                                    {installed});
         EXPECT_EQ(p.folder, c.folder) << c.exeFolder.toStdString();
         EXPECT_EQ(p.formerFolder, c.former) << c.exeFolder.toStdString();
         EXPECT_TRUE(p.stationFolder.isEmpty());
@@ -73,8 +73,8 @@ TEST(ProgramFolder, ExecutableFolderThatCannotBeWrittenIsLeftAlone)
     const QString locked = t.make(QStringLiteral("ro"));
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const ProgramFolder p = chooseProgramFolder(locked + QStringLiteral("/guidepost"), {}, {});
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                      | QFileDevice::ExeOwner);
+    QFile::setPermissions(locked,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(p.folder, t.dataFolder());
     EXPECT_EQ(p.formerFolder, locked);
 }
@@ -98,7 +98,8 @@ TEST(ProgramFolder, FormerFilesAreCopiedOnceAndNeverOverwritten)
     const QString old = t.make(QStringLiteral("old"));
     const QString now = t.make(QStringLiteral("new"));
     TestDirs::write(old + QStringLiteral("/Guidepost.INI"), "CALLSIGN=DL1ABC\r\n");
-    TestDirs::write(old + QStringLiteral("/guidepost.obj"), "\"SHOP\",\"Open\",\"5241.00N\",\"00230.00W\"\r\n");
+    TestDirs::write(old + QStringLiteral("/guidepost.obj"),
+                    "\"SHOP\",\"Open\",\"5241.00N\",\"00230.00W\"\r\n");
 
     QString error;
     EXPECT_EQ(takeOverFormerFiles(old, now, &error).join(u' ').toStdString(),
@@ -134,20 +135,21 @@ TEST(FolderLock, SecondHolderIsToldWhoHoldsItAndDeadHoldersAreTakenOver)
     QString error;
     {
         FolderLock first;
-        ASSERT_TRUE(first.lock(folder, QStringLiteral("x.lock"), QStringLiteral("program folder"),
-                               &error))
+        ASSERT_TRUE(
+            first.lock(folder, QStringLiteral("x.lock"), QStringLiteral("program folder"), &error))
             << error.toStdString();
         FolderLock second;
-        EXPECT_FALSE(second.lock(folder, QStringLiteral("x.lock"),
-                                 QStringLiteral("program folder"), &error));
-        EXPECT_TRUE(error.startsWith(QStringLiteral("The program folder %1 is in use by process %2 (")
-                                         .arg(folder)
-                                         .arg(QCoreApplication::applicationPid())))
+        EXPECT_FALSE(second.lock(folder, QStringLiteral("x.lock"), QStringLiteral("program folder"),
+                                 &error));
+        EXPECT_TRUE(
+            error.startsWith(QStringLiteral("The program folder %1 is in use by process %2 (")
+                                 .arg(folder)
+                                 .arg(QCoreApplication::applicationPid())))
             << error.toStdString();
         // Another lock name in the same folder is another lock.
         FolderLock other;
-        EXPECT_TRUE(other.lock(folder, QStringLiteral("y.lock"), QStringLiteral("station folder"),
-                               &error));
+        EXPECT_TRUE(
+            other.lock(folder, QStringLiteral("y.lock"), QStringLiteral("station folder"), &error));
     }
     // Released with its holder.
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/x.lock")));
@@ -158,11 +160,11 @@ TEST(FolderLock, SecondHolderIsToldWhoHoldsItAndDeadHoldersAreTakenOver)
         ::_exit(0);
     ASSERT_GT(child, 0);
     ::waitpid(child, nullptr, 0);
-    TestDirs::write(folder + QStringLiteral("/x.lock"),
-                    QByteArray::number(child) + "\nguidepostd\n"
-                        + QSysInfo::machineHostName().toUtf8() + "\n");
+    TestDirs::write(folder + QStringLiteral("/x.lock"), QByteArray::number(child) + "\nguidepostd\n"
+                                                            + QSysInfo::machineHostName().toUtf8()
+                                                            + "\n");
     FolderLock taker;
-    EXPECT_TRUE(taker.lock(folder, QStringLiteral("x.lock"), QStringLiteral("program folder"),
-                           &error))
+    EXPECT_TRUE(
+        taker.lock(folder, QStringLiteral("x.lock"), QStringLiteral("program folder"), &error))
         << error.toStdString();
 }

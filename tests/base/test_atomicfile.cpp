@@ -24,20 +24,26 @@ namespace {
 
 mode_t modeOf(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     ::stat(QFile::encodeName(path).constData(), &st);
     return st.st_mode & 07777;
 }
 
 QStringList entries(const QString &dir)
 {
-    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
+                               | QDir::System);
 }
 
 class AtomicFile : public ::testing::Test
 {
 protected:
-    QString at(const char *name) const { return dirs.appDir() + QLatin1Char('/') + QLatin1String(name); }
+    QString at(const char *name) const
+    {
+        return dirs.appDir() + QLatin1Char('/') + QLatin1String(name);
+    }
     TestDirs dirs;
 };
 

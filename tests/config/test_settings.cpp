@@ -10,7 +10,10 @@
 
 #include <ostream>
 
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace guidepost;
 using guidepost::test::TestDirs;
@@ -36,8 +39,9 @@ protected:
         const FileResult r = changeConfig(dirs.appDir(), QString::fromLatin1(key), value, upCase);
         ASSERT_TRUE(r) << r.error.toStdString();
         // No temporary file is left beside it.
-        EXPECT_EQ(QDir(dirs.appDir()).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden),
-                  QStringList());
+        EXPECT_EQ(
+            QDir(dirs.appDir()).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden),
+            QStringList());
     }
 
     TestDirs dirs;
@@ -71,7 +75,8 @@ struct ReadCase
 };
 
 class ReadingLines : public SettingsFile, public ::testing::WithParamInterface<ReadCase>
-{};
+{
+};
 
 TEST_P(ReadingLines, GiveTheValue)
 {
@@ -171,7 +176,8 @@ TEST_F(SettingsFile, UnreadableFileIsReportedAndNeverReplaced)
     Settings s;
     EXPECT_FALSE(loadParams(dirs.appDir(), s));
     EXPECT_EQ(s.CALLSIGN, "NOCALL");
-    EXPECT_FALSE(changeConfig(dirs.appDir(), QStringLiteral("CALLSIGN="), QStringLiteral("X"), false));
+    EXPECT_FALSE(
+        changeConfig(dirs.appDir(), QStringLiteral("CALLSIGN="), QStringLiteral("X"), false));
     EXPECT_TRUE(QFileInfo(ini()).isSymLink() || QFileInfo(ini()).permissions() == 0);
 }
 
@@ -186,7 +192,8 @@ TEST_F(SettingsFile, FailedRewriteLeavesTheFileAsItWas)
     EXPECT_FALSE(r);
     EXPECT_TRUE(r.error.contains(ini())) << r.error.toStdString();
     EXPECT_EQ(file(), "CALLSIGN=MYCALL\r\n");
-    EXPECT_EQ(QDir(dirs.appDir()).entryList(QDir::Files | QDir::Hidden), QStringList{"guidepost.ini"});
+    EXPECT_EQ(QDir(dirs.appDir()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"guidepost.ini"});
 }
 
 TEST_F(SettingsFile, RewriteKeepsTheAccessRights)
@@ -208,7 +215,8 @@ TEST(SettingsLink, RewriteThroughASymlinkChangesItsTarget)
     const QString link = dirs.appDir() + QStringLiteral("/guidepost.ini");
     TestDirs::write(target, "CALLSIGN=OLD\r\n");
     ASSERT_TRUE(QFile::link(target, link));
-    ASSERT_TRUE(changeConfig(dirs.appDir(), QStringLiteral("CALLSIGN="), QStringLiteral("NEW"), false));
+    ASSERT_TRUE(
+        changeConfig(dirs.appDir(), QStringLiteral("CALLSIGN="), QStringLiteral("NEW"), false));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(TestDirs::read(target), "CALLSIGN=NEW\r\n");
     Settings s;

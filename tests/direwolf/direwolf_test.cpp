@@ -76,7 +76,10 @@ protected:
         ASSERT_TRUE(dw.start(tnc.path(), kissPort, audioPort, &why)) << why.toStdString();
     }
 
-    QString kissDescription() const { return QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(kissPort); }
+    QString kissDescription() const
+    {
+        return QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(kissPort);
+    }
     std::string daemonLog() const { return daemon.output().toStdString(); }
     std::string tncLog() const { return dw.log().toStdString(); }
 
@@ -100,19 +103,22 @@ protected:
 
         const QString ack = dw.waitForTransmission(":DL1ABC-7 :ack" + number, 10000, before);
         const QString reply = dw.waitForTransmission(":DL1ABC-7 :" + text + "{", 10000, before);
-        const QString object = dw.waitForTransmission(";" + name.leftJustified(9) + "*", 10000, before);
+        const QString object = dw.waitForTransmission(";" + name.leftJustified(9) + "*", 10000,
+                                                      before);
         EXPECT_FALSE(ack.isEmpty()) << tncLog() << daemonLog();
         EXPECT_FALSE(object.isEmpty()) << tncLog() << daemonLog();
         if (reply.isEmpty()) {
             ADD_FAILURE() << "no reply on the air\n" << tncLog() << daemonLog();
             return {};
         }
-        EXPECT_TRUE(reply.startsWith("DL0GP>APZGDP,WIDE1-1::DL1ABC-7 :" + text + "{")) << reply.toStdString();
+        EXPECT_TRUE(reply.startsWith("DL0GP>APZGDP,WIDE1-1::DL1ABC-7 :" + text + "{"))
+            << reply.toStdString();
         const QString replyNumber = reply.section(u'{', -1);
 
         const QString ackBack = visitor + "ack" + replyNumber;
         EXPECT_TRUE(dw.hear({ackBack}, &why)) << why.toStdString();
-        EXPECT_TRUE(waitFor([&] { return count(daemon.output(), "port 1 RX " + ackBack) == 1; }, 5000))
+        EXPECT_TRUE(
+            waitFor([&] { return count(daemon.output(), "port 1 RX " + ackBack) == 1; }, 5000))
             << daemonLog();
         return replyNumber;
     }
@@ -141,8 +147,9 @@ TEST_F(DireWolfOnAir, QueryHeardAsAudioIsAnsweredOnTheAirAndObjectsWithdrawnAtTh
     };
     EXPECT_LT(at(":DL1ABC-7 :ack1"), at(":DL1ABC-7 :Open 9-18{"));
     EXPECT_LT(at(":DL1ABC-7 :Open 9-18{"), at(";SHOP     *"));
-    EXPECT_TRUE(tx[at(";SHOP     *")].contains(QRegularExpression(
-        "^DL0GP>APZGDP,WIDE1-1,WIDE2-1:;SHOP     \\*\\d{6}z5241\\.00N\\\\00230\\.00W\\?Open 9-18$")))
+    EXPECT_TRUE(tx[at(";SHOP     *")].contains(
+        QRegularExpression("^DL0GP>APZGDP,WIDE1-1,WIDE2-1:;SHOP     "
+                           "\\*\\d{6}z5241\\.00N\\\\00230\\.00W\\?Open 9-18$")))
         << tx[at(";SHOP     *")].toStdString();
 
     // The host closing: the objects are withdrawn on the air before the

@@ -122,7 +122,8 @@ bool DireWolf::start(const QString &folder, quint16 kissPort, quint16 audioPort,
     // the samples of this run in a file.
     const QString home = folder + QStringLiteral("/home");
     QDir().mkpath(home);
-    transmitAudio_ << QStringLiteral("%1/transmitted%2.raw").arg(folder).arg(transmitAudio_.size() + 1);
+    transmitAudio_
+        << QStringLiteral("%1/transmitted%2.raw").arg(folder).arg(transmitAudio_.size() + 1);
     TestDirs::write(home + QStringLiteral("/.asoundrc"),
                     QStringLiteral("pcm.guidepost_tx {\n  type file\n  slave.pcm \"null\"\n"
                                    "  file \"%1\"\n  format \"raw\"\n}\n")
@@ -136,8 +137,10 @@ bool DireWolf::start(const QString &folder, quint16 kissPort, quint16 audioPort,
         *why = QStringLiteral("direwolf did not start");
         return false;
     }
-    if (!waitFor([this] { return process_.output().contains("Ready to accept KISS TCP"); }, 10000)) {
-        *why = QStringLiteral("direwolf did not open its KISS port:\n") + QString::fromLatin1(process_.output());
+    if (!waitFor([this] { return process_.output().contains("Ready to accept KISS TCP"); },
+                 10000)) {
+        *why = QStringLiteral("direwolf did not open its KISS port:\n")
+               + QString::fromLatin1(process_.output());
         return false;
     }
     return true;
@@ -192,15 +195,17 @@ QStringList DireWolf::onTheAir(QString *why) const
 QString DireWolf::waitForTransmission(const QString &text, int ms, qsizetype from)
 {
     QString found;
-    waitFor([&] {
-        const QStringList tx = transmitted();
-        for (qsizetype i = from; i < tx.size(); ++i)
-            if (tx[i].contains(text)) {
-                found = tx[i];
-                return true;
-            }
-        return false;
-    }, ms);
+    waitFor(
+        [&] {
+            const QStringList tx = transmitted();
+            for (qsizetype i = from; i < tx.size(); ++i)
+                if (tx[i].contains(text)) {
+                    found = tx[i];
+                    return true;
+                }
+            return false;
+        },
+        ms);
     return found;
 }
 
@@ -227,8 +232,8 @@ bool DireWolf::hear(const QStringList &tnc2, QString *why)
             *why = QStringLiteral("gen_packets failed: ") + QString::fromLatin1(gen.readAll());
             return false;
         }
-        const QByteArray samples =
-            wavSamples(TestDirs::read(stem + QStringLiteral(".wav")), sampleRate, why);
+        const QByteArray samples = wavSamples(TestDirs::read(stem + QStringLiteral(".wav")),
+                                              sampleRate, why);
         if (samples.isEmpty())
             return false;
         audio += samples + gap;

@@ -14,7 +14,6 @@
 
 namespace guidepost::test {
 
-
 quint16 freeTcpPort();
 quint16 freeUdpPort();
 

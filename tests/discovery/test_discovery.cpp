@@ -10,7 +10,10 @@
 #include <ostream>
 #include <vector>
 
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace guidepost;
 using guidepost::test::TestDirs;
@@ -80,11 +83,13 @@ TEST_F(Discovery, RegistrationNamesTheRealExecutableAndFollowsItWhenItMoves)
     const QString exe = dirs.appDir() + QStringLiteral("/guidepost");
     ASSERT_TRUE(registerAddOn(locator, exe));
     const QString xtr = dirs.hostDir() + QStringLiteral("Guidepost.XTR");
-    const QByteArray expected = "UI-Guidepost\r\n\"" + QFile::encodeName(exe) + "\"\r\nTrue\r\nTrue\r\n";
+    const QByteArray expected = "UI-Guidepost\r\n\"" + QFile::encodeName(exe)
+                                + "\"\r\nTrue\r\nTrue\r\n";
     EXPECT_EQ(TestDirs::read(xtr), expected);
 
     // A registration naming this program is not written again.
-    const QByteArray own = "UI-Guidepost\r\n\"" + QFile::encodeName(exe) + "\"\r\nTrue\r\nFalse\r\n";
+    const QByteArray own = "UI-Guidepost\r\n\"" + QFile::encodeName(exe)
+                           + "\"\r\nTrue\r\nFalse\r\n";
     TestDirs::write(xtr, own);
     ASSERT_TRUE(registerAddOn(locator, exe));
     EXPECT_EQ(TestDirs::read(xtr), own);

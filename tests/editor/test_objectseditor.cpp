@@ -8,7 +8,10 @@
 #include <memory>
 #include <ostream>
 
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace guidepost;
 using guidepost::test::ScriptedPrompter;
@@ -64,14 +67,14 @@ TEST_P(ListLines, PutTheTextInOneColumn)
               QString::fromLatin1(c.line));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Editor, ListLines,
-    ::testing::Values(LineCase{"SHOP", "The Local Shop", "SHOP       The Local Shop"},
-                      LineCase{"  SHOP ", " spaced ", "SHOP        spaced "},
-                      LineCase{"ABCDEFGHIJ", "ten", "ABCDEFGHIJ ten"},
-                      // Longer names (imports) are followed by one space.
-                      LineCase{"My Long Place", "x", "My Long Place x"},
-                      LineCase{"", "", "           "}));
+INSTANTIATE_TEST_SUITE_P(Editor, ListLines,
+                         ::testing::Values(LineCase{"SHOP", "The Local Shop",
+                                                    "SHOP       The Local Shop"},
+                                           LineCase{"  SHOP ", " spaced ", "SHOP        spaced "},
+                                           LineCase{"ABCDEFGHIJ", "ten", "ABCDEFGHIJ ten"},
+                                           // Longer names (imports) are followed by one space.
+                                           LineCase{"My Long Place", "x", "My Long Place x"},
+                                           LineCase{"", "", "           "}));
 
 TEST_F(Editor, EmptyStoreGivesNoLinesAndWritesBackEmpty)
 {

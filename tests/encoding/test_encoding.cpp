@@ -35,10 +35,9 @@ TEST(Encoding, DetectsUtf8AsciiAndLatin1)
 
 TEST(Encoding, FilesGoBackInTheEncodingTheyWereRead)
 {
-    for (const QByteArray &bytes : {QByteArray("A=1\r\nB=plain\r\n"),
-                                   QByteArray("T=Caf\xc3\xa9\r\n"),
-                                   QByteArray("\xef\xbb\xbfT=Caf\xc3\xa9\r\n"),
-                                   QByteArray("T=Caf\xe9\r\n")}) {
+    for (const QByteArray &bytes :
+         {QByteArray("A=1\r\nB=plain\r\n"), QByteArray("T=Caf\xc3\xa9\r\n"),
+          QByteArray("\xef\xbb\xbfT=Caf\xc3\xa9\r\n"), QByteArray("T=Caf\xe9\r\n")}) {
         TextEncoding e;
         const QString text = decodeText(bytes, &e);
         EXPECT_EQ(encodeFile(text, encodingForWriting(text, e)), bytes) << bytes.constData();
@@ -62,8 +61,8 @@ TEST(Encoding, CutsCountBytesAndNeverSplitACharacter)
 {
     const QString text = QStringLiteral("a\u00fc\u20ac") + QString::fromUtf8("\xf0\x9f\x98\x80");
     EXPECT_EQ(utf8Size(text), 1 + 2 + 3 + 4);
-    const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {5, 2},
-                                          {6, 3}, {9, 3}, {10, 5}, {99, 5}};
+    const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {2, 1},  {3, 2}, {5, 2},
+                                         {6, 3}, {9, 3}, {10, 5}, {99, 5}};
     for (const auto &[bytes, units] : cases)
         EXPECT_EQ(leftUtf8Bytes(text, bytes).size(), units) << bytes;
 }
@@ -83,7 +82,8 @@ TEST(Encoding, StoredTextsAreBoundedAtLoad)
 TEST(Encoding, ReservedCharactersAndTheirSubstitutes)
 {
     EXPECT_EQ(replaceReserved(u"see {here} now | a~b"), QStringLiteral("see (here) now / a-b"));
-    EXPECT_EQ(replaceReserved(u"see {here} now | a~b", true), QStringLiteral("see {here} now / a-b"));
+    EXPECT_EQ(replaceReserved(u"see {here} now | a~b", true),
+              QStringLiteral("see {here} now / a-b"));
     EXPECT_EQ(reservedCharactersIn(u"a{b}|"), QStringLiteral("|{}"));
     EXPECT_EQ(reservedCharactersIn(u"a{b}", true), QString());
     EXPECT_TRUE(reservedWarning(u"plain", QStringLiteral("The info text")).isEmpty());

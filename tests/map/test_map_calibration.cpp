@@ -12,7 +12,10 @@
 
 #include <ostream>
 
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace guidepost;
 
@@ -39,7 +42,8 @@ struct NameCase
 };
 
 class MapInfoName : public ::testing::TestWithParam<NameCase>
-{};
+{
+};
 
 TEST_P(MapInfoName, FollowsTheFirstPointOfTheFileName)
 {
@@ -68,7 +72,8 @@ struct InfoCase
 };
 
 class LoadMapInfo : public ::testing::TestWithParam<InfoCase>
-{};
+{
+};
 
 TEST_P(LoadMapInfo, ReadsTheFiveValues)
 {
@@ -82,18 +87,17 @@ TEST_P(LoadMapInfo, ReadsTheFiveValues)
     EXPECT_EQ(m.mapTitle, QString::fromLatin1(c.title));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, LoadMapInfo,
-    ::testing::Values(
-        // One value a line.
-        InfoCase{"town.bmp", 52, -3, 51, -1, "Town Centre"},
-        // Several a line, CR LF, lower-case letters, longitude first, a
-        // quoted title holding a comma; the sixth value is not read.
-        InfoCase{"commas.gif", 52, -3, 51, -1, "Town Centre, North"},
-        // Quoted corner values with blanks around them.
-        InfoCase{"quoted.png", 52, -3, 51, -1, "Quoted"},
-        // The name is looked up in any letter case.
-        InfoCase{"TOWN.BMP", 52, -3, 51, -1, "Town Centre"}));
+INSTANTIATE_TEST_SUITE_P(Files, LoadMapInfo,
+                         ::testing::Values(
+                             // One value a line.
+                             InfoCase{"town.bmp", 52, -3, 51, -1, "Town Centre"},
+                             // Several a line, CR LF, lower-case letters, longitude first, a
+                             // quoted title holding a comma; the sixth value is not read.
+                             InfoCase{"commas.gif", 52, -3, 51, -1, "Town Centre, North"},
+                             // Quoted corner values with blanks around them.
+                             InfoCase{"quoted.png", 52, -3, 51, -1, "Quoted"},
+                             // The name is looked up in any letter case.
+                             InfoCase{"TOWN.BMP", 52, -3, 51, -1, "Town Centre"}));
 
 TEST(LoadMapInfo, CornerTextsAreUpperCase)
 {
@@ -182,14 +186,15 @@ struct ProjectionCase
 };
 
 class Projection : public ::testing::TestWithParam<ProjectionCase>
-{};
+{
+};
 
 TEST_P(Projection, ExampleMap)
 {
     const ProjectionCase c = GetParam();
     const MapState m = exampleMap();
-    const std::optional<QPoint> at =
-        projectObject(m, QString::fromLatin1(c.lat), QString::fromLatin1(c.lon));
+    const std::optional<QPoint> at = projectObject(m, QString::fromLatin1(c.lat),
+                                                   QString::fromLatin1(c.lon));
     if (c.x < 0) {
         EXPECT_FALSE(at.has_value()) << c.lat << " " << c.lon;
     } else {
@@ -212,8 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProjectionCase{"5130.00N", "00059.00W", -1, -1},
                       // Two degree digits read as 23 degrees by the fixed width.
                       ProjectionCase{"5130.00N", "0230.00W", -1, -1},
-                      ProjectionCase{"5", "00230.00W", -1, -1},
-                      ProjectionCase{"", "", -1, -1}));
+                      ProjectionCase{"5", "00230.00W", -1, -1}, ProjectionCase{"", "", -1, -1}));
 
 TEST(ConvertLatORLontoXY, HalvesGoToEven)
 {
@@ -253,7 +257,8 @@ struct PointerCase
 };
 
 class Pointer : public ::testing::TestWithParam<PointerCase>
-{};
+{
+};
 
 TEST_P(Pointer, ExampleMap)
 {
@@ -271,8 +276,8 @@ TEST_P(Pointer, ExampleMap)
 INSTANTIATE_TEST_SUITE_P(
     Cases, Pointer,
     ::testing::Values(
-        PointerCase{0, 0, "UI-Guidepost - Town Centre - Lat 52.00.00N Long 003.00.00W",
-                    "5200.00N", "00300.00W"},
+        PointerCase{0, 0, "UI-Guidepost - Town Centre - Lat 52.00.00N Long 003.00.00W", "5200.00N",
+                    "00300.00W"},
         PointerCase{500, 400, "UI-Guidepost - Town Centre - Lat 51.30.00N Long 002.00.00W",
                     "5130.00N", "00200.00W"},
         PointerCase{250, 100, "UI-Guidepost - Town Centre - Lat 51.52.50N Long 002.30.00W",

@@ -15,7 +15,10 @@
 
 #include <ostream>
 
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace guidepost;
 using guidepost::test::RecordingMap;
@@ -163,8 +166,8 @@ TEST_F(StationMapTest, ChangedImageOrCalibrationRaisesMapHasChanged)
 // ------------------------------------------------------- the default map
 
 // A build made with GUIDEPOST_WORLD_MAP=OFF has no default map to test.
-#define SKIP_WITHOUT_WORLD_MAP()                                                                  \
-    if (!GUIDEPOST_HAVE_WORLD_MAP)                                                                \
+#define SKIP_WITHOUT_WORLD_MAP()                                                                   \
+    if (!GUIDEPOST_HAVE_WORLD_MAP)                                                                 \
     GTEST_SKIP() << "built without the world map (GUIDEPOST_WORLD_MAP=OFF)"
 
 TEST(DefaultMap, CopiedIntoTheHostFolderWithItsCalibration)

@@ -19,7 +19,10 @@
 
 #include <ostream>
 
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace guidepost;
 using guidepost::test::RecordingMap;
@@ -194,8 +197,8 @@ TEST_F(MapViewTest, LargeMapScrollsToItsFarCorner)
     useImage(6000, 4000, 6000, 4000);
     addObject("FAR", "5101.50N", "00102.00W");
     view.grabUIView32Image();
-    const std::optional<QPoint> at =
-        projectObject(core.map, QStringLiteral("5101.50N"), QStringLiteral("00102.00W"));
+    const std::optional<QPoint> at = projectObject(core.map, QStringLiteral("5101.50N"),
+                                                   QStringLiteral("00102.00W"));
     ASSERT_TRUE(at.has_value());
     EXPECT_GT(at->x(), 5800);
     EXPECT_GT(at->y(), 3800);
@@ -259,7 +262,8 @@ TEST(QtMapImageBackend, ReadsTheUsualFormats)
     }
     // A 1x1 GIF (Qt reads GIF, it does not write it).
     const QString gif = dirs.hostDir() + QStringLiteral("map.gif");
-    TestDirs::write(gif, QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7"));
+    TestDirs::write(
+        gif, QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7"));
     EXPECT_EQ(backend.imageSize(gif), QSize(1, 1));
 
     QString error;

@@ -15,7 +15,10 @@
 #include <functional>
 #include <vector>
 
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace guidepost;
 using guidepost::test::TestDirs;
@@ -58,7 +61,8 @@ protected:
 
 TEST_F(Store, ShopBankCafeLoadSortedAndSaveBackIntact)
 {
-    const QByteArray fixture = TestDirs::read(QStringLiteral(GP_TEST_DATA "/objects/guidepost.obj"));
+    const QByteArray fixture = TestDirs::read(
+        QStringLiteral(GP_TEST_DATA "/objects/guidepost.obj"));
     ASSERT_FALSE(fixture.isEmpty());
     setFile(fixture);
     load();
@@ -75,9 +79,11 @@ TEST_F(Store, ShopBankCafeLoadSortedAndSaveBackIntact)
     EXPECT_EQ(shop.decimalLon, convertAPRStoDecimal(QStringLiteral("00230.00W"), false));
 
     save();
-    EXPECT_EQ(file(), QByteArray("\"BANK\",\"Cash \"\"24/7\"\" at the corner\",\"5241.30N\",\"00229.50W\"\r\n"
-                                 "\"CAFE\",\"Open 9,00 to 17,00\",\"5240.99N\",\"00230.12W\"\r\n"
-                                 "\"SHOP\",\"The Local Shop\",\"5241.00N\",\"00230.00W\"\r\n"));
+    EXPECT_EQ(
+        file(),
+        QByteArray("\"BANK\",\"Cash \"\"24/7\"\" at the corner\",\"5241.30N\",\"00229.50W\"\r\n"
+                   "\"CAFE\",\"Open 9,00 to 17,00\",\"5240.99N\",\"00230.12W\"\r\n"
+                   "\"SHOP\",\"The Local Shop\",\"5241.00N\",\"00230.00W\"\r\n"));
     ObjectStore &before = *store;
     auto again = std::make_unique<ObjectStore>();
     ASSERT_TRUE(again->loadObjects(dirs.appDir()));
@@ -130,9 +136,8 @@ TEST_F(Store, UpperCaseFileIsReadAndRewrittenInPlace)
     add(QStringLiteral("AAA"), QStringLiteral("new"));
     save();
     // A new entry goes last; it finds its sorted place only at the next start.
-    EXPECT_EQ(TestDirs::read(upper),
-              "\"SHOP\",\"The Local Shop\",\"5241.00N\",\"00230.00W\"\r\n"
-              "\"AAA\",\"new\",\"0000.00N\",\"00000.00W\"\r\n");
+    EXPECT_EQ(TestDirs::read(upper), "\"SHOP\",\"The Local Shop\",\"5241.00N\",\"00230.00W\"\r\n"
+                                     "\"AAA\",\"new\",\"0000.00N\",\"00000.00W\"\r\n");
     EXPECT_EQ(QDir(dirs.appDir()).entryList(QDir::Files), QStringList({"GUIDEPOST.OBJ"}));
 }
 
@@ -143,7 +148,8 @@ struct ParseCase
 };
 
 class Reading : public Store, public ::testing::WithParamInterface<ParseCase>
-{};
+{
+};
 
 TEST_P(Reading, TakesFieldsFourToAnEntry)
 {
@@ -266,7 +272,8 @@ TEST_F(Store, FailedSaveLeavesTheFileAsItWas)
     }
     EXPECT_TRUE(error.contains(obj())) << error.toStdString();
     EXPECT_EQ(file(), "\"A\",\"t\",\"1\",\"2\"\r\n");
-    EXPECT_EQ(QDir(dirs.appDir()).entryList(QDir::Files | QDir::Hidden), QStringList{"guidepost.obj"});
+    EXPECT_EQ(QDir(dirs.appDir()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"guidepost.obj"});
 }
 
 TEST_F(Store, GetBeaconItemCopiesTheSixFieldsInItsOrder)
@@ -299,7 +306,7 @@ struct EditCase
     const char *what;
     std::function<void(ObjectStore &)> edit;
     QStringList namesAfter; // from a store of A, B, C
-    int emitted;            // 1 for a change, 0 for a refusal
+    int emitted; // 1 for a change, 0 for a refusal
 };
 
 class StoreEdits : public ::testing::TestWithParam<EditCase>
@@ -308,8 +315,12 @@ class StoreEdits : public ::testing::TestWithParam<EditCase>
 
 InfoObject named(const char *name)
 {
-    return {QString::fromLatin1(name), QStringLiteral("text"), QStringLiteral("5241.00N"),
-            QStringLiteral("00230.00W"), 52.68, -2.5};
+    return {QString::fromLatin1(name),
+            QStringLiteral("text"),
+            QStringLiteral("5241.00N"),
+            QStringLiteral("00230.00W"),
+            52.68,
+            -2.5};
 }
 
 QStringList namesOf(const ObjectStore &store)
@@ -336,26 +347,43 @@ TEST_P(StoreEdits, SignalOnceOrRefuseAndStayQuiet)
 INSTANTIATE_TEST_SUITE_P(
     Owner, StoreEdits,
     ::testing::Values(
-        EditCase{"add", [](ObjectStore &s) { EXPECT_TRUE(s.add(named("D"))); }, {"A", "B", "C", "D"}, 1},
-        EditCase{"replace", [](ObjectStore &s) { EXPECT_TRUE(s.replace(1, named("X"))); },
-                 {"A", "X", "C"}, 1},
-        EditCase{"replace past the end", [](ObjectStore &s) { EXPECT_FALSE(s.replace(3, named("X"))); },
-                 {"A", "B", "C"}, 0},
+        EditCase{
+            "add", [](ObjectStore &s) { EXPECT_TRUE(s.add(named("D"))); }, {"A", "B", "C", "D"}, 1},
+        EditCase{"replace",
+                 [](ObjectStore &s) { EXPECT_TRUE(s.replace(1, named("X"))); },
+                 {"A", "X", "C"},
+                 1},
+        EditCase{"replace past the end",
+                 [](ObjectStore &s) { EXPECT_FALSE(s.replace(3, named("X"))); },
+                 {"A", "B", "C"},
+                 0},
         EditCase{"remove", [](ObjectStore &s) { EXPECT_TRUE(s.remove(0)); }, {"B", "C"}, 1},
-        EditCase{"remove the last", [](ObjectStore &s) { EXPECT_TRUE(s.remove(2)); }, {"A", "B"}, 1},
-        EditCase{"remove outside", [](ObjectStore &s) { EXPECT_FALSE(s.remove(-1)); },
-                 {"A", "B", "C"}, 0},
-        EditCase{"import", [](ObjectStore &s) { EXPECT_EQ(s.import({named("D"), named("E")}), 2); },
-                 {"A", "B", "C", "D", "E"}, 1},
-        EditCase{"import nothing", [](ObjectStore &s) { EXPECT_EQ(s.import({}), 0); },
-                 {"A", "B", "C"}, 0},
+        EditCase{
+            "remove the last", [](ObjectStore &s) { EXPECT_TRUE(s.remove(2)); }, {"A", "B"}, 1},
+        EditCase{"remove outside",
+                 [](ObjectStore &s) { EXPECT_FALSE(s.remove(-1)); },
+                 {"A", "B", "C"},
+                 0},
+        EditCase{"import",
+                 [](ObjectStore &s) {
+                     EXPECT_EQ(s.import({named("D"), named("E")}), 2);
+                 },
+                 {"A", "B", "C", "D", "E"},
+                 1},
+        EditCase{"import nothing",
+                 [](ObjectStore &s) { EXPECT_EQ(s.import({}), 0); },
+                 {"A", "B", "C"},
+                 0},
         EditCase{"replace all", [](ObjectStore &s) { s.replaceAll({named("Z")}); }, {"Z"}, 1},
         EditCase{"clear", [](ObjectStore &s) { s.clear(); }, {}, 1},
-        EditCase{"sort of a sorted store", [](ObjectStore &s) { s.sortObjects(); },
-                 {"A", "B", "C"}, 0},
-        EditCase{"read", [](ObjectStore &s) {
+        EditCase{
+            "sort of a sorted store", [](ObjectStore &s) { s.sortObjects(); }, {"A", "B", "C"}, 0},
+        EditCase{"read",
+                 [](ObjectStore &s) {
                      s.readObjects("\"Q\",\"t\",\"1\",\"2\"\r\n", QStringLiteral("test"));
-                 }, {"Q"}, 1}),
+                 },
+                 {"Q"},
+                 1}),
     [](const auto &param) {
         std::string n = param.param.what;
         for (char &ch : n)

@@ -12,7 +12,10 @@
 
 #include <ostream>
 
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace guidepost;
 using guidepost::test::ScriptedPrompter;
@@ -36,7 +39,10 @@ struct PlaceCase
     QString text = {};
 };
 
-void PrintTo(const PlaceCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const PlaceCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 // What the main window hands over: the store, the map's pointer and the save.
 struct Place
@@ -108,25 +114,68 @@ const QString sixty = QString(60, QLatin1Char('x'));
 INSTANTIATE_TEST_SUITE_P(
     Cases, Placing,
     ::testing::Values(
-        PlaceCase{"trimmed and upper-cased", {QStringLiteral("  shop  "), QStringLiteral(" The Local Shop ")},
-                  {}, PlaceOutcome::Placed, {}, 2, "SHOP", QStringLiteral("The Local Shop")},
-        PlaceCase{"eight characters", {QStringLiteral("SHOPPING"), QStringLiteral("Open 9,00 to 17,00")},
-                  {}, PlaceOutcome::Placed, {}, 2, "SHOPPING", QStringLiteral("Open 9,00 to 17,00")},
-        PlaceCase{"nine characters", {QStringLiteral("SHOPPING1")}, {}, PlaceOutcome::Rejected,
-                  {tooLong}, 1},
-        PlaceCase{"a space", {QStringLiteral("MY SHOP")}, {}, PlaceOutcome::Rejected, {noSpaces}, 1},
-        PlaceCase{"length before spaces", {QStringLiteral("MY BIG SHOP")}, {},
-                  PlaceOutcome::Rejected, {tooLong}, 1},
-        PlaceCase{"in use after the text", {QStringLiteral("shop"), QStringLiteral("x")},
-                  {QStringLiteral("BANK"), QStringLiteral("SHOP")}, PlaceOutcome::Rejected, {inUse}, 2},
-        PlaceCase{"case-sensitive comparison", {QStringLiteral("shop"), QStringLiteral("x")},
-                  {QStringLiteral("Shop")}, PlaceOutcome::Placed, {}, 2, "SHOP", QStringLiteral("x")},
+        PlaceCase{"trimmed and upper-cased",
+                  {QStringLiteral("  shop  "), QStringLiteral(" The Local Shop ")},
+                  {},
+                  PlaceOutcome::Placed,
+                  {},
+                  2,
+                  "SHOP",
+                  QStringLiteral("The Local Shop")},
+        PlaceCase{"eight characters",
+                  {QStringLiteral("SHOPPING"), QStringLiteral("Open 9,00 to 17,00")},
+                  {},
+                  PlaceOutcome::Placed,
+                  {},
+                  2,
+                  "SHOPPING",
+                  QStringLiteral("Open 9,00 to 17,00")},
+        PlaceCase{"nine characters",
+                  {QStringLiteral("SHOPPING1")},
+                  {},
+                  PlaceOutcome::Rejected,
+                  {tooLong},
+                  1},
+        PlaceCase{
+            "a space", {QStringLiteral("MY SHOP")}, {}, PlaceOutcome::Rejected, {noSpaces}, 1},
+        PlaceCase{"length before spaces",
+                  {QStringLiteral("MY BIG SHOP")},
+                  {},
+                  PlaceOutcome::Rejected,
+                  {tooLong},
+                  1},
+        PlaceCase{"in use after the text",
+                  {QStringLiteral("shop"), QStringLiteral("x")},
+                  {QStringLiteral("BANK"), QStringLiteral("SHOP")},
+                  PlaceOutcome::Rejected,
+                  {inUse},
+                  2},
+        PlaceCase{"case-sensitive comparison",
+                  {QStringLiteral("shop"), QStringLiteral("x")},
+                  {QStringLiteral("Shop")},
+                  PlaceOutcome::Placed,
+                  {},
+                  2,
+                  "SHOP",
+                  QStringLiteral("x")},
         PlaceCase{"cancel at the name", {}, {}, PlaceOutcome::Cancelled, {}, 1},
         PlaceCase{"blank name", {QStringLiteral("   ")}, {}, PlaceOutcome::Cancelled, {}, 1},
-        PlaceCase{"cancel at the text", {QStringLiteral("CAFE")}, {}, PlaceOutcome::Placed, {}, 2,
-                  "CAFE", QString()},
-        PlaceCase{"text cut to 55", {QStringLiteral("CAFE"), sixty}, {}, PlaceOutcome::Placed, {},
-                  2, "CAFE", QString(55, QLatin1Char('x'))}));
+        PlaceCase{"cancel at the text",
+                  {QStringLiteral("CAFE")},
+                  {},
+                  PlaceOutcome::Placed,
+                  {},
+                  2,
+                  "CAFE",
+                  QString()},
+        PlaceCase{"text cut to 55",
+                  {QStringLiteral("CAFE"), sixty},
+                  {},
+                  PlaceOutcome::Placed,
+                  {},
+                  2,
+                  "CAFE",
+                  QString(55, QLatin1Char('x'))}));
 
 TEST(PlacingPrompts, TitlesTextsAndDefaults)
 {
@@ -135,12 +184,14 @@ TEST(PlacingPrompts, TitlesTextsAndDefaults)
     place(prompter);
     ASSERT_EQ(prompter.questions.size(), 2);
     EXPECT_EQ(prompter.questions[0].title, QStringLiteral("Specify Info Command Name"));
-    EXPECT_EQ(prompter.questions[0].text,
-              QStringLiteral("Please enter the name of the command you wish this object to respond to"));
+    EXPECT_EQ(
+        prompter.questions[0].text,
+        QStringLiteral("Please enter the name of the command you wish this object to respond to"));
     EXPECT_EQ(prompter.questions[0].defaultAnswer, QStringLiteral("SHOP"));
     EXPECT_EQ(prompter.questions[1].title, QStringLiteral("Specify Info Message Text"));
-    EXPECT_EQ(prompter.questions[1].text,
-              QStringLiteral("Please enter the text which supports this command, upto 55 characters"));
+    EXPECT_EQ(
+        prompter.questions[1].text,
+        QStringLiteral("Please enter the text which supports this command, upto 55 characters"));
     EXPECT_EQ(prompter.questions[1].defaultAnswer, QStringLiteral("The Local Shop"));
 }
 
@@ -152,7 +203,8 @@ TEST(PlacingFull, StoreOf2001SaysSoAndChangesNothing)
     EXPECT_EQ(place(prompter), PlaceOutcome::Rejected);
     EXPECT_TRUE(prompter.questions.isEmpty());
     ASSERT_EQ(prompter.messages.size(), 1);
-    EXPECT_TRUE(prompter.messages[0].contains(QStringLiteral("full"))) << prompter.messages[0].toStdString();
+    EXPECT_TRUE(prompter.messages[0].contains(QStringLiteral("full")))
+        << prompter.messages[0].toStdString();
     EXPECT_EQ(place.store.count(), ObjectStore::capacity);
     EXPECT_FALSE(QFile::exists(place.dirs.appDir() + QStringLiteral("/guidepost.obj")));
 

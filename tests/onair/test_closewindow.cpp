@@ -21,13 +21,15 @@ TEST(CloseWindow, HeldBackCopiesGoOutBeforeTheWithdrawals)
     TestDirs dirs;
     TestDirs::write(dirs.hostDir() + "uiview32.ini",
                     "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n");
-    TestDirs::write(dirs.appDir() + "/guidepost.ini",
-                    "CALLSIGN=DL0GP\r\nINFO_OBJECT_CALL=GUIDEPOST\r\nINFO_OBJECT_TEXT=Msg ?INFO\r\n");
+    TestDirs::write(
+        dirs.appDir() + "/guidepost.ini",
+        "CALLSIGN=DL0GP\r\nINFO_OBJECT_CALL=GUIDEPOST\r\nINFO_OBJECT_TEXT=Msg ?INFO\r\n");
     TestDirs::write(dirs.appDir() + "/guidepost.obj",
                     "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n");
     Station station;
     QString error;
-    ASSERT_TRUE(station.open(dirs.hostDir(), {QStringLiteral("loopback")}, &error)) << error.toStdString();
+    ASSERT_TRUE(station.open(dirs.hostDir(), {QStringLiteral("loopback")}, &error))
+        << error.toStdString();
     QStringList sent;
     QObject::connect(station.loopback(), &LoopbackPort::transmitted,
                      [&sent](const Packet &p) { sent << QString::fromUtf8(p.info); });

@@ -59,32 +59,36 @@ TEST(OnAirPipe, BroadRunReadsAsSentAndKeepsTheFilesEncodings)
                     // The scripted asker acks and asks at once, faster than a
                     // person: the loop guard would take it for a robot.
                     "[LOOPGUARD]\r\nANSWERS=0\r\nQUICK=0\r\n");
-    const QByteArray ini = "CALLSIGN=DL0GP\r\nINFO_OBJECT_CALL=GUIDEPOST\r\nBROADCAST_ENABLED=TRUE\r\n"
-                           "INFO_OBJECT_TEXT=Msg ?INFO to $CALLSIGN f\xc3\xbcr Befehle\r\n";
+    const QByteArray ini
+        = "CALLSIGN=DL0GP\r\nINFO_OBJECT_CALL=GUIDEPOST\r\nBROADCAST_ENABLED=TRUE\r\n"
+          "INFO_OBJECT_TEXT=Msg ?INFO to $CALLSIGN f\xc3\xbcr Befehle\r\n";
     TestDirs::write(dirs.appDir() + "/guidepost.ini", ini);
     // A Windows copy: Latin-1, with a name that is not ASCII and one longer
     // than nine characters (both only come from imports or old files).
-    const QByteArray obj =
-        "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n"
-        "\"M\xdcHLE\",\"Caf\xe9 25\xb0 {warm}\",\"5242.00N\",\"00231.00W\"\r\n"
-        "\"PHG\",\"PHG5132 mast\",\"5243.00N\",\"00232.00W\"\r\n"
-        "\"ALT\",\"Tower /A=001234\",\"5244.00N\",\"00233.00W\"\r\n"
-        "\"DAO\",\"!W12! here\",\"5245.00N\",\"00234.00W\"\r\n"
-        "\"CRS\",\"088/036 text\",\"5246.00N\",\"00235.00W\"\r\n"
-        "\"RNG\",\"RNG0050 km\",\"5246.00N\",\"00235.00W\"\r\n"
-        "\"AREA\",\"T12/C34 zone\",\"5247.00N\",\"00236.00W\"\r\n"
-        "\"PIPE\",\"see {here} | a~b\",\"5248.00N\",\"00237.00W\"\r\n"
-        "\"ACKS\",\"ack5 please\",\"5249.00N\",\"00238.00W\"\r\n"
-        "\"EMPTY\",\"\",\"5250.00N\",\"00239.00W\"\r\n"
-        "\"SUPERMARKET\",\"Market\",\"5251.00N\",\"00240.00W\"\r\n"
-        "\"LONG\",\"" + QByteArray(40, '\xfc') + " " + QByteArray(40, '\xe9') + "\",\"5252.00N\",\"00241.00W\"\r\n";
+    const QByteArray obj = "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n"
+                           "\"M\xdcHLE\",\"Caf\xe9 25\xb0 {warm}\",\"5242.00N\",\"00231.00W\"\r\n"
+                           "\"PHG\",\"PHG5132 mast\",\"5243.00N\",\"00232.00W\"\r\n"
+                           "\"ALT\",\"Tower /A=001234\",\"5244.00N\",\"00233.00W\"\r\n"
+                           "\"DAO\",\"!W12! here\",\"5245.00N\",\"00234.00W\"\r\n"
+                           "\"CRS\",\"088/036 text\",\"5246.00N\",\"00235.00W\"\r\n"
+                           "\"RNG\",\"RNG0050 km\",\"5246.00N\",\"00235.00W\"\r\n"
+                           "\"AREA\",\"T12/C34 zone\",\"5247.00N\",\"00236.00W\"\r\n"
+                           "\"PIPE\",\"see {here} | a~b\",\"5248.00N\",\"00237.00W\"\r\n"
+                           "\"ACKS\",\"ack5 please\",\"5249.00N\",\"00238.00W\"\r\n"
+                           "\"EMPTY\",\"\",\"5250.00N\",\"00239.00W\"\r\n"
+                           "\"SUPERMARKET\",\"Market\",\"5251.00N\",\"00240.00W\"\r\n"
+                           "\"LONG\",\""
+                           + QByteArray(40, '\xfc') + " " + QByteArray(40, '\xe9')
+                           + "\",\"5252.00N\",\"00241.00W\"\r\n";
     TestDirs::write(dirs.appDir() + "/guidepost.obj", obj);
 
     QByteArray input;
     int number = 1;
-    for (const char *q : {"?INFO", "?SHOP", "?MUHLE", "?PHG", "?ALT", "?DAO", "?CRS", "?RNG", "?AREA",
-                          "?PIPE", "?ACKS", "?EMPTY", "?SUPERMARK", "?LONG", "?TIME", "?SHOP"})
-        input += "DL1ABC-7>APRS,WIDE1-1::DL0GP    :" + QByteArray(q) + "{" + QByteArray::number(number++) + "\n";
+    for (const char *q :
+         {"?INFO", "?SHOP", "?MUHLE", "?PHG", "?ALT", "?DAO", "?CRS", "?RNG", "?AREA", "?PIPE",
+          "?ACKS", "?EMPTY", "?SUPERMARK", "?LONG", "?TIME", "?SHOP"})
+        input += "DL1ABC-7>APRS,WIDE1-1::DL0GP    :" + QByteArray(q) + "{"
+                 + QByteArray::number(number++) + "\n";
     const DaemonRun run = runDaemon(dirs, input);
     ASSERT_FALSE(run.out.isEmpty()) << run.err.toStdString();
 
@@ -100,21 +104,25 @@ TEST(OnAirPipe, BroadRunReadsAsSentAndKeepsTheFilesEncodings)
     const std::string all = QString::fromUtf8(run.out.join('\n')).toStdString();
 
     // The command list offers the names as the objects carry them.
-    EXPECT_TRUE(texts.contains(QRegularExpression(QStringLiteral("^ \\?ACKS \\?ALT \\?AREA .*\\?MUHLE .*"))))
+    EXPECT_TRUE(texts.contains(
+        QRegularExpression(QStringLiteral("^ \\?ACKS \\?ALT \\?AREA .*\\?MUHLE .*"))))
         << all;
     // UTF-8 on the air, reserved characters replaced, protections in place.
-    for (const char *want : {";MUHLE    *", "?Caf\xc3\xa9 25\xc2\xb0 {warm}", ":DL1ABC-7 :Caf\xc3\xa9 25\xc2\xb0 (warm){",
-                             "? PHG5132 mast", "?Tower /A= 001234", "?! W12! here", "? 088/036 text",
-                             "? RNG0050 km", "? T12/C34 zone", ":DL1ABC-7 :see (here) / a-b{",
-                             "?see {here} / a-b", ":DL1ABC-7 : ack5 please{", ";SUPERMARK*",
-                             ";GUIDEPOST*", "?Msg ?INFO to DL0GP f\xc3\xbcr Befehle"})
+    for (const char *want :
+         {";MUHLE    *", "?Caf\xc3\xa9 25\xc2\xb0 {warm}",
+          ":DL1ABC-7 :Caf\xc3\xa9 25\xc2\xb0 (warm){", "? PHG5132 mast", "?Tower /A= 001234",
+          "?! W12! here", "? 088/036 text", "? RNG0050 km", "? T12/C34 zone",
+          ":DL1ABC-7 :see (here) / a-b{", "?see {here} / a-b", ":DL1ABC-7 : ack5 please{",
+          ";SUPERMARK*", ";GUIDEPOST*", "?Msg ?INFO to DL0GP f\xc3\xbcr Befehle"})
         EXPECT_NE(all.find(want), std::string::npos) << want << "\n" << all;
-    EXPECT_TRUE(run.err.contains(QStringLiteral("The object name \"MÜHLE\" goes on the air as \"MUHLE\"")))
+    EXPECT_TRUE(
+        run.err.contains(QStringLiteral("The object name \"MÜHLE\" goes on the air as \"MUHLE\"")))
         << run.err.toStdString();
     // No empty message for the empty info text; the object still goes out.
     EXPECT_NE(all.find(";EMPTY    *"), std::string::npos);
     for (const QString &t : texts)
-        EXPECT_FALSE(t.contains(QRegularExpression(QStringLiteral("^\\{[0-9A-Z]+$")))) << t.toStdString();
+        EXPECT_FALSE(t.contains(QRegularExpression(QStringLiteral("^\\{[0-9A-Z]+$"))))
+            << t.toStdString();
     // The long text in pieces of at most 67 bytes, no character cut.
     for (const QByteArray &l : run.out) {
         const QByteArray i = info(l);
@@ -125,7 +133,8 @@ TEST(OnAirPipe, BroadRunReadsAsSentAndKeepsTheFilesEncodings)
         }
     }
     // "?TIME" without a time-zone name.
-    EXPECT_TRUE(texts.contains(QRegularExpression(QStringLiteral("^\\d{1,2}:\\d\\d:\\d\\d( [AP]M)?    [^{]+\\{\\d+$"))))
+    EXPECT_TRUE(texts.contains(
+        QRegularExpression(QStringLiteral("^\\d{1,2}:\\d\\d:\\d\\d( [AP]M)?    [^{]+\\{\\d+$"))))
         << all;
     // SHOP was asked twice: each withdrawal is of the object as it was.
     ASSERT_FALSE(kills.isEmpty()) << all;

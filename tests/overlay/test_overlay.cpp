@@ -13,7 +13,10 @@
 #include <memory>
 #include <ostream>
 
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace guidepost;
 using guidepost::test::ScriptedPrompter;
@@ -78,12 +81,13 @@ TEST_F(Overlay, FileHoldsTheThreeKindsOfLine)
     add("NOPOS", "", "00229.50W"); // no latitude: left out
     add("NOLON", "5241.30N", "");
     add(QString::fromLatin1("CAF\xc9"));
-    EXPECT_EQ(overlayFileBytes(*store),
-              QByteArray("*UI-Guidepost Generated Overlay File\r\n"
-                         "BANK!5241.30N/00229.50W-UI-Guidepost Created\r\nBANK>\r\n"
-                         "NOLON!5241.30N/-UI-Guidepost Created\r\nNOLON>\r\n"
-                         // a new file: UTF-8
-                         "CAF\xc3\x89!5241.00N/00230.00W-UI-Guidepost Created\r\nCAF\xc3\x89>\r\n"));
+    EXPECT_EQ(
+        overlayFileBytes(*store),
+        QByteArray("*UI-Guidepost Generated Overlay File\r\n"
+                   "BANK!5241.30N/00229.50W-UI-Guidepost Created\r\nBANK>\r\n"
+                   "NOLON!5241.30N/-UI-Guidepost Created\r\nNOLON>\r\n"
+                   // a new file: UTF-8
+                   "CAF\xc3\x89!5241.00N/00230.00W-UI-Guidepost Created\r\nCAF\xc3\x89>\r\n"));
 }
 
 TEST_F(Overlay, ExportWritesTheFileAndSaysWhere)
@@ -149,8 +153,8 @@ TEST_P(ExportNames, OutsideTheOverlayFolderAreRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(Overlay, ExportNames,
-                         ::testing::Values("../evil.pos", "sub/x.pos", "..", ".",
-                                           "..\\evil.pos", "/tmp/evil.pos"));
+                         ::testing::Values("../evil.pos", "sub/x.pos", "..", ".", "..\\evil.pos",
+                                           "/tmp/evil.pos"));
 
 TEST_F(Overlay, ExportMakesAMissingOverlaysFolderOfTheStation)
 {
@@ -175,11 +179,12 @@ TEST_F(Overlay, ExportThatCannotCreateTheFileSaysSoAndLeavesNothing)
     EXPECT_TRUE(exportOverlayFile(*store, gone, prompter).isEmpty());
 
     ASSERT_EQ(prompter.messages.size(), 2);
-    EXPECT_TRUE(prompter.messages[0].startsWith(
-        "Overlay File Could Not Be Created At\n" + overlays() + "expGuidepost.pos\n"))
+    EXPECT_TRUE(prompter.messages[0].startsWith("Overlay File Could Not Be Created At\n"
+                                                + overlays() + "expGuidepost.pos\n"))
         << prompter.messages[0].toStdString();
     EXPECT_TRUE(prompter.messages[1].startsWith("Overlay File Could Not Be Created At\n"
-                                                + dirs.hostDir() + "gone/Overlays/expGuidepost.pos\n"))
+                                                + dirs.hostDir()
+                                                + "gone/Overlays/expGuidepost.pos\n"))
         << prompter.messages[1].toStdString();
     EXPECT_FALSE(QFile::exists(dirs.hostDir() + "gone"));
     EXPECT_EQ(QDir(overlays()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -217,7 +222,7 @@ QByteArray objects(int n)
     for (int i = 0; i < n; ++i) {
         const QByteArray name = "OBJ" + QByteArray::number(i);
         out += name + "!5241.00N/00230.00W-number " + QByteArray::number(i) + "\r\n" + name
-            + ">\r\n";
+               + ">\r\n";
     }
     return out;
 }
@@ -242,7 +247,7 @@ TEST_F(Overlay, ImportReadsTheFieldsAtTheirPlaces)
         "\r\n*comment\r\n"
         "My Place!5241.00N/00230.00W-A long comment that runs well past fifty-five characters, "
         "\"quoted\", kept\r\n*taken as the name line\r\n"
-        "shop!5240.00N\\00231.00W#lower case is another name\n"  // LF alone ends a line too
+        "shop!5240.00N\\00231.00W#lower case is another name\n" // LF alone ends a line too
         "x\n"
         "SHOP!5240.00N/00231.00W-in use\r\nSHOP>\r\n"
         "!5239.00N/0023\r\n>\r\n"
@@ -307,8 +312,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Overlay, BrokenLineInTheMiddleIsNamed)
 {
-    const ImportResult r =
-        importOverlayFile(*store, QStringLiteral(GP_TEST_DATA "/overlay/broken.pos"));
+    const ImportResult r = importOverlayFile(*store,
+                                             QStringLiteral(GP_TEST_DATA "/overlay/broken.pos"));
     EXPECT_EQ(names(), QStringList({"MILL", "WEIR"}));
     EXPECT_EQ(r.stoppedAtLine, 7);
     EXPECT_EQ(r.message, "The import of broken.pos stopped at line 7: the line holds no \"!\".\n"

@@ -6,7 +6,10 @@
 #include <ostream>
 
 // Readable failure output for texts.
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace guidepost;
 
@@ -19,7 +22,8 @@ struct DottedCase
 };
 
 class DottedToDecimal : public ::testing::TestWithParam<DottedCase>
-{};
+{
+};
 
 TEST_P(DottedToDecimal, Reads)
 {
@@ -56,7 +60,8 @@ struct AprsCase
 };
 
 class AprsToDecimal : public ::testing::TestWithParam<AprsCase>
-{};
+{
+};
 
 TEST_P(AprsToDecimal, Reads)
 {
@@ -68,11 +73,12 @@ TEST_P(AprsToDecimal, Reads)
 INSTANTIATE_TEST_SUITE_P(
     Cases, AprsToDecimal,
     ::testing::Values(AprsCase{"5241.00N", true, 52.68333435058594},
-                      AprsCase{"00230.00W", false, -2.5}, AprsCase{"5241,00N", true, 52.68333435058594},
-                      AprsCase{"530.00N", true, 5.5}, AprsCase{"41.00N", true, -1.0},
-                      AprsCase{"5241N", true, 0.0}, AprsCase{"5241.005N", true, -1.0},
-                      AprsCase{"00230.005W", false, -2.500083}, AprsCase{"0.00N", true, 0.0},
-                      AprsCase{"", true, 0.0}, AprsCase{"3352.12S", true, -33.868667},
+                      AprsCase{"00230.00W", false, -2.5},
+                      AprsCase{"5241,00N", true, 52.68333435058594}, AprsCase{"530.00N", true, 5.5},
+                      AprsCase{"41.00N", true, -1.0}, AprsCase{"5241N", true, 0.0},
+                      AprsCase{"5241.005N", true, -1.0}, AprsCase{"00230.005W", false, -2.500083},
+                      AprsCase{"0.00N", true, 0.0}, AprsCase{"", true, 0.0},
+                      AprsCase{"3352.12S", true, -33.868667},
                       AprsCase{"15112.55E", false, 151.209167}));
 
 TEST(AprsToDecimal, ExactWideningOfSinglePrecision)
@@ -104,7 +110,8 @@ struct ToTextCase
 };
 
 class DecimalToText : public ::testing::TestWithParam<ToTextCase>
-{};
+{
+};
 
 TEST_P(DecimalToText, Writes)
 {
@@ -116,26 +123,25 @@ TEST_P(DecimalToText, Writes)
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DecimalToText,
-    ::testing::Values(ToTextCase{52.68333435058594, true, false, "5241.00N"},
-                      ToTextCase{52.68333435058594, true, true, "52.41.00N"},
-                      ToTextCase{-2.5, false, false, "00230.00W"},
-                      ToTextCase{-2.5, false, true, "002.30.00W"},
-                      ToTextCase{52.0 + 41.0 / 60.0, true, false, "5240.99N"},
-                      ToTextCase{0.0, true, false, "0000.00N"},
-                      ToTextCase{0.0, false, false, "00000.00E"},
-                      ToTextCase{5.5, true, false, "0530.00N"},
-                      ToTextCase{5.5, true, true, "05.30.00N"},
-                      ToTextCase{52.99999999, true, false, "5300.00N"},
-                      ToTextCase{-0.0083333, false, false, "00000.49W"},
-                      ToTextCase{-33.8688, true, false, "3352.12S"},
-                      ToTextCase{151.2093, false, false, "15112.55E"},
-                      // More degree digits than the width stay whole.
-                      ToTextCase{1234.5, false, false, "123430.00E"},
-                      ToTextCase{nan, true, true, "00.00.00N"},
-                      ToTextCase{nan, false, true, "000.00.00W"},
-                      ToTextCase{inf, true, false, "0000.00N"},
-                      ToTextCase{-inf, false, false, "00000.00W"}));
+INSTANTIATE_TEST_SUITE_P(Cases, DecimalToText,
+                         ::testing::Values(ToTextCase{52.68333435058594, true, false, "5241.00N"},
+                                           ToTextCase{52.68333435058594, true, true, "52.41.00N"},
+                                           ToTextCase{-2.5, false, false, "00230.00W"},
+                                           ToTextCase{-2.5, false, true, "002.30.00W"},
+                                           ToTextCase{52.0 + 41.0 / 60.0, true, false, "5240.99N"},
+                                           ToTextCase{0.0, true, false, "0000.00N"},
+                                           ToTextCase{0.0, false, false, "00000.00E"},
+                                           ToTextCase{5.5, true, false, "0530.00N"},
+                                           ToTextCase{5.5, true, true, "05.30.00N"},
+                                           ToTextCase{52.99999999, true, false, "5300.00N"},
+                                           ToTextCase{-0.0083333, false, false, "00000.49W"},
+                                           ToTextCase{-33.8688, true, false, "3352.12S"},
+                                           ToTextCase{151.2093, false, false, "15112.55E"},
+                                           // More degree digits than the width stay whole.
+                                           ToTextCase{1234.5, false, false, "123430.00E"},
+                                           ToTextCase{nan, true, true, "00.00.00N"},
+                                           ToTextCase{nan, false, true, "000.00.00W"},
+                                           ToTextCase{inf, true, false, "0000.00N"},
+                                           ToTextCase{-inf, false, false, "00000.00W"}));
 
 } // namespace

@@ -45,7 +45,7 @@ inline QByteArray settingsBase()
     QByteArray base = "AS_MILES=TRUE\r\nCALLSIGN=DL0GP\r\nINFO_OBJECT_TEXT=first\r\n";
     for (int i = 0; i < 3000; ++i)
         base += "NOTE_" + QByteArray::number(i) + "=kept by hand, line " + QByteArray::number(i)
-            + "\r\n";
+                + "\r\n";
     return base;
 }
 

@@ -13,7 +13,8 @@ using namespace guidepost;
 
 int main(int argc, char **argv)
 {
-    if (argc != 3 || (std::strcmp(argv[1], "objects") != 0 && std::strcmp(argv[1], "settings") != 0)) {
+    if (argc != 3
+        || (std::strcmp(argv[1], "objects") != 0 && std::strcmp(argv[1], "settings") != 0)) {
         std::fprintf(stderr, "usage: gp_save_loop objects|settings FOLDER\n");
         return 2;
     }

@@ -158,7 +158,8 @@ TEST(Capacity, ExportOf2001ImportsWholeAndStopsWhenFull)
     EXPECT_EQ(r.imported, ObjectStore::capacity - 1);
     EXPECT_EQ(one->count(), ObjectStore::capacity);
     EXPECT_TRUE(r.message.contains(QLatin1String("full"))) << r.message.toStdString();
-    EXPECT_TRUE(r.message.contains(QStringLiteral("line %1").arg(1 + 2 * (ObjectStore::capacity - 1) + 1)))
+    EXPECT_TRUE(
+        r.message.contains(QStringLiteral("line %1").arg(1 + 2 * (ObjectStore::capacity - 1) + 1)))
         << r.message.toStdString();
     EXPECT_TRUE(r.message.endsWith(QStringLiteral("2000 New Objects Imported")))
         << r.message.toStdString();

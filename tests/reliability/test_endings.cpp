@@ -34,7 +34,8 @@ using guidepost::test::waitFor;
 namespace {
 
 // GP_GUIDEPOSTD runs the tests against another build of it (a sanitizer one).
-const QString daemonPath = qEnvironmentVariable("GP_GUIDEPOSTD", QStringLiteral(GP_BINARY_DIR "/src/app/guidepostd"));
+const QString daemonPath = qEnvironmentVariable(
+    "GP_GUIDEPOSTD", QStringLiteral(GP_BINARY_DIR "/src/app/guidepostd"));
 
 void writeStation(const TestDirs &dirs, const QByteArray &objects)
 {
@@ -48,7 +49,7 @@ void writeStation(const TestDirs &dirs, const QByteArray &objects)
 
 QStringList daemonArgs(const TestDirs &dirs, const QString &port)
 {
-    return {QStringLiteral("--dir"), dirs.appDir(), QStringLiteral("--host-dir"), dirs.hostDir(),
+    return {QStringLiteral("--dir"),  dirs.appDir(), QStringLiteral("--host-dir"), dirs.hostDir(),
             QStringLiteral("--port"), port};
 }
 
@@ -70,8 +71,8 @@ TEST(DaemonPorts, OverLongInputLineIsNeverReadAsAPacket)
     ASSERT_TRUE(p.waitForStarted());
     // 8192 bytes without a line end, then a query on the same line; then
     // the same query on a line of its own.
-    p.write(QByteArray(8192, 'X') + "DL1ABC>APRS::NOCALL   :?PING?{7\n"
-            + QByteArray(6000, 'A') + "\nDL1ABC>APRS::NOCALL   :?PING?{8\n");
+    p.write(QByteArray(8192, 'X') + "DL1ABC>APRS::NOCALL   :?PING?{7\n" + QByteArray(6000, 'A')
+            + "\nDL1ABC>APRS::NOCALL   :?PING?{8\n");
     p.closeWriteChannel();
     ASSERT_TRUE(p.waitForFinished(20000)) << p.readAllStandardError().constData();
     const QByteArray out = p.readAllStandardOutput();
@@ -112,8 +113,8 @@ TEST(DaemonPorts, SignalsEndTheRunWhileStandardOutputIsNotRead)
         ::close(out[1]);
         QByteArray queries;
         for (int i = 0; i < 300; ++i)
-            queries += callsignFor('Q', i) + ">APRS::DL0GP    :?SHOP{" + QByteArray::number(i % 90 + 1)
-                       + '\n';
+            queries += callsignFor('Q', i) + ">APRS::DL0GP    :?SHOP{"
+                       + QByteArray::number(i % 90 + 1) + '\n';
         p.write(queries);
         // Far more than the pipe holds has been answered.
         ASSERT_TRUE(waitFor([&] { return err.count(" TX ") > 200; }, 15000)) << err.constData();
@@ -215,7 +216,8 @@ public:
             }
             char buf[1024];
             while (!stop_) {
-                (void)::send(c, traffic.constData(), size_t(traffic.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+                (void)::send(c, traffic.constData(), size_t(traffic.size()),
+                             MSG_DONTWAIT | MSG_NOSIGNAL);
                 ::usleep(10'000);
                 const ssize_t n = ::recv(c, buf, sizeof buf, MSG_DONTWAIT);
                 if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
@@ -292,10 +294,12 @@ TEST(DaemonPorts, EveryWithdrawalReachesASlowTncAtTheEnd)
     tnc.run(queries, kiss::encode(*ax25::encodeUiFrame(heard)));
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("guidepost.station.traffic.info=false"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"),
+               QStringLiteral("guidepost.station.traffic.info=false"));
     p.setProcessEnvironment(env);
     QByteArray err;
-    QObject::connect(&p, &QProcess::readyReadStandardError, [&] { err += p.readAllStandardError(); });
+    QObject::connect(&p, &QProcess::readyReadStandardError,
+                     [&] { err += p.readAllStandardError(); });
     p.start(daemonPath, daemonArgs(dirs, QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(tnc.port())));
     ASSERT_TRUE(p.waitForStarted());
     // Every object is out (and read by the TNC) before the end.

@@ -98,7 +98,8 @@ TEST_F(PortFaults, KissTncGoneAndBack)
     ASSERT_TRUE(waitFor([&] { return station.ports().at(0)->state().startsWith("connected"); }));
 
     tnc.client->write(kissOf("DL1ABC-7>APRS,WIDE1-1*::DL0GP    :?SHOP{9"));
-    ASSERT_TRUE(waitFor([&] { return countInfo(kissPackets(tnc.in), ":DL1ABC-7 :Open 9-18{") == 1; }));
+    ASSERT_TRUE(
+        waitFor([&] { return countInfo(kissPackets(tnc.in), ":DL1ABC-7 :Open 9-18{") == 1; }));
     const Packet reply = [&] {
         for (const Packet &p : kissPackets(tnc.in))
             if (p.info.startsWith(":DL1ABC-7 :Open 9-18{"))
@@ -127,7 +128,8 @@ TEST_F(PortFaults, KissTncGoneAndBack)
 
     // A query after the reconnect is answered, once.
     tnc.client->write(kissOf("DL2XYZ>APRS::DL0GP    :?SHOP{3"));
-    ASSERT_TRUE(waitFor([&] { return countInfo(kissPackets(tnc.in), ":DL2XYZ   :Open 9-18{") == 1; }));
+    ASSERT_TRUE(
+        waitFor([&] { return countInfo(kissPackets(tnc.in), ":DL2XYZ   :Open 9-18{") == 1; }));
     idle(200);
     {
         const QList<Packet> out = kissPackets(tnc.in);
@@ -173,7 +175,8 @@ TEST_F(PortFaults, AprsIsServerClosesTheConnection)
         EXPECT_TRUE(waitFor([&] { return is.in.endsWith("\r\n"); }));
         is.in.clear();
         is.client->write("# aprsc 2.1\r\n# logresp DL0GP verified, server T2TEST\r\n");
-        EXPECT_TRUE(waitFor([&] { return station.ports().at(0)->state().startsWith("logged in"); }));
+        EXPECT_TRUE(
+            waitFor([&] { return station.ports().at(0)->state().startsWith("logged in"); }));
     };
     ASSERT_TRUE(waitFor([&] { return is.connections == 1; }));
     login();

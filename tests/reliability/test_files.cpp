@@ -144,13 +144,14 @@ enum class Refusal { ReadOnly, Full };
 class RefusingFolder
 {
 public:
-    explicit RefusingFolder(const QString &dir) : dir_(dir)
+    explicit RefusingFolder(const QString &dir)
+        : dir_(dir)
     {
         if (::geteuid() != 0)
             return; // permissions do the work
         mounted_ = ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0,
                            "size=2m,mode=0755")
-            == 0;
+                   == 0;
     }
     ~RefusingFolder()
     {
@@ -170,12 +171,12 @@ public:
             if (mounted_)
                 return ::mount("tmpfs", QFile::encodeName(dir_).constData(), "tmpfs",
                                MS_REMOUNT | MS_RDONLY, "size=2m")
-                        == 0
-                    ? QStringLiteral("read-only tmpfs")
-                    : QString();
+                               == 0
+                           ? QStringLiteral("read-only tmpfs")
+                           : QString();
             return QFile::setPermissions(dir_, QFileDevice::ReadOwner | QFileDevice::ExeOwner)
-                ? QStringLiteral("folder without write permission")
-                : QString();
+                       ? QStringLiteral("folder without write permission")
+                       : QString();
         }
         if (!mounted_)
             return {};
@@ -185,8 +186,7 @@ public:
             return {};
         for (qsizetype piece : {qsizetype(1) << 16, qsizetype(4096), qsizetype(1)}) {
             const QByteArray bytes(piece, 'x');
-            while (filler.write(bytes) == piece) {
-            }
+            while (filler.write(bytes) == piece) { }
         }
         return QStringLiteral("full tmpfs");
     }
@@ -230,9 +230,9 @@ QString refusalName(Refusal r)
 bool namesTheCause(const QString &message)
 {
     return message.contains(QLatin1String("Read-only file system"))
-        || message.contains(QLatin1String("No space left on device"))
-        || message.contains(QLatin1String("Permission denied"))
-        || message.contains(QLatin1String("is not writable"));
+           || message.contains(QLatin1String("No space left on device"))
+           || message.contains(QLatin1String("Permission denied"))
+           || message.contains(QLatin1String("is not writable"));
 }
 
 } // namespace
@@ -297,7 +297,8 @@ TEST_P(RefusedWrite, OverlayExportKeepsTheFormerExport)
     test::ScriptedPrompter prompter({QStringLiteral("expGuidepost.pos")});
     EXPECT_TRUE(exportOverlayFile(*store, locator, prompter).isEmpty());
     ASSERT_EQ(prompter.messages.size(), 1);
-    EXPECT_TRUE(prompter.messages.at(0).startsWith(QLatin1String("Overlay File Could Not Be Created")))
+    EXPECT_TRUE(
+        prompter.messages.at(0).startsWith(QLatin1String("Overlay File Could Not Be Created")))
         << prompter.messages.at(0).toStdString();
     EXPECT_TRUE(namesTheCause(prompter.messages.at(0))) << prompter.messages.at(0).toStdString();
     EXPECT_EQ(TestDirs::read(exported), QByteArray("*UI-Guidepost Generated Overlay File\r\n"));

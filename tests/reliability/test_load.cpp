@@ -95,9 +95,9 @@ TEST(Load, TwoHundredPacketsASecond)
     ASSERT_TRUE(tnc.listen(QHostAddress::LocalHost, 0));
     QTcpSocket *link = nullptr;
     kiss::Decoder decoder;
-    QHash<QString, int> replies;    // sender -> replies with the info text
-    QHash<QString, int> acks;       // sender -> acks of its query
-    QList<qint64> announcements;    // ms since the start
+    QHash<QString, int> replies; // sender -> replies with the info text
+    QHash<QString, int> acks; // sender -> acks of its query
+    QList<qint64> announcements; // ms since the start
     QSet<QString> announced;
     QElapsedTimer clock;
     int framesIn = 0;
@@ -136,7 +136,8 @@ TEST(Load, TwoHundredPacketsASecond)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dirs.configHome());
     env.insert(QStringLiteral("XDG_DATA_HOME"), dirs.dataHome());
     // One log line per packet would be the heaviest part of the run.
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("guidepost.station.traffic.info=false"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"),
+               QStringLiteral("guidepost.station.traffic.info=false"));
     daemon.setProcessEnvironment(env);
     QByteArray log;
     QObject::connect(&daemon, &QProcess::readyReadStandardError,
@@ -163,7 +164,8 @@ TEST(Load, TwoHundredPacketsASecond)
             if (slot == 0 || slot == 100) {
                 const QString asker = callsignFor(QLatin1Char('Q'), queries);
                 const QByteArray what = queries % 2 ? "?BANK" : "?SHOP";
-                burst += frameOf(asker, ":DL0GP    :" + what + '{' + QByteArray::number(queries % 90 + 1));
+                burst += frameOf(asker,
+                                 ":DL0GP    :" + what + '{' + QByteArray::number(queries % 90 + 1));
                 askers << asker;
                 ++queries;
             } else if (slot % 50 == 25) {

@@ -45,7 +45,8 @@ using namespace guidepost::test;
 namespace {
 
 // GP_GUIDEPOSTD runs the tests against another build of it (a sanitizer one).
-const QString daemonPath = qEnvironmentVariable("GP_GUIDEPOSTD", QStringLiteral(GP_BINARY_DIR "/src/app/guidepostd"));
+const QString daemonPath = qEnvironmentVariable(
+    "GP_GUIDEPOSTD", QStringLiteral(GP_BINARY_DIR "/src/app/guidepostd"));
 // The APRS-IS passcode of DL0GP.
 constexpr const char *stationIni = "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\n"
                                    "LONGITUDE=00230.00W\r\n[APRS-IS]\r\nPASSCODE=22505\r\n";
@@ -228,8 +229,9 @@ TEST(Unattended, AprsIsPacketsPickNoPortAndOnlyStationsAreAnswered)
     ASSERT_TRUE(tnc.server.isListening());
     Daemon d;
     ASSERT_TRUE(d.start(dirs, {net.description(), tnc.description()}));
-    ASSERT_TRUE(waitFor([&] { return d.err.contains("logged in to") && d.err.contains("port 2 TX"); }))
-        << d.err.constData();
+    ASSERT_TRUE(waitFor([&] {
+        return d.err.contains("logged in to") && d.err.contains("port 2 TX");
+    })) << d.err.constData();
     auto heardAndDone = [&](const QByteArray &line, const QByteArray &logged) {
         const qsizetype before = d.err.size();
         net.send(line);
@@ -242,15 +244,16 @@ TEST(Unattended, AprsIsPacketsPickNoPortAndOnlyStationsAreAnswered)
         SCOPED_TRACE(element);
         const QByteArray from = "DL1NE" + QByteArray(1, char('A' + answers));
         const QByteArray line = from + ">APRS,TCPIP*," + element + "::DL0GP    :?SHOP{5";
-        ASSERT_TRUE(heardAndDone(line, "::" + from + "   :Open 9-18{")) << d.err.right(2000).constData();
+        ASSERT_TRUE(heardAndDone(line, "::" + from + "   :Open 9-18{"))
+            << d.err.right(2000).constData();
         ++answers;
     }
     // Headers a data line is made of: the packet is not read at all.
     for (const char *element : {"<UI Port=2>", "Port=2>:"})
         net.send(QByteArray("DL1NEZ>APRS,TCPIP*,") + element + "::DL0GP    :?SHOP{5");
     // Senders that are no callsigns: neither ack nor answer.
-    const char *strangers[] = {"NOCALL", "N0CALL-1", "TOOLONGCAL", "TOOLONGCALL", "%1%2%n", "\x1b[2J",
-                               "AB"};
+    const char *strangers[] = {"NOCALL", "N0CALL-1", "TOOLONGCAL", "TOOLONGCALL",
+                               "%1%2%n", "\x1b[2J",  "AB"};
     for (const char *source : strangers) {
         SCOPED_TRACE(source);
         ASSERT_TRUE(heardAndDone(QByteArray(source) + ">APRS,TCPIP*::DL0GP    :?SHOP{5",
@@ -289,7 +292,9 @@ TEST(Unattended, AprsIsPacketsPickNoPortAndOnlyStationsAreAnswered)
     for (const QByteArray &l : onAir)
         EXPECT_TRUE(l.contains(":;GUIDEPOST*") || l.contains(":;SHOP     *")) << l.constData();
     EXPECT_EQ(std::count_if(toNet.begin(), toNet.end(),
-                            [](const QByteArray &l) { return l.contains("::DL1NE") && l.contains(":Open 9-18{"); }),
+                            [](const QByteArray &l) {
+                                return l.contains("::DL1NE") && l.contains(":Open 9-18{");
+                            }),
               answers);
     for (const QByteArray &l : toNet) {
         EXPECT_FALSE(l.contains("::NOCALL") || l.contains("::N0CALL") || l.contains("::TOOLONGCA")
@@ -297,7 +302,8 @@ TEST(Unattended, AprsIsPacketsPickNoPortAndOnlyStationsAreAnswered)
             << l.constData();
         EXPECT_FALSE(l.contains(":ack7")) << l.constData();
     }
-    EXPECT_TRUE(toNet.contains("DL0GP>APZGDP,TCPIP*::DL1ABC-1 :ack6")) << net.received().constData();
+    EXPECT_TRUE(toNet.contains("DL0GP>APZGDP,TCPIP*::DL1ABC-1 :ack6"))
+        << net.received().constData();
     EXPECT_FALSE(net.received().contains("dl1abc")) << net.received().constData();
     // Nothing raw: every control character in stderr is the line end.
     for (const char c : d.err)
@@ -328,11 +334,12 @@ TEST(Unattended, AprsIsLoginsThatCannotConvergeAreRetriedWithGrowingDelays)
     t.start();
     // The login times out after 30 s: the silent server, and the one that
     // answers for another callsign, see a second login.
-    ASSERT_TRUE(waitFor([&] { return silent.connections().size() >= 2 && other.connections().size() >= 2; },
-                        45000))
+    ASSERT_TRUE(waitFor(
+        [&] { return silent.connections().size() >= 2 && other.connections().size() >= 2; }, 45000))
         << daemons[0]->err.constData() << daemons[1]->err.constData();
     const qint64 seconds = t.elapsed() / 1000;
-    EXPECT_TRUE(daemons[0]->err.contains("no login reply from 127.0.0.1")) << daemons[0]->err.constData();
+    EXPECT_TRUE(daemons[0]->err.contains("no login reply from 127.0.0.1"))
+        << daemons[0]->err.constData();
     EXPECT_GE(silent.connections()[1] - silent.connections()[0], 30000);
 
     // For another callsign: passed over, never logged in, nothing sent.
@@ -347,11 +354,12 @@ TEST(Unattended, AprsIsLoginsThatCannotConvergeAreRetriedWithGrowingDelays)
     EXPECT_GE(c.size(), 4);
     for (qsizetype i = 2; i < c.size(); ++i)
         EXPECT_GT(c[i] - c[i - 1], c[i - 1] - c[i - 2]) << i;
-    figure(QStringLiteral("APRS-IS logins in %1 s: %2 to the server that drops after each answer, %3 "
-                          "to the one that never answers")
-               .arg(seconds)
-               .arg(c.size())
-               .arg(silent.connections().size()));
+    figure(
+        QStringLiteral("APRS-IS logins in %1 s: %2 to the server that drops after each answer, %3 "
+                       "to the one that never answers")
+            .arg(seconds)
+            .arg(c.size())
+            .arg(silent.connections().size()));
     for (auto &d : daemons)
         EXPECT_EQ(d->terminate(), 0);
 }
@@ -371,8 +379,10 @@ TEST(Unattended, TwoFirstStartsAtOnceLeaveOneRunning)
         ASSERT_TRUE(a.start(dirs, {QStringLiteral("loopback")}));
         ASSERT_TRUE(b.start(dirs, {QStringLiteral("loopback")}));
         ASSERT_TRUE(waitFor([&] {
-            return a.process.state() == QProcess::NotRunning || b.process.state() == QProcess::NotRunning;
-        })) << a.err.constData() << b.err.constData();
+            return a.process.state() == QProcess::NotRunning
+                   || b.process.state() == QProcess::NotRunning;
+        })) << a.err.constData()
+            << b.err.constData();
         Daemon &second = a.process.state() == QProcess::NotRunning ? a : b;
         Daemon &first = &second == &a ? b : a;
         second.ended();
@@ -381,13 +391,17 @@ TEST(Unattended, TwoFirstStartsAtOnceLeaveOneRunning)
                                                + QByteArray::number(first.process.processId()));
         failures += !ok;
         EXPECT_TRUE(ok) << second.err.constData();
-        ASSERT_TRUE(waitFor([&] { return first.err.contains("TX DL0GP") || first.err.contains(";GUIDEPOST*"); }))
-            << first.err.constData();
+        ASSERT_TRUE(waitFor([&] {
+            return first.err.contains("TX DL0GP") || first.err.contains(";GUIDEPOST*");
+        })) << first.err.constData();
         EXPECT_FALSE(first.err.contains("Cannot write")) << first.err.constData();
         EXPECT_EQ(first.terminate(), 0) << first.err.constData();
-        EXPECT_TRUE(TestDirs::read(dirs.appDir() + QStringLiteral("/guidepost.ini")).endsWith("\r\n"));
+        EXPECT_TRUE(
+            TestDirs::read(dirs.appDir() + QStringLiteral("/guidepost.ini")).endsWith("\r\n"));
         EXPECT_TRUE(QFile::exists(dirs.hostDir() + QStringLiteral("Guidepost.XTR")));
-        EXPECT_EQ(QDir(dirs.appDir()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tmp")),
+        EXPECT_EQ(QDir(dirs.appDir())
+                      .entryList(QDir::Files | QDir::Hidden)
+                      .filter(QStringLiteral(".tmp")),
                   QStringList());
     }
     figure(QStringLiteral("two first starts at once: %1 of %2 pairs with one running and the other "
@@ -402,7 +416,8 @@ TEST(Unattended, FirstStartKilledAnywhereIsRegisteredByTheNext)
 {
     if (!QFileInfo::exists(daemonPath))
         GTEST_SKIP() << "guidepostd is not built";
-    const QByteArray wanted = "UI-Guidepost\r\n\"" + QFile::encodeName(QFileInfo(daemonPath).canonicalFilePath())
+    const QByteArray wanted = "UI-Guidepost\r\n\""
+                              + QFile::encodeName(QFileInfo(daemonPath).canonicalFilePath())
                               + "\"\r\nTrue\r\nTrue\r\n";
     // How long a first start takes, up to its first packet.
     qint64 startMs = 0;
@@ -431,10 +446,13 @@ TEST(Unattended, FirstStartKilledAnywhereIsRegisteredByTheNext)
         }
         const bool registered = TestDirs::read(xtr) == wanted;
         unregisteredAfterKill += !registered;
-        iniWithoutRegistration += !registered && QFile::exists(dirs.appDir() + QStringLiteral("/guidepost.ini"));
+        iniWithoutRegistration
+            += !registered && QFile::exists(dirs.appDir() + QStringLiteral("/guidepost.ini"));
         Daemon next(false);
         ASSERT_TRUE(next.start(dirs, {QStringLiteral("loopback")}));
-        waitFor([&] { return next.err.contains(";GUIDEPOST*") || next.process.state() == QProcess::NotRunning; });
+        waitFor([&] {
+            return next.err.contains(";GUIDEPOST*") || next.process.state() == QProcess::NotRunning;
+        });
         EXPECT_EQ(next.terminate(), 0) << next.err.constData();
         const bool mended = TestDirs::read(xtr) == wanted;
         unregisteredAfterNext += !mended;
@@ -469,7 +487,8 @@ TEST(Unattended, RegistrationRefusedByTheStationFolderIsMadeByTheNextStart)
         TestDirs dirs;
         writeStation(dirs, {});
         const QByteArray host = QFile::encodeName(dirs.hostDir());
-        ASSERT_EQ(::mount("tmpfs", host.constData(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
+        ASSERT_EQ(::mount("tmpfs", host.constData(), "tmpfs", 0, "size=1m"), 0)
+            << std::strerror(errno);
         struct Unmount
         {
             QByteArray at;
@@ -478,13 +497,13 @@ TEST(Unattended, RegistrationRefusedByTheStationFolderIsMadeByTheNextStart)
         TestDirs::write(dirs.hostDir() + QStringLiteral("uiview32.ini"), stationIni);
         const QString filler = dirs.hostDir() + QStringLiteral("filler");
         if (readOnly) {
-            ASSERT_EQ(::mount("tmpfs", host.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m"), 0);
+            ASSERT_EQ(
+                ::mount("tmpfs", host.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m"), 0);
         } else {
             QFile f(filler);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             const QByteArray block(4096, 'f');
-            while (f.write(block) == block.size() && f.flush()) {
-            }
+            while (f.write(block) == block.size() && f.flush()) { }
             // One page left: the folder's lock fits, the registration not.
             f.close();
             if (started) {
@@ -495,7 +514,7 @@ TEST(Unattended, RegistrationRefusedByTheStationFolderIsMadeByTheNextStart)
         {
             Daemon d;
             ASSERT_TRUE(d.start(dirs, {QStringLiteral("loopback")}));
-            const QByteArray why = readOnly ? "no permission to create"
+            const QByteArray why = readOnly  ? "no permission to create"
                                    : started ? "No space left on device"
                                              : "no space left on its file system";
             ASSERT_TRUE(waitFor([&] { return d.err.contains(why); })) << d.err.constData();
@@ -528,14 +547,17 @@ TEST(Unattended, DanglingLinksAreRefusedAndNothingIsMadeWhereTheyPoint)
         QTemporaryDir elsewhere;
         const QString target = elsewhere.path() + QStringLiteral("/missing");
         const QString file = QString::fromLatin1(name);
-        const QString link = (file == QStringLiteral("guidepost.ini") ? dirs.appDir() + u'/' : dirs.hostDir()) + file;
+        const QString link = (file == QStringLiteral("guidepost.ini") ? dirs.appDir() + u'/'
+                                                                      : dirs.hostDir())
+                             + file;
         if (file != QStringLiteral("uiview32.ini"))
             TestDirs::write(dirs.hostDir() + QStringLiteral("uiview32.ini"), stationIni);
         ASSERT_TRUE(QFile::link(target, link));
         Daemon d;
         ASSERT_TRUE(d.start(dirs, {QStringLiteral("loopback")}));
-        ASSERT_TRUE(waitFor([&] { return d.err.contains(name) && d.err.contains("does not exist"); }, 5000)
-                    || d.ended(0))
+        ASSERT_TRUE(
+            waitFor([&] { return d.err.contains(name) && d.err.contains("does not exist"); }, 5000)
+            || d.ended(0))
             << d.err.constData();
         d.terminate();
         EXPECT_TRUE(d.err.contains(QFile::encodeName(link))) << d.err.constData();
@@ -553,11 +575,13 @@ TEST(Unattended, HugeInfoTextsAreCutAtLoad)
     for (const int size : {1 << 20, 10 << 20}) {
         SCOPED_TRACE(size);
         TestDirs dirs;
-        writeStation(dirs, "\"BIG\",\"" + QByteArray(size, 'w') + "\",\"5241.00N\",\"00230.00W\"\r\n"
-                               "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n");
+        writeStation(dirs, "\"BIG\",\"" + QByteArray(size, 'w')
+                               + "\",\"5241.00N\",\"00230.00W\"\r\n"
+                                 "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n");
         Daemon d;
         ASSERT_TRUE(d.start(dirs, {QStringLiteral("stdio")}));
-        ASSERT_TRUE(waitFor([&] { return d.err.contains(";GUIDEPOST*"); })) << d.err.right(2000).constData();
+        ASSERT_TRUE(waitFor([&] { return d.err.contains(";GUIDEPOST*"); }))
+            << d.err.right(2000).constData();
         EXPECT_TRUE(d.err.contains("BIG")) << d.err.right(2000).constData();
         EXPECT_TRUE(d.err.contains("cut to that length")) << d.err.right(2000).constData();
         d.process.write("DL1ABC>APRS::DL0GP    :?BIG{3\nDL2ABC>APRS::DL0GP    :?SHOP{4\n");
@@ -599,7 +623,8 @@ TEST(Unattended, SigtermUnderAQueryFloodEndsAtOnce)
     writeStation(dirs, "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n");
     Daemon d(false);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("guidepost.station.traffic.info=false"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"),
+               QStringLiteral("guidepost.station.traffic.info=false"));
     d.process.setProcessEnvironment(env);
     d.process.setStandardOutputFile(QProcess::nullDevice());
     int in[2];
@@ -613,8 +638,12 @@ TEST(Unattended, SigtermUnderAQueryFloodEndsAtOnce)
         for (long n = 0;; n += 500) {
             QByteArray batch;
             for (long i = n; i < n + 500; ++i)
-                batch += 'Q' + QByteArray::number(qlonglong(i % 60000), 36).toUpper().rightJustified(5, '0')
-                         + ">APRS::DL0GP    :?SHOP{" + QByteArray::number(qlonglong(i % 90 + 1)) + '\n';
+                batch += 'Q'
+                         + QByteArray::number(qlonglong(i % 60000), 36)
+                               .toUpper()
+                               .rightJustified(5, '0')
+                         + ">APRS::DL0GP    :?SHOP{" + QByteArray::number(qlonglong(i % 90 + 1))
+                         + '\n';
             for (qsizetype done = 0; done < batch.size();) {
                 const ssize_t k = ::write(w, batch.constData() + done, size_t(batch.size() - done));
                 if (k <= 0)
@@ -640,7 +669,8 @@ TEST(Unattended, SigtermUnderAQueryFloodEndsAtOnce)
     ASSERT_TRUE(ended) << d.err.right(2000).constData();
     EXPECT_EQ(d.process.exitCode(), 0) << d.err.right(2000).constData();
     EXPECT_LT(exitMs, 5000);
-    figure(QStringLiteral("SIGTERM under a flood of %1 queries in 3 s on standard input: exit after %2 ms")
+    figure(QStringLiteral(
+               "SIGTERM under a flood of %1 queries in 3 s on standard input: exit after %2 ms")
                .arg(sent.load())
                .arg(exitMs));
 }
@@ -664,7 +694,8 @@ TEST(Unattended, TncThatNeverReadsNeitherBlocksNorHoldsTheEnding)
     ::getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len);
     QByteArray queries;
     for (int i = 0; i < 12000; ++i)
-        queries += kissOf(QByteArray('Q' + QByteArray::number(i, 36).toUpper().rightJustified(5, '0')
+        queries += kissOf(QByteArray('Q'
+                                     + QByteArray::number(i, 36).toUpper().rightJustified(5, '0')
                                      + ">APRS::DL0GP    :?SHOP{" + QByteArray::number(i % 90 + 1))
                               .constData());
     std::atomic<bool> stop{false};
@@ -688,7 +719,8 @@ TEST(Unattended, TncThatNeverReadsNeitherBlocksNorHoldsTheEnding)
     writeStation(dirs, "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n");
     Daemon d(false);
     ASSERT_TRUE(d.start(dirs, {QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(ntohs(a.sin_port))}));
-    const bool reported = waitFor([&] { return d.err.contains("the far end does not read"); }, 30000);
+    const bool reported = waitFor([&] { return d.err.contains("the far end does not read"); },
+                                  30000);
     QElapsedTimer t;
     t.start();
     const qsizetype before = d.err.size();
@@ -707,7 +739,8 @@ TEST(Unattended, TncThatNeverReadsNeitherBlocksNorHoldsTheEnding)
     EXPECT_EQ(d.process.exitCode(), 0);
     EXPECT_LT(exitMs, 10000);
     // The withdrawals went to the kernel's queue, never to the TNC: named.
-    EXPECT_TRUE(d.err.indexOf("not delivered: DL0GP>APZGDP,WIDE1-1,WIDE2-1:;GUIDEPOST_", before) >= 0)
+    EXPECT_TRUE(d.err.indexOf("not delivered: DL0GP>APZGDP,WIDE1-1,WIDE2-1:;GUIDEPOST_", before)
+                >= 0)
         << d.err.mid(before).right(3000).constData();
     figure(QStringLiteral("SIGTERM with a TNC that never reads: ending started after %1 ms, exit "
                           "after %2 ms")
@@ -730,8 +763,10 @@ TEST(Unattended, LockThatNamesNoProcessIsTakenOver)
         TestDirs::write(lock, {});
         Daemon d(false);
         ASSERT_TRUE(d.start(dirs, {QStringLiteral("loopback")}));
-        ASSERT_TRUE(waitFor([&] { return d.err.contains(";GUIDEPOST*") || d.ended(0); })) << d.err.constData();
-        EXPECT_TRUE(d.err.contains("Removed the lock " + QFile::encodeName(lock) + " that named no process"))
+        ASSERT_TRUE(waitFor([&] { return d.err.contains(";GUIDEPOST*") || d.ended(0); }))
+            << d.err.constData();
+        EXPECT_TRUE(d.err.contains("Removed the lock " + QFile::encodeName(lock)
+                                   + " that named no process"))
             << d.err.constData();
         EXPECT_EQ(d.terminate(), 0) << d.err.constData();
         EXPECT_FALSE(QFile::exists(lock));
@@ -750,7 +785,8 @@ TEST(Unattended, StaleUserSettingsLockIsNamedInTheLog)
     TestDirs::write(lock, "999999\nguidepostd\n" + QSysInfo::machineHostName().toUtf8() + '\n');
     QProcess p;
     QByteArray err;
-    QObject::connect(&p, &QProcess::readyReadStandardError, [&] { err += p.readAllStandardError(); });
+    QObject::connect(&p, &QProcess::readyReadStandardError,
+                     [&] { err += p.readAllStandardError(); });
     // No station folder given: the one made is recorded in the per-user settings.
     p.start(daemonPath, {QStringLiteral("--dir"), dirs.appDir(), QStringLiteral("--port"),
                          QStringLiteral("loopback")});
@@ -758,8 +794,10 @@ TEST(Unattended, StaleUserSettingsLockIsNamedInTheLog)
     ASSERT_TRUE(waitFor([&] { return err.contains(";GUIDEPOST*"); }, 40000)) << err.constData();
     EXPECT_TRUE(err.contains("are locked by " + QFile::encodeName(lock) + " (process 999999"))
         << err.constData();
-    EXPECT_TRUE(err.contains("the start waits until the lock is free or found stale")) << err.constData();
+    EXPECT_TRUE(err.contains("the start waits until the lock is free or found stale"))
+        << err.constData();
     ::kill(pid_t(p.processId()), SIGTERM);
     EXPECT_TRUE(p.waitForFinished(10000));
-    EXPECT_TRUE(TestDirs::read(dirs.configHome() + QStringLiteral("/Peak Systems.ini")).contains("station"));
+    EXPECT_TRUE(TestDirs::read(dirs.configHome() + QStringLiteral("/Peak Systems.ini"))
+                    .contains("station"));
 }

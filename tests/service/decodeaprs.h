@@ -17,10 +17,10 @@ namespace guidepost::test {
 
 struct DecodedPacket
 {
-    QString packet;   // the packet as decode_aprs echoes it
+    QString packet; // the packet as decode_aprs echoes it
     QStringList flags; // what it printed as errors or warnings
-    QStringList info;  // its decoded lines (type, position)
-    QStringList text;  // the free text it read (comment, message text)
+    QStringList info; // its decoded lines (type, position)
+    QStringList text; // the free text it read (comment, message text)
 };
 
 inline bool haveDecodeAprs()
@@ -112,8 +112,8 @@ inline std::optional<double> coordinate(QStringView t, int degreeDigits)
 // "N 52 41.0000, W 002 30.0000" and whatever else follows it.
 inline bool readPosition(const QString &line, double &lat, double &lon, QString &rest)
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^([NS]) (\\d+) (-?[\\d.]+), ([EW]) (\\d+) (-?[\\d.]+)(.*)$"));
+    static const QRegularExpression re(
+        QStringLiteral("^([NS]) (\\d+) (-?[\\d.]+), ([EW]) (\\d+) (-?[\\d.]+)(.*)$"));
     const QRegularExpressionMatch m = re.match(line);
     if (!m.hasMatch())
         return false;
@@ -145,12 +145,14 @@ inline QString misreading(const QString &sent, const DecodedPacket &d)
         static const QRegularExpression ackRej(QStringLiteral("^(ack|rej)([A-Za-z0-9]{1,5})$"));
         if (const QRegularExpressionMatch m = ackRej.match(body); m.hasMatch()) {
             const QString want = QStringLiteral("%1 message %2 for \"%3\"")
-                                     .arg(m.captured(1).toUpper(), m.captured(2), addressee) + tail;
+                                     .arg(m.captured(1).toUpper(), m.captured(2), addressee)
+                                 + tail;
             return type == want ? QString() : QStringLiteral("read as \"%1\"").arg(type);
         }
         const qsizetype brace = body.lastIndexOf(u'{');
         const QString number = brace >= 0 ? body.mid(brace + 1) : QString();
-        const QString want = QStringLiteral("APRS Message %1 for \"%2\"").arg(number, addressee) + tail;
+        const QString want = QStringLiteral("APRS Message %1 for \"%2\"").arg(number, addressee)
+                             + tail;
         if (type != want)
             return QStringLiteral("read as \"%1\", meant \"%2\"").arg(type, want);
         if (d.text.join(u'\n') != body)
@@ -174,13 +176,15 @@ inline QString misreading(const QString &sent, const DecodedPacket &d)
             return QStringLiteral("no position read");
         const auto wantLat = coordinate(QStringView(info).mid(18, 8), 2);
         const auto wantLon = coordinate(QStringView(info).mid(27, 9), 3);
-        if (!wantLat || !wantLon || std::fabs(lat - *wantLat) > 1e-6 || std::fabs(lon - *wantLon) > 1e-6)
+        if (!wantLat || !wantLon || std::fabs(lat - *wantLat) > 1e-6
+            || std::fabs(lon - *wantLon) > 1e-6)
             return QStringLiteral("position read as %1").arg(d.info.at(1));
         if (!rest.isEmpty())
             return QStringLiteral("read more than a position: \"%1\"").arg(rest);
         const QString comment = info.mid(37);
         if (d.text.join(u'\n') != comment)
-            return QStringLiteral("comment read as \"%1\", meant \"%2\"").arg(d.text.join(u'\n'), comment);
+            return QStringLiteral("comment read as \"%1\", meant \"%2\"")
+                .arg(d.text.join(u'\n'), comment);
         return {};
     }
     return {};

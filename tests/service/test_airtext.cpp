@@ -61,14 +61,18 @@ QByteArray objectPacket(const QString &comment)
     o.latitude = 52.0 + 41.0 / 60;
     o.longitude = -(2.0 + 30.0 / 60);
     o.comment = comment;
-    Packet p{QStringLiteral("DL0GP"), QStringLiteral("APZGDP"), {QStringLiteral("WIDE1-1")},
+    Packet p{QStringLiteral("DL0GP"),
+             QStringLiteral("APZGDP"),
+             {QStringLiteral("WIDE1-1")},
              aprs::encodeObject(o, QDateTime(QDate(2024, 3, 9), QTime(7, 5), Qt::UTC))};
     return toTnc2(p);
 }
 
 QByteArray messagePacket(const QString &text)
 {
-    Packet p{QStringLiteral("DL0GP"), QStringLiteral("APZGDP"), {QStringLiteral("WIDE1-1")},
+    Packet p{QStringLiteral("DL0GP"),
+             QStringLiteral("APZGDP"),
+             {QStringLiteral("WIDE1-1")},
              aprs::encodeMessage(QStringLiteral("DL1ABC-7"), text, QStringLiteral("12"))};
     return toTnc2(p);
 }
@@ -80,7 +84,8 @@ TEST(AirText, CommentsAndMessageTextsOnTheAir)
     for (const Case &c : comments)
         EXPECT_EQ(airComment(QString::fromUtf8(c.typed)), QString::fromUtf8(c.onAir)) << c.typed;
     for (const Case &c : messages)
-        EXPECT_EQ(airMessageText(QString::fromUtf8(c.typed)), QString::fromUtf8(c.onAir)) << c.typed;
+        EXPECT_EQ(airMessageText(QString::fromUtf8(c.typed)), QString::fromUtf8(c.onAir))
+            << c.typed;
     // Frequencies and tones at the start take two spaces: one may stand before them.
     EXPECT_EQ(airComment(u"146.520MHz net"), QStringLiteral("  146.520MHz net"));
     EXPECT_EQ(airComment(u"T100 bus"), QStringLiteral("  T100 bus"));
@@ -131,7 +136,8 @@ TEST(AirText, DireWolfReadsEveryFormAsText)
         EXPECT_FALSE(decoded->at(i).info.join(u' ').contains(QLatin1String("course")));
     }
     for (qsizetype i = 0; i < unprotected.size(); ++i)
-        EXPECT_FALSE(misreading(QString::fromUtf8(unprotected[i]), decoded->at(sent.size() + i)).isEmpty())
+        EXPECT_FALSE(
+            misreading(QString::fromUtf8(unprotected[i]), decoded->at(sent.size() + i)).isEmpty())
             << unprotected[i].constData();
 }
 

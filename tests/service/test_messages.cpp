@@ -13,7 +13,8 @@ TEST(Messages, RequestContextComesFromTheMessage)
     ServiceFixture f;
     f.settings.DEFAULT_PATH = QStringLiteral("WIDE3-3");
     f.add(QStringLiteral("SHOP"), QStringLiteral("The Local Shop"));
-    EXPECT_TRUE(f.ask(QStringLiteral("?SHOP"), QStringLiteral("G4XYZ"), QStringLiteral("WIDE2-2"), 3));
+    EXPECT_TRUE(
+        f.ask(QStringLiteral("?SHOP"), QStringLiteral("G4XYZ"), QStringLiteral("WIDE2-2"), 3));
     EXPECT_TRUE(f.service.directRequest);
     EXPECT_EQ(f.rec.calls.first(), QStringLiteral("SendMessage G4XYZ|WIDE2-2|3|A|The Local Shop"));
 
@@ -26,10 +27,14 @@ TEST(Messages, RequestContextComesFromTheMessage)
 
 TEST(Messages, TextIsUpperCasedAndTrimmedOfSpacesOnly)
 {
-    struct Case { const char *text; bool answered; };
+    struct Case
+    {
+        const char *text;
+        bool answered;
+    };
     const Case cases[] = {
-        {"?shop", true}, {"  !SHOP ", true}, {"?Shop", true}, {"\t?SHOP", false},
-        {"?SHOP\t", false}, {"SHOP", false}, {"#SHOP", false}, {"?SHOPS", false},
+        {"?shop", true},    {"  !SHOP ", true}, {"?Shop", true},  {"\t?SHOP", false},
+        {"?SHOP\t", false}, {"SHOP", false},    {"#SHOP", false}, {"?SHOPS", false},
     };
     for (const Case &c : cases) {
         ServiceFixture f;
@@ -37,7 +42,8 @@ TEST(Messages, TextIsUpperCasedAndTrimmedOfSpacesOnly)
         const bool done = f.ask(QString::fromLatin1(c.text));
         EXPECT_EQ(done, c.answered) << c.text;
         EXPECT_EQ(f.rec.plots.size(), c.answered ? 1 : 0) << c.text;
-        EXPECT_EQ(f.sentTexts(), c.answered ? QStringList{QStringLiteral("shop text")} : QStringList())
+        EXPECT_EQ(f.sentTexts(),
+                  c.answered ? QStringList{QStringLiteral("shop text")} : QStringList())
             << c.text;
     }
 }
@@ -147,8 +153,9 @@ TEST(Messages, BuildCommandListComparesTrimmedEntriesExactly)
     QStringList list;
     for (int i = 0; i < f.service.commandCount; ++i)
         list << f.service.commandList[std::size_t(i)];
-    EXPECT_EQ(list, QStringList({QStringLiteral("SHOP"), QStringLiteral("BANK"), QStringLiteral("Shop"),
-                                 QStringLiteral("SHOP1"), QStringLiteral("12")}));
+    EXPECT_EQ(list,
+              QStringList({QStringLiteral("SHOP"), QStringLiteral("BANK"), QStringLiteral("Shop"),
+                           QStringLiteral("SHOP1"), QStringLiteral("12")}));
 }
 
 TEST(Messages, ThirteenEightLetterCommandsGiveFourMessages)
@@ -169,12 +176,18 @@ TEST(Messages, ThirteenEightLetterCommandsGiveFourMessages)
 
 TEST(Messages, CommandListLineMayReachFortySevenCharacters)
 {
-    struct Case { const char *fifth; QStringList expected; };
+    struct Case
+    {
+        const char *fifth;
+        QStringList expected;
+    };
     const Case cases[] = {
-        {"EEEEE", {QStringLiteral(" ?AAAAAAAA ?BBBBBBBB ?CCCCCCCC ?DDDDDDDD ?EEEEE "),
-                   QStringLiteral(" ?FF  .")}},
-        {"EEEEEE", {QStringLiteral(" ?AAAAAAAA ?BBBBBBBB ?CCCCCCCC ?DDDDDDDD "),
-                    QStringLiteral(" ?EEEEEE ?FF  .")}},
+        {"EEEEE",
+         {QStringLiteral(" ?AAAAAAAA ?BBBBBBBB ?CCCCCCCC ?DDDDDDDD ?EEEEE "),
+          QStringLiteral(" ?FF  .")}},
+        {"EEEEEE",
+         {QStringLiteral(" ?AAAAAAAA ?BBBBBBBB ?CCCCCCCC ?DDDDDDDD "),
+          QStringLiteral(" ?EEEEEE ?FF  .")}},
     };
     for (const Case &c : cases) {
         ServiceFixture f;
@@ -200,7 +213,8 @@ TEST(Messages, OverlongNameIsOfferedAsItGoesOutInTheObject)
     f.ask(QStringLiteral("?LLLLLLLLL"));
     f.ask(QStringLiteral("?SUPERMARK"));
     EXPECT_EQ(f.sentTexts(), QStringList({QStringLiteral("Long"), QStringLiteral("Market")}));
-    EXPECT_EQ(f.plottedNames(), QStringList({QStringLiteral("LLLLLLLLL"), QStringLiteral("SUPERMARK")}));
+    EXPECT_EQ(f.plottedNames(),
+              QStringList({QStringLiteral("LLLLLLLLL"), QStringLiteral("SUPERMARK")}));
 }
 
 TEST(Messages, NameWithOtherLettersIsOfferedAndAnsweredTransliterated)
@@ -214,8 +228,8 @@ TEST(Messages, NameWithOtherLettersIsOfferedAndAnsweredTransliterated)
     f.ask(QStringLiteral("?muhle"));
     f.ask(QStringLiteral("?MÜHLE"));
     f.ask(QStringLiteral("?CAFE"));
-    EXPECT_EQ(f.sentTexts(), QStringList({QStringLiteral("Mill"), QStringLiteral("Mill"),
-                                          QStringLiteral("Tea")}));
+    EXPECT_EQ(f.sentTexts(),
+              QStringList({QStringLiteral("Mill"), QStringLiteral("Mill"), QStringLiteral("Tea")}));
     EXPECT_EQ(f.plottedNames(), QStringList({QStringLiteral("MUHLE"), QStringLiteral("MUHLE"),
                                              QStringLiteral("CAFE1")}));
     f.service.withdrawAllObjects();

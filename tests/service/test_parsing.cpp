@@ -38,30 +38,35 @@ TEST(Parsing, MessagesToTheStationItselfAreLeftToNotifyRemoteCommand)
     f.add(QStringLiteral("SHOP"));
     EXPECT_FALSE(f.passedOn(dataLine(header, QStringLiteral(":STATION  :?SHOP{12"))));
     f.settings.CALLSIGN = QStringLiteral(" STATION ");
-    EXPECT_FALSE(f.passedOn(dataLine(QStringLiteral("A>APRS,WIDE1-1"), QStringLiteral(":STATION:?SHOP"))));
+    EXPECT_FALSE(
+        f.passedOn(dataLine(QStringLiteral("A>APRS,WIDE1-1"), QStringLiteral(":STATION:?SHOP"))));
     // The comparison is case-sensitive.
     EXPECT_TRUE(f.passedOn(dataLine(QStringLiteral("B>APRS"), QStringLiteral(":station  :?SHOP"))));
     // The tilde form addresses through the header.
-    EXPECT_FALSE(f.passedOn(dataLine(QStringLiteral("C>STATION <UI>:"), QStringLiteral("~?SHOP~1"))));
+    EXPECT_FALSE(
+        f.passedOn(dataLine(QStringLiteral("C>STATION <UI>:"), QStringLiteral("~?SHOP~1"))));
     EXPECT_TRUE(f.rec.calls.filter(QStringLiteral("STATION")).isEmpty());
 }
 
 TEST(Parsing, PortIsTheOneDigitAfterTheFirstPortEquals)
 {
-    struct Case { const char *header; bool passed; int port; };
+    struct Case
+    {
+        const char *header;
+        bool passed;
+        int port;
+    };
     const Case cases[] = {
-        {"A>APRS <UI Port=3>:", true, 3},
-        {"B>APRS <UI Port=12>:", true, 1},
-        {"C>APRS <UI Port=0>: Port=5", true, 0},
-        {"D>APRS <UI>:", true, 1},
+        {"A>APRS <UI Port=3>:", true, 3},        {"B>APRS <UI Port=12>:", true, 1},
+        {"C>APRS <UI Port=0>: Port=5", true, 0}, {"D>APRS <UI>:", true, 1},
         {"E>APRS <UI port=4>:", true, 1}, // exact case only
         {"F>APRS <UI Port=x>:", false, 7},
     };
     for (const Case &c : cases) {
         ServiceFixture f;
         f.service.receivedPort = 7;
-        const bool passed = f.passedOn(dataLine(QString::fromLatin1(c.header),
-                                                QStringLiteral(":OTHER    :?X")));
+        const bool passed = f.passedOn(
+            dataLine(QString::fromLatin1(c.header), QStringLiteral(":OTHER    :?X")));
         EXPECT_EQ(passed, c.passed) << c.header;
         EXPECT_EQ(f.service.receivedPort, c.port) << c.header;
         if (passed) {
@@ -90,18 +95,23 @@ TEST(Parsing, DuplicateFilterLooksPastALongFirstWord)
 {
     ServiceFixture f;
     // A first word of nine characters (a time stamp) is not part of the key.
-    EXPECT_TRUE(f.passedOn(dataLine(QStringLiteral("12:00:01R A>APRS <UI>:"), QStringLiteral(":OTHER    :?X"))));
-    EXPECT_FALSE(f.passedOn(dataLine(QStringLiteral("12:00:09R A>APRS <UI>:"), QStringLiteral(":OTHER    :?X"))));
+    EXPECT_TRUE(f.passedOn(
+        dataLine(QStringLiteral("12:00:01R A>APRS <UI>:"), QStringLiteral(":OTHER    :?X"))));
+    EXPECT_FALSE(f.passedOn(
+        dataLine(QStringLiteral("12:00:09R A>APRS <UI>:"), QStringLiteral(":OTHER    :?X"))));
     EXPECT_EQ(f.service.lastDataKey, QStringLiteral("A>APRS <UI>:\r\n:OTHER    :?X\r\n"));
     // An eight-character first word stays in the key.
-    EXPECT_TRUE(f.passedOn(dataLine(QStringLiteral("12:00:0R A>APRS <UI>:"), QStringLiteral(":OTHER    :?X"))));
-    EXPECT_TRUE(f.passedOn(dataLine(QStringLiteral("12:00:1R A>APRS <UI>:"), QStringLiteral(":OTHER    :?X"))));
+    EXPECT_TRUE(f.passedOn(
+        dataLine(QStringLiteral("12:00:0R A>APRS <UI>:"), QStringLiteral(":OTHER    :?X"))));
+    EXPECT_TRUE(f.passedOn(
+        dataLine(QStringLiteral("12:00:1R A>APRS <UI>:"), QStringLiteral(":OTHER    :?X"))));
 }
 
 TEST(Parsing, SourceDropsWhatStandsBeforeASpace)
 {
     ServiceFixture f;
-    ASSERT_TRUE(f.passedOn(dataLine(QStringLiteral("12:00:01R DL1ABC-9>APRS <UI>:"), QStringLiteral(":OTHER    :?X"))));
+    ASSERT_TRUE(f.passedOn(dataLine(QStringLiteral("12:00:01R DL1ABC-9>APRS <UI>:"),
+                                    QStringLiteral(":OTHER    :?X"))));
     EXPECT_EQ(f.service.requestCallsign, QStringLiteral("DL1ABC-9"));
 }
 
@@ -110,7 +120,14 @@ TEST(Parsing, MessageTextInBothForms)
     // The store tells which text arrived: an overheard message is announced
     // with the first entry it matches, and a shorter text would match the
     // first entry of each list.
-    struct Case { const char *info; const char *header; QStringList names; const char *announced; const char *type; };
+    struct Case
+    {
+        const char *info;
+        const char *header;
+        QStringList names;
+        const char *announced;
+        const char *type;
+    };
     const Case cases[] = {
         {":OTHER    :?SHOP{12", "A>APRS", {"SH", "SHOP"}, "Msg ?SHOP For Info", "A"},
         {":OTHER    :?A:B{3", "A>APRS", {"A:X", "A:B"}, "Msg ?A:B For Info", "A"},
@@ -124,7 +141,8 @@ TEST(Parsing, MessageTextInBothForms)
         ServiceFixture f;
         for (const QString &n : c.names)
             f.add(n);
-        f.service.parseAPRSData(dataLine(QString::fromLatin1(c.header), QString::fromLatin1(c.info)));
+        f.service.parseAPRSData(
+            dataLine(QString::fromLatin1(c.header), QString::fromLatin1(c.info)));
         ASSERT_EQ(f.rec.messages.size(), 1) << c.info;
         EXPECT_EQ(f.rec.messages[0].text, QString::fromLatin1(c.announced)) << c.info;
         EXPECT_EQ(f.rec.messages[0].messType, QString::fromLatin1(c.type)) << c.info;
@@ -134,11 +152,14 @@ TEST(Parsing, MessageTextInBothForms)
 TEST(Parsing, TildeAddresseeIsTheHeaderBetweenGreaterAndLess)
 {
     ServiceFixture f;
-    ASSERT_TRUE(f.passedOn(dataLine(QStringLiteral("A>OTHER,WIDE1-1 <UI>:"), QStringLiteral("~?SHOPX"))));
+    ASSERT_TRUE(
+        f.passedOn(dataLine(QStringLiteral("A>OTHER,WIDE1-1 <UI>:"), QStringLiteral("~?SHOPX"))));
     // A path written there is part of the addressee, so it is not the station.
     f.settings.CALLSIGN = QStringLiteral("OTHER");
-    EXPECT_TRUE(f.passedOn(dataLine(QStringLiteral("B>OTHER,WIDE1-1 <UI>:"), QStringLiteral("~?SHOPY"))));
-    EXPECT_FALSE(f.passedOn(dataLine(QStringLiteral("C>  OTHER  <UI>:"), QStringLiteral("~?SHOPZ"))));
+    EXPECT_TRUE(
+        f.passedOn(dataLine(QStringLiteral("B>OTHER,WIDE1-1 <UI>:"), QStringLiteral("~?SHOPY"))));
+    EXPECT_FALSE(
+        f.passedOn(dataLine(QStringLiteral("C>  OTHER  <UI>:"), QStringLiteral("~?SHOPZ"))));
 }
 
 TEST(Parsing, LinesWithoutAMessageAreDropped)
@@ -146,13 +167,13 @@ TEST(Parsing, LinesWithoutAMessageAreDropped)
     const QString lines[] = {
         QString(),
         QStringLiteral("*"),
-        QStringLiteral("*A>APRS:OTHER    :?X"),                 // no LF
-        QStringLiteral("*\n:OTHER    :?X\r\n"),                 // first LF at position 1
-        QStringLiteral("*A>APRS\r\n\n:OTHER    :?X\r\n"),       // empty second line
+        QStringLiteral("*A>APRS:OTHER    :?X"), // no LF
+        QStringLiteral("*\n:OTHER    :?X\r\n"), // first LF at position 1
+        QStringLiteral("*A>APRS\r\n\n:OTHER    :?X\r\n"), // empty second line
         dataLine(QStringLiteral("A-APRS"), QStringLiteral(":OTHER    :?X")), // no ">"
-        dataLine(QStringLiteral("A>OTHER"), QStringLiteral("~?SHOP~1")),     // tilde without "<"
-        dataLine(QStringLiteral("A<UI>OTHER"), QStringLiteral("~?SHOP~1")),  // "<" before ">"
-        dataLine(QStringLiteral("A>OTHER <UI>:"), QStringLiteral("~?SH")),   // too short for tilde
+        dataLine(QStringLiteral("A>OTHER"), QStringLiteral("~?SHOP~1")), // tilde without "<"
+        dataLine(QStringLiteral("A<UI>OTHER"), QStringLiteral("~?SHOP~1")), // "<" before ">"
+        dataLine(QStringLiteral("A>OTHER <UI>:"), QStringLiteral("~?SH")), // too short for tilde
         dataLine(QStringLiteral("A>APRS"), QStringLiteral(":OTHER    ?SHOP")), // one colon only
         dataLine(QStringLiteral("A>APRS"), QStringLiteral("!5241.00N/00230.00W-?SHOP")),
         dataLine(QStringLiteral("A>APRS"), QStringLiteral(">status ?SHOP")),

@@ -29,8 +29,9 @@ struct OnAir
 
     OnAir()
     {
-        TestDirs::write(dirs.hostDir() + QStringLiteral("uiview32.ini"),
-                        "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n");
+        TestDirs::write(
+            dirs.hostDir() + QStringLiteral("uiview32.ini"),
+            "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n");
         QString error;
         EXPECT_TRUE(station.open(dirs.hostDir(), {QStringLiteral("loopback")}, &error))
             << error.toStdString();
@@ -93,11 +94,12 @@ TEST(OnAir, QueryToTheStationAnswersEveryMatchInStoreOrder)
     a.add(QStringLiteral("SHOP"), QStringLiteral("Open 9-18"), 52.75, -2.5);
     a.hear("DL1ABC-7>APRS,WIDE1-1::DL0GP    :?sh{42");
     EXPECT_EQ(a.takeSent(),
-              OnAir::lines({station + QStringLiteral(":DL1ABC-7 :ack42"),
-                            reply + QStringLiteral(":DL1ABC-7 :Shoes 9-18{01"),
-                            station + QStringLiteral(";SHOE     *090705z5230.00N\\00215.00W?Shoes 9-18"),
-                            reply + QStringLiteral(":DL1ABC-7 :Open 9-18{02"),
-                            station + QStringLiteral(";SHOP     *090705z5245.00N\\00230.00W?Open 9-18")}));
+              OnAir::lines(
+                  {station + QStringLiteral(":DL1ABC-7 :ack42"),
+                   reply + QStringLiteral(":DL1ABC-7 :Shoes 9-18{01"),
+                   station + QStringLiteral(";SHOE     *090705z5230.00N\\00215.00W?Shoes 9-18"),
+                   reply + QStringLiteral(":DL1ABC-7 :Open 9-18{02"),
+                   station + QStringLiteral(";SHOP     *090705z5245.00N\\00230.00W?Open 9-18")}));
     EXPECT_EQ(a.service.withdrawalCount, 2);
 }
 
@@ -107,10 +109,12 @@ TEST(OnAir, OverheardRequestIsAnnouncedOnceAMinute)
     a.add(QStringLiteral("CAFE12"), QStringLiteral("Cafe"), 52.5, -2.25);
     a.hear("G4XYZ>APRS,WIDE1-1::DB0ABC   :?CAFE{7");
     a.hear("PA3DEF>APRS,WIDE1-1::DB0ABC   :?CAFE{8");
-    EXPECT_EQ(a.takeSent(), OnAir::lines({reply + QStringLiteral(":G4XYZ    :Msg ?CAFE For Info{01")}));
+    EXPECT_EQ(a.takeSent(),
+              OnAir::lines({reply + QStringLiteral(":G4XYZ    :Msg ?CAFE For Info{01")}));
     a.service.timer4Tick();
     a.hear("PA3DEF>APRS,WIDE1-1::DB0ABC   :?CAFE{9");
-    EXPECT_EQ(a.takeSent(), OnAir::lines({reply + QStringLiteral(":PA3DEF   :Msg ?CAFE For Info{02")}));
+    EXPECT_EQ(a.takeSent(),
+              OnAir::lines({reply + QStringLiteral(":PA3DEF   :Msg ?CAFE For Info{02")}));
 }
 
 TEST(OnAir, CommandListServiceObjectAndShutdown)
@@ -121,18 +125,26 @@ TEST(OnAir, CommandListServiceObjectAndShutdown)
     a.add(QStringLiteral("CAFE2"), QStringLiteral("Cafe"), 52.5, -2.25);
     a.service.sendServiceObject();
     EXPECT_EQ(a.takeSent(),
-              OnAir::lines({station + QStringLiteral(";GUIDEPOST*090705z5241.00N\\00230.00W?Msg ?INFO to DL0GP for commands")}));
+              OnAir::lines(
+                  {station
+                   + QStringLiteral(
+                       ";GUIDEPOST*090705z5241.00N\\00230.00W?Msg ?INFO to DL0GP for commands")}));
 
     a.hear("DL1ABC-7>APRS::DL0GP    :?INFO{3");
-    EXPECT_EQ(a.takeSent(), OnAir::lines({station + QStringLiteral(":DL1ABC-7 :ack3"),
-                                          reply + QStringLiteral(":DL1ABC-7 : ?BANK ?CAFE  .{01")}));
+    EXPECT_EQ(a.takeSent(),
+              OnAir::lines({station + QStringLiteral(":DL1ABC-7 :ack3"),
+                            reply + QStringLiteral(":DL1ABC-7 : ?BANK ?CAFE  .{01")}));
 
     a.hear("DL1ABC-7>APRS::DL0GP    :?BANK{4");
     a.takeSent();
     a.service.withdrawAllObjects();
-    EXPECT_EQ(a.takeSent(),
-              OnAir::lines({station + QStringLiteral(";BANK     _090705z5230.00N\\00215.00W?Bank"),
-                            station + QStringLiteral(";GUIDEPOST_090705z5241.00N\\00230.00W?Msg ?INFO to DL0GP for commands")}));
+    EXPECT_EQ(
+        a.takeSent(),
+        OnAir::lines(
+            {station + QStringLiteral(";BANK     _090705z5230.00N\\00215.00W?Bank"),
+             station
+                 + QStringLiteral(
+                     ";GUIDEPOST_090705z5241.00N\\00230.00W?Msg ?INFO to DL0GP for commands")}));
 }
 
 TEST(OnAir, EveryWithdrawalAndKillRepeatCarriesTheObjectAsItWas)

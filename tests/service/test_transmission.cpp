@@ -51,9 +51,8 @@ TEST(ServiceObject, RecordIsFilledInOrderFromTheSettings)
     const float lon = float(convertAPRStoDecimal(QStringLiteral("00230.00W"), false));
     EXPECT_NEAR(lat, 52.6833, 1e-3);
     EXPECT_NEAR(lon, -2.5, 1e-3);
-    EXPECT_EQ(f.rec.calls,
-              recordCalls(QStringLiteral("INFOPT"), lat, lon,
-                          QStringLiteral("Msg ?INFO to G4XYZ for commands")));
+    EXPECT_EQ(f.rec.calls, recordCalls(QStringLiteral("INFOPT"), lat, lon,
+                                       QStringLiteral("Msg ?INFO to G4XYZ for commands")));
     ASSERT_EQ(f.rec.plots.size(), 1);
     EXPECT_EQ(f.rec.plots[0].addOn, 2);
     EXPECT_EQ(f.service.serviceObjectCountdown, 15);
@@ -180,7 +179,8 @@ TEST(InfoObject, FullListMakesRoomFromWithdrawnEntries)
     ServiceFixture f;
     f.add(QStringLiteral("SHOP"), QStringLiteral("shop"));
     for (int i = 0; i < InfoService::capacity; ++i)
-        f.service.withdrawalList[std::size_t(i)] = {QStringLiteral("E%1").arg(i), qint16(i % 3 == 0 ? -1 : 3)};
+        f.service.withdrawalList[std::size_t(i)] = {QStringLiteral("E%1").arg(i),
+                                                    qint16(i % 3 == 0 ? -1 : 3)};
     f.service.withdrawalCount = InfoService::capacity;
 
     requestShop(f);
@@ -228,17 +228,18 @@ TEST(Announcement, OverheardMatchIsAnnouncedOncePerTimer4Period)
     ServiceFixture f;
     f.settings.DEFAULT_PATH = QStringLiteral("WIDE1-1");
     f.add(QStringLiteral("CAFE12"), QStringLiteral("cafe"));
-    f.service.parseAPRSData(dataLine(QStringLiteral("DL2XYZ>APRS <UI Port=2>:"),
-                                     QStringLiteral(":OTHER    :?CAFE{1")));
-    f.service.parseAPRSData(dataLine(QStringLiteral("DL2XYZ>APRS <UI Port=2>:"),
-                                     QStringLiteral(":OTHER    :?CAFE{2")));
-    EXPECT_EQ(f.rec.calls, QStringList{QStringLiteral("SendMessage DL2XYZ|WIDE1-1|2|A|Msg ?CAFE For Info")});
+    f.service.parseAPRSData(
+        dataLine(QStringLiteral("DL2XYZ>APRS <UI Port=2>:"), QStringLiteral(":OTHER    :?CAFE{1")));
+    f.service.parseAPRSData(
+        dataLine(QStringLiteral("DL2XYZ>APRS <UI Port=2>:"), QStringLiteral(":OTHER    :?CAFE{2")));
+    EXPECT_EQ(f.rec.calls,
+              QStringList{QStringLiteral("SendMessage DL2XYZ|WIDE1-1|2|A|Msg ?CAFE For Info")});
     EXPECT_TRUE(f.service.announceBlocked);
 
     f.service.timer4Tick();
     EXPECT_FALSE(f.service.announceBlocked);
-    f.service.parseAPRSData(dataLine(QStringLiteral("G4XYZ>APRS <UI Port=1>:"),
-                                     QStringLiteral(":OTHER    :!CAFE12")));
+    f.service.parseAPRSData(
+        dataLine(QStringLiteral("G4XYZ>APRS <UI Port=1>:"), QStringLiteral(":OTHER    :!CAFE12")));
     EXPECT_EQ(f.rec.messages.size(), 2);
     EXPECT_EQ(f.rec.messages[1].callsign, QStringLiteral("G4XYZ"));
     EXPECT_EQ(f.rec.messages[1].text, QStringLiteral("Msg ?CAFE For Info"));
@@ -286,8 +287,9 @@ TEST(Shutdown, WithdrawsPendingEntriesThenTheServiceObject)
     f.service.withdrawalList[2] = {QStringLiteral("CAFE"), -1};
     f.service.withdrawalCount = 3;
     f.service.withdrawAllObjects();
-    EXPECT_EQ(f.rec.calls, QStringList({QStringLiteral("KillObject SHOP"), QStringLiteral("KillObject BANK"),
-                                        QStringLiteral("KillObject GUIDEPOST")}));
+    EXPECT_EQ(f.rec.calls,
+              QStringList({QStringLiteral("KillObject SHOP"), QStringLiteral("KillObject BANK"),
+                           QStringLiteral("KillObject GUIDEPOST")}));
     for (const Kill &k : f.rec.kills) {
         EXPECT_EQ(k.zero, 0);
         EXPECT_EQ(k.addOn, 2);

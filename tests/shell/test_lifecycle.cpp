@@ -75,8 +75,7 @@ TEST(Lifecycle, FirstStartWritesDefaultsRegistersAndSendsServiceObjectOnce)
 TEST(Lifecycle, SettingsFileInAnyLetterCaseCountsAsPresent)
 {
     Fixture f;
-    TestDirs::write(f.dirs.appDir() + QStringLiteral("/Guidepost.ini"),
-                    "CALLSIGN=DL1ABC\r\n");
+    TestDirs::write(f.dirs.appDir() + QStringLiteral("/Guidepost.ini"), "CALLSIGN=DL1ABC\r\n");
     ASSERT_TRUE(f.start());
     EXPECT_FALSE(QFile::exists(f.iniPath()));
     // The registration does not wait for a first start.
@@ -91,7 +90,8 @@ TEST(Lifecycle, SecondStartKeepsTheSettingsAndMendsALostRegistration)
     const QString xtr = f.dirs.hostDir() + QStringLiteral("Guidepost.XTR");
     const QByteArray registration = TestDirs::read(xtr);
     TestDirs::write(f.iniPath(), "CALLSIGN=G4XYZ\r\n");
-    for (const char *torn : {"", "kept\r\n", "UI-Guidepost\r\n\"/old/guidepost\"\r\nTrue\r\nTrue\r\n"}) {
+    for (const char *torn :
+         {"", "kept\r\n", "UI-Guidepost\r\n\"/old/guidepost\"\r\nTrue\r\nTrue\r\n"}) {
         if (*torn)
             TestDirs::write(xtr, torn);
         else
@@ -135,9 +135,9 @@ namespace {
 
 void requestShop(Fixture &f)
 {
-    f.core->store.replaceAll({{QStringLiteral("SHOP"), QStringLiteral("The Local Shop"),
-                               QStringLiteral("5241.00N"), QStringLiteral("00230.00W"), 52.68,
-                               -2.5}});
+    f.core->store.replaceAll(
+        {{QStringLiteral("SHOP"), QStringLiteral("The Local Shop"), QStringLiteral("5241.00N"),
+          QStringLiteral("00230.00W"), 52.68, -2.5}});
     QString cs = QStringLiteral("DL1ABC-7"), eff, ret = QStringLiteral("WIDE2-2"),
             type = QStringLiteral("A"), text = QStringLiteral("?SHOP");
     qint16 port = 1;
@@ -156,8 +156,9 @@ TEST(Lifecycle, ClosingTheWindowWithdrawsPendingObjectsThenTheServiceObject)
     requestShop(f);
     QSignalSpy ended(f.core.get(), &GuidepostCore::endRequested);
     f.core->closeWindow();
-    EXPECT_EQ(f.host.callsStarting(QStringLiteral("KillObject")),
-              QStringList({QStringLiteral("KillObject SHOP"), QStringLiteral("KillObject GUIDEPOST")}));
+    EXPECT_EQ(
+        f.host.callsStarting(QStringLiteral("KillObject")),
+        QStringList({QStringLiteral("KillObject SHOP"), QStringLiteral("KillObject GUIDEPOST")}));
     EXPECT_EQ(ended.size(), 1);
     // Nothing is transmitted once the end has begun.
     f.core->Timer2.stop();
@@ -188,8 +189,9 @@ TEST(Lifecycle, HostClosingWithdrawsExactlyOnce)
     QSignalSpy ended(f.core.get(), &GuidepostCore::endRequested);
     Q_EMIT f.host.addOns[0]->UIView32IsClosing();
     f.core->closeWindow(); // the window closing as the program ends
-    EXPECT_EQ(f.host.callsStarting(QStringLiteral("KillObject")),
-              QStringList({QStringLiteral("KillObject SHOP"), QStringLiteral("KillObject GUIDEPOST")}));
+    EXPECT_EQ(
+        f.host.callsStarting(QStringLiteral("KillObject")),
+        QStringList({QStringLiteral("KillObject SHOP"), QStringLiteral("KillObject GUIDEPOST")}));
     EXPECT_EQ(ended.size(), 1);
 }
 

@@ -24,8 +24,8 @@ TEST(Tnc2, ReadsAndWritesPackets)
     EXPECT_TRUE(noPath->path.isEmpty());
     EXPECT_EQ(noPath->info, QByteArray(">status: with colon"));
 
-    for (const char *bad : {"", "no header", "A1B:info", ">APRS:x", "A1B>:x", "A1B>APRS,,X:x",
-                            "A 1B>APRS:x"})
+    for (const char *bad :
+         {"", "no header", "A1B:info", ">APRS:x", "A1B>:x", "A1B>APRS,,X:x", "A 1B>APRS:x"})
         EXPECT_FALSE(parseTnc2(bad)) << bad;
 }
 
@@ -33,9 +33,9 @@ TEST(Tnc2, ReadsAndWritesPackets)
 // owner: the information field takes over the line's bytes, cut in front.
 TEST(Tnc2, ALineHandedOverReadsAsOneKept)
 {
-    for (const char *text : {"DL1ABC-7>APRS,WIDE1-1,DB0XYZ*::DL0GP    :?SHOP{42\r\n",
-                             "A1B>APRS:>status: with colon", "A1B>APRS:", "A1B>APRS:x\r",
-                             " A1B >APRS, WIDE1-1 :}DL1X>APRS:inner", "A1B>APRS,,X:x"}) {
+    for (const char *text :
+         {"DL1ABC-7>APRS,WIDE1-1,DB0XYZ*::DL0GP    :?SHOP{42\r\n", "A1B>APRS:>status: with colon",
+          "A1B>APRS:", "A1B>APRS:x\r", " A1B >APRS, WIDE1-1 :}DL1X>APRS:inner", "A1B>APRS,,X:x"}) {
         const QByteArray kept(text);
         QByteArray handed(text);
         const auto a = parseTnc2(kept);
@@ -69,7 +69,8 @@ TEST(Tnc2, RoutesHeardAgainReadAsBefore)
         EXPECT_EQ(again->path, QStringList({"WIDE1-1", "DB0XYZ*"}));
         EXPECT_EQ(again->info, "y");
     }
-    const QByteArray longRoute = "APRS,DB0AAA,DB0BBB,DB0CCC,DB0DDD,DB0EEE,DB0FFF,DB0GGG,DB0HHH,WIDE2-1";
+    const QByteArray longRoute
+        = "APRS,DB0AAA,DB0BBB,DB0CCC,DB0DDD,DB0EEE,DB0FFF,DB0GGG,DB0HHH,WIDE2-1";
     for (int round = 0; round < 2; ++round) {
         const auto p = parseTnc2("DL1AB>" + longRoute + ":z");
         ASSERT_TRUE(p);
@@ -85,8 +86,9 @@ TEST(Tnc2, InformationEndsAtTheFirstLineBreak)
     const struct
     {
         QByteArray info, clean;
-    } cases[] = {{"plain", "plain"}, {"a\rb\nc", "a"}, {"a\nb\rc", "a"}, {"\r\n", ""},
-                 {"", ""}, {QByteArray("a\0b\r", 4), QByteArray("a\0b", 3)}};
+    } cases[] = {{"plain", "plain"}, {"a\rb\nc", "a"},
+                 {"a\nb\rc", "a"},   {"\r\n", ""},
+                 {"", ""},           {QByteArray("a\0b\r", 4), QByteArray("a\0b", 3)}};
     for (const auto &c : cases)
         EXPECT_EQ(cleanInfo(c.info), c.clean) << c.info.toHex().constData();
 }
@@ -112,8 +114,8 @@ TEST(AprsMessage, ReadsTheForms)
         {":DL0GP    :rej7", K::Rej, "DL0GP", "", "7", "", false},
         {":DL0GP    :ack", K::Text, "DL0GP", "ack", "", "", false},
         {":BLN1     :bulletin", K::Text, "BLN1", "bulletin", "", "", false},
-        {":DL0GP    :brace {not a number here", K::Text, "DL0GP", "brace {not a number here",
-         "", "", false},
+        {":DL0GP    :brace {not a number here", K::Text, "DL0GP", "brace {not a number here", "",
+         "", false},
     };
     for (const Case &c : cases) {
         const auto m = aprs::parseMessage(c.info);
@@ -175,7 +177,7 @@ TEST(AprsPosition, WritesAndReadsPositionTexts)
         {-33.8688, 151.2093, "3352.13S", "15112.56E"},
         {0, 0, "0000.00N", "00000.00E"},
         {89.9999999, 179.9999999, "9000.00N", "18000.00E"}, // rounding carries into degrees
-        {95, -200, "9000.00N", "18000.00W"},                // clamped to the globe
+        {95, -200, "9000.00N", "18000.00W"}, // clamped to the globe
     };
     for (const Case &c : cases) {
         EXPECT_EQ(aprs::latitudeText(c.lat), QByteArray(c.latText)) << c.lat;
@@ -195,7 +197,8 @@ TEST(AprsObject, WritesTheStandardForm)
     o.latitude = 52.683333;
     o.longitude = -2.5;
     o.comment = QStringLiteral("Open 9-18");
-    EXPECT_EQ(aprs::encodeObject(o, t), QByteArray(";SHOP     *090705z5241.00N\\00230.00W?Open 9-18"));
+    EXPECT_EQ(aprs::encodeObject(o, t),
+              QByteArray(";SHOP     *090705z5241.00N\\00230.00W?Open 9-18"));
     o.alive = false;
     o.name = QStringLiteral("ANAMEOFTWELVE");
     o.comment = QString(50, u'c');
@@ -236,9 +239,9 @@ TEST(Ax25, EncodesAddressFieldsAndFrames)
     ASSERT_TRUE(p);
     const auto frame = ax25::encodeUiFrame(*p);
     ASSERT_TRUE(frame);
-    const QByteArray expected = QByteArray::fromHex("82a0a4a64040e0"    // APRS, C bit
-                                                    "8898628284866e"    // DL1ABC-7
-                                                    "ae92888a624063"    // WIDE1-1, last
+    const QByteArray expected = QByteArray::fromHex("82a0a4a64040e0" // APRS, C bit
+                                                    "8898628284866e" // DL1ABC-7
+                                                    "ae92888a624063" // WIDE1-1, last
                                                     "03f0")
                                 + "test";
     EXPECT_EQ(frame->toHex(), expected.toHex());
@@ -256,7 +259,8 @@ TEST(Ax25, RepeatedDigipeatersCarryTheStar)
     EXPECT_TRUE(uchar(frame->at(20)) & 0x80);
     EXPECT_TRUE(uchar(frame->at(27)) & 0x80);
     EXPECT_FALSE(uchar(frame->at(34)) & 0x80);
-    EXPECT_EQ(toTnc2(*ax25::decodeUiFrame(*frame)), QByteArray("DL1ABC>APRS,DB0AAA,DB0BBB*,WIDE2-1:x"));
+    EXPECT_EQ(toTnc2(*ax25::decodeUiFrame(*frame)),
+              QByteArray("DL1ABC>APRS,DB0AAA,DB0BBB*,WIDE2-1:x"));
 }
 
 TEST(Ax25, RefusesWhatAx25CannotCarry)
@@ -265,9 +269,9 @@ TEST(Ax25, RefusesWhatAx25CannotCarry)
                             "DL1ABC>APRS,A,B,C,D,E,F,G,H,I:x"})
         EXPECT_FALSE(ax25::encodeUiFrame(*parseTnc2(bad))) << bad;
     const QByteArray good = *ax25::encodeUiFrame(*parseTnc2("DL1ABC>APRS:x"));
-    EXPECT_FALSE(ax25::decodeUiFrame(good.left(10)));              // cut inside the addresses
+    EXPECT_FALSE(ax25::decodeUiFrame(good.left(10))); // cut inside the addresses
     QByteArray iFrame = good;
-    iFrame[14] = 0x00;                                             // not UI
+    iFrame[14] = 0x00; // not UI
     EXPECT_FALSE(ax25::decodeUiFrame(iFrame));
     QByteArray otherPid = good;
     otherPid[15] = char(0xCF);

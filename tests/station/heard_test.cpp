@@ -19,7 +19,11 @@ namespace {
 class LogCapture
 {
 public:
-    LogCapture() { lines().clear(); previous_ = qInstallMessageHandler(&LogCapture::handler); }
+    LogCapture()
+    {
+        lines().clear();
+        previous_ = qInstallMessageHandler(&LogCapture::handler);
+    }
     ~LogCapture() { qInstallMessageHandler(previous_); }
     static QStringList &lines()
     {
@@ -35,7 +39,10 @@ public:
     }
 
 private:
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &msg) { lines() << msg; }
+    static void handler(QtMsgType, const QMessageLogContext &, const QString &msg)
+    {
+        lines() << msg;
+    }
     QtMessageHandler previous_ = nullptr;
 };
 
@@ -53,7 +60,8 @@ TEST_F(HeardTest, ThirdPartyMessageIsFromTheStationInside)
     EXPECT_EQ(notified[0].callsign, "DL2XYZ");
     EXPECT_EQ(notified[0].text, "?SHOP");
     ASSERT_FALSE(dataLines.isEmpty());
-    EXPECT_TRUE(dataLines.last().startsWith("*DL2XYZ>APRS,TCPIP,DL0IGT* <UI Port=1>:\r\n:DL0GP    :?SHOP{8"))
+    EXPECT_TRUE(dataLines.last().startsWith(
+        "*DL2XYZ>APRS,TCPIP,DL0IGT* <UI Port=1>:\r\n:DL0GP    :?SHOP{8"))
         << dataLines.last().toStdString();
     const QStringList out = takeSent();
     ASSERT_GE(out.size(), 2) << out.join('\n').toStdString();
@@ -84,8 +92,8 @@ TEST_F(HeardTest, SendersThatAreNoCallsignsGetNoAckAndNoAnswer)
 {
     openStation();
     LogCapture log;
-    for (const char *source : {"%1%2%n", "\x1b[2J", "NOCALL", "N0CALL-3", "TOOLONGCALL", "DL1ABC-16",
-                               "DL1ABC-07", "D\xe4LL1", "AB"}) {
+    for (const char *source : {"%1%2%n", "\x1b[2J", "NOCALL", "N0CALL-3", "TOOLONGCALL",
+                               "DL1ABC-16", "DL1ABC-07", "D\xe4LL1", "AB"}) {
         hear(QByteArray(source).append(">APRS,TCPIP*::DL0GP    :?SHOP{5").constData());
         hear(QByteArray(source).append(">APRS,TCPIP*::OTHER    :?SHOP{5").constData());
     }
@@ -112,7 +120,8 @@ TEST_F(HeardTest, PathElementsThatAreNoAddressesAreDroppedWithOneLogLine)
     LogCapture log;
     hear("DL1NET>APRS,TCPIP*,Port=3,qAC,T2TEST::OTHER    :?SHOP{5");
     ASSERT_EQ(dataLines.size(), 1);
-    EXPECT_EQ(dataLines[0], "*DL1NET>APRS,TCPIP*,qAC,T2TEST <UI Port=1>:\r\n:OTHER    :?SHOP{5\r\n");
+    EXPECT_EQ(dataLines[0],
+              "*DL1NET>APRS,TCPIP*,qAC,T2TEST <UI Port=1>:\r\n:OTHER    :?SHOP{5\r\n");
 
     // A 4 KB packet of 2000 bad elements and a route back through them: one line.
     QByteArray big = "DL1ABC>APRS";
@@ -161,12 +170,15 @@ TEST_F(HeardTest, RepliesGoOnTheTncPortAskedOnAndBeaconsOnTheConfiguredOne)
     ASSERT_TRUE(waitFor([&] { return kissFrames(in).size() >= 5; }));
     QStringList heard;
     for (const kiss::Frame &f : kissFrames(in))
-        heard << QStringLiteral("%1 %2").arg(f.channel).arg(QString::fromLatin1(toTnc2(*ax25::decodeUiFrame(f.data))));
+        heard << QStringLiteral("%1 %2").arg(f.channel).arg(
+            QString::fromLatin1(toTnc2(*ax25::decodeUiFrame(f.data))));
     ASSERT_EQ(heard.size(), 5) << heard.join('\n').toStdString();
     EXPECT_EQ(heard[0], "1 DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :ack9");
     EXPECT_EQ(heard[1], "1 DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :Open 9-18{01");
-    EXPECT_TRUE(heard[2].startsWith("2 DL0GP>APZGDP,WIDE1-1,WIDE2-1:;SHOP     *")) << heard[2].toStdString();
-    EXPECT_EQ(heard[3], "3 DL0GP>APZGDP,WIDE1-1,WIDE2-1:!5241.00N/00230.00W-UI-Guidepost information point");
+    EXPECT_TRUE(heard[2].startsWith("2 DL0GP>APZGDP,WIDE1-1,WIDE2-1:;SHOP     *"))
+        << heard[2].toStdString();
+    EXPECT_EQ(heard[3],
+              "3 DL0GP>APZGDP,WIDE1-1,WIDE2-1:!5241.00N/00230.00W-UI-Guidepost information point");
     EXPECT_EQ(heard[4], "3 DL0GP>APZGDP,WIDE1-1,WIDE2-1:>UI-Guidepost information point");
 
     // A retry later, outside the handling of any packet, keeps to the radio
@@ -180,13 +192,17 @@ TEST_F(HeardTest, RepliesGoOnTheTncPortAskedOnAndBeaconsOnTheConfiguredOne)
 TEST(PortDescriptionTest, KissChannel)
 {
     QString error;
-    const auto tcp = parsePortDescription(QStringLiteral("kiss-tcp:127.0.0.1:8001,channel=3"), &error);
+    const auto tcp = parsePortDescription(QStringLiteral("kiss-tcp:127.0.0.1:8001,channel=3"),
+                                          &error);
     ASSERT_TRUE(tcp) << error.toStdString();
     EXPECT_EQ(tcp->host, "127.0.0.1");
     EXPECT_EQ(tcp->port, 8001);
     EXPECT_EQ(tcp->channel, 3);
     EXPECT_EQ(parsePortDescription(QStringLiteral("kiss-tcp:127.0.0.1"), &error)->channel, 0);
-    EXPECT_EQ(parsePortDescription(QStringLiteral("kiss-serial:/dev/ttyUSB0:9600,channel=15"), &error)->channel, 15);
+    EXPECT_EQ(
+        parsePortDescription(QStringLiteral("kiss-serial:/dev/ttyUSB0:9600,channel=15"), &error)
+            ->channel,
+        15);
     for (const char *bad : {"kiss-tcp:127.0.0.1:8001,channel=16", "kiss-tcp:h:1,channel=x",
                             "stdio,channel=1", "aprs-is:h:14580,channel=0"}) {
         error.clear();

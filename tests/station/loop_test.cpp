@@ -72,8 +72,8 @@ QStringList runPair(const QByteArray &objectsA, const QByteArray &objectsB, cons
     wire(a, b);
     wire(b, a);
     for (Daemon *d : {&a, &b}) {
-        d->process.start(daemonPath, {"--dir", d->folder, "--host-dir", d->folder + "/host",
-                                      "--port", "stdio"});
+        d->process.start(
+            daemonPath, {"--dir", d->folder, "--host-dir", d->folder + "/host", "--port", "stdio"});
         EXPECT_TRUE(d->process.waitForStarted());
     }
     // Both have beaconed their service object: the pair is up.
@@ -117,8 +117,10 @@ TEST(StationLoop, InfoPointsWhoseTextsAreEachOthersCommandsStopWithinADozenPacke
         {"the same command", "\"PING\",\"?PING\",\"5241.00N\",\"00230.00W\"\r\n",
          "\"PING\",\"?PING\",\"5242.00N\",\"00231.00W\"\r\n"},
         {"a chain of commands",
-         "\"ALPHA\",\"?BRAVO\",\"5241.00N\",\"00230.00W\"\r\n\"CHARLIE\",\"?DELTA\",\"5241.00N\",\"00230.00W\"\r\n",
-         "\"BRAVO\",\"?CHARLIE\",\"5242.00N\",\"00231.00W\"\r\n\"DELTA\",\"?ALPHA\",\"5242.00N\",\"00231.00W\"\r\n",
+         "\"ALPHA\",\"?BRAVO\",\"5241.00N\",\"00230.00W\"\r\n\"CHARLIE\",\"?DELTA\",\"5241.00N\","
+         "\"00230.00W\"\r\n",
+         "\"BRAVO\",\"?CHARLIE\",\"5242.00N\",\"00231.00W\"\r\n\"DELTA\",\"?ALPHA\",\"5242.00N\","
+         "\"00231.00W\"\r\n",
          "?ALPHA"},
     };
     for (const Case &c : cases) {
@@ -126,7 +128,8 @@ TEST(StationLoop, InfoPointsWhoseTextsAreEachOthersCommandsStopWithinADozenPacke
         const QStringList packets = runPair(c.a, c.b, {}, c.query, &log);
         const QString all = packets.join('\n');
         // A answered the query, B answered A: the exchange ran, then stopped.
-        EXPECT_TRUE(all.contains("DL0GA>APZGDP,WIDE1-1::DL0GB    : ?")) << c.name << '\n' << all.toStdString();
+        EXPECT_TRUE(all.contains("DL0GA>APZGDP,WIDE1-1::DL0GB    : ?")) << c.name << '\n'
+                                                                        << all.toStdString();
         EXPECT_TRUE(all.contains("DL0GB>APZGDP,WIDE1-1::DL0GA    : ?")) << c.name;
         EXPECT_LE(packets.size(), 12) << c.name << '\n' << all.toStdString();
         EXPECT_TRUE(log.contains("Loop guard")) << c.name << '\n' << log.toStdString();
@@ -139,9 +142,8 @@ TEST(StationLoop, WithTheGuardOffTheExchangeRunsOn)
     if (!QFileInfo::exists(daemonPath))
         GTEST_SKIP() << "guidepostd is not built";
     QString log;
-    const QStringList packets =
-        runPair("\"PING\",\"?PONG\",\"5241.00N\",\"00230.00W\"\r\n",
-                "\"PONG\",\"?PING\",\"5242.00N\",\"00231.00W\"\r\n",
-                "[LOOPGUARD]\r\nANSWERS=0\r\nQUICK=0\r\n", "?PING", &log);
+    const QStringList packets = runPair("\"PING\",\"?PONG\",\"5241.00N\",\"00230.00W\"\r\n",
+                                        "\"PONG\",\"?PING\",\"5242.00N\",\"00231.00W\"\r\n",
+                                        "[LOOPGUARD]\r\nANSWERS=0\r\nQUICK=0\r\n", "?PING", &log);
     EXPECT_GT(packets.size(), 40) << packets.join(u'\n').toStdString() << log.toStdString();
 }

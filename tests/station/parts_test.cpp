@@ -101,7 +101,8 @@ TEST(MessageQueue, NumbersBoundAndAcks)
     EXPECT_FALSE(q.send(QStringLiteral("  "), {}, 1, QStringLiteral("x")));
     for (int i = 1; i <= 4; ++i)
         ASSERT_TRUE(q.send(QStringLiteral("dl1abc-7"), {}, 1, QStringLiteral("m%1").arg(i)));
-    EXPECT_EQ(b.takeInfos(), QStringList({":DL1ABC-7 :m1{01", ":DL1ABC-7 :m2{02", ":DL1ABC-7 :m3{03"}));
+    EXPECT_EQ(b.takeInfos(),
+              QStringList({":DL1ABC-7 :m1{01", ":DL1ABC-7 :m2{02", ":DL1ABC-7 :m3{03"}));
     // An ack from the peer (any case, "-0" aside) frees a slot; an ack of a
     // number never sent, or from someone else, does not.
     q.acknowledged(QStringLiteral("G4XYZ"), QStringLiteral("1"), "acknowledged");
@@ -147,7 +148,8 @@ TEST(ObjectBeacon, KillsRepeatTwiceAMinuteApart)
 {
     Bench b;
     QStringList sent;
-    ObjectBeacon beacon(b.clock, [&](const QByteArray &info) { sent << QString::fromLatin1(info); });
+    ObjectBeacon beacon(b.clock,
+                        [&](const QByteArray &info) { sent << QString::fromLatin1(info); });
     beacon.setHome(52.5, -2.5);
     ObjectRecord r;
     r.objectName = QStringLiteral("SHOP");
@@ -231,22 +233,19 @@ TEST(QueryResponder, GeneralQueryWithACircleIsAnsweredOnlyInsideIt)
     };
     const Case cases[] = {
         {"?APRS? 34.02,-117.15,0200", false}, // the example of the protocol: California
-        {"?APRS? 52.68,-2.50,0001", true},
-        {"?APRS? 52.9,-2.5,0015", true}, // 15.0 miles north
-        {"?APRS? 52.9,-2.5,0014", false},
-        {"?APRS?52.6833,-2.5,0001", true},
+        {"?APRS? 52.68,-2.50,0001", true},    {"?APRS? 52.9,-2.5,0015", true}, // 15.0 miles north
+        {"?APRS? 52.9,-2.5,0014", false},     {"?APRS?52.6833,-2.5,0001", true},
         {"?APRS? -52.68,2.5,5000", false}, // 7300 miles south
         {"?APRS? 52.68,-2.50", false}, // no radius: a circle not understood
-        {"?APRS? north,-2.5,0100", false},
-        {"?APRS? 95,-2.5,0100", false},
+        {"?APRS? north,-2.5,0100", false},    {"?APRS? 95,-2.5,0100", false},
     };
     int n = 0;
     for (const Case &c : cases) {
         Packet ask = packet(c.info);
         ask.source = QStringLiteral("G4XY%1").arg(n++);
         r.generalQuery(1, ask);
-        EXPECT_EQ(b.takeInfos(), c.answered ? QStringList({"!5241.00N/00230.00W-Info", ">Info"})
-                                            : QStringList())
+        EXPECT_EQ(b.takeInfos(),
+                  c.answered ? QStringList({"!5241.00N/00230.00W-Info", ">Info"}) : QStringList())
             << c.info;
     }
 }
@@ -258,8 +257,9 @@ TEST(HandOver, OnceOnlyWithAcksForEveryCopy)
     CopyGate gate(b.clock);
     LoopGuard guard(b.clock);
     QStringList delivered;
-    HandOver h(b.clock, queue, gate, guard, b.transmit,
-               [&](int, const Packet &, const QString &text, const QString &) { delivered << text; });
+    HandOver h(
+        b.clock, queue, gate, guard, b.transmit,
+        [&](int, const Packet &, const QString &text, const QString &) { delivered << text; });
     Packet p = packet("");
     p.source = QStringLiteral("DL1ABC");
     auto hear = [&](const char *info) {
@@ -298,11 +298,12 @@ TEST(HandOver, AnAckOrRejEndsHeldBackCopiesOfThatMessage)
     MessageQueue queue(b.clock, b.transmit);
     CopyGate gate(b.clock);
     LoopGuard guard(b.clock);
-    HandOver h(b.clock, queue, gate, guard, b.transmit, [](int, const Packet &, const QString &, const QString &) {});
+    HandOver h(b.clock, queue, gate, guard, b.transmit,
+               [](int, const Packet &, const QString &, const QString &) {});
     // Two identical copies within 30 s: the second is held back.
-    for (const char *info : {":DL1ABC   :Open 9-18{1", ":DL1ABC   :Open 9-18{1",
-                             ":DL1XYZ   :Open 9-18{2", ":DL1XYZ   :Open 9-18{2",
-                             ":DL1ABC   :Shut{3", ":DL1ABC   :Shut{3"}) {
+    for (const char *info :
+         {":DL1ABC   :Open 9-18{1", ":DL1ABC   :Open 9-18{1", ":DL1XYZ   :Open 9-18{2",
+          ":DL1XYZ   :Open 9-18{2", ":DL1ABC   :Shut{3", ":DL1ABC   :Shut{3"}) {
         const QString key = CopyGate::key(1, packet(info));
         if (gate.admit(1, key, packet(info)))
             gate.sent(key);
@@ -383,8 +384,9 @@ TEST(Routes, ReturnPathAndTransmitPath)
 TEST(MessageQueue, NumbersAreTwoCharacters)
 {
     const std::pair<int, const char *> cases[] = {
-        {1, "01"}, {9, "09"}, {99, "99"}, {100, "A0"}, {109, "A9"}, {110, "AA"}, {135, "AZ"},
-        {136, "B0"}, {MessageQueue::messageNumbers, "ZZ"}};
+        {1, "01"},   {9, "09"},   {99, "99"},
+        {100, "A0"}, {109, "A9"}, {110, "AA"},
+        {135, "AZ"}, {136, "B0"}, {MessageQueue::messageNumbers, "ZZ"}};
     for (const auto &[n, text] : cases)
         EXPECT_EQ(MessageQueue::numberText(n), text) << n;
     // Numbers still out are skipped when the count comes round again.
@@ -394,7 +396,8 @@ TEST(MessageQueue, NumbersAreTwoCharacters)
     for (int i = 2; i <= MessageQueue::messageNumbers + 1; ++i) {
         const QString to = QStringLiteral("P%1").arg(i);
         q.send(to, {}, 1, QStringLiteral("x"));
-        q.acknowledged(to, MessageQueue::numberText(i > MessageQueue::messageNumbers ? 2 : i), "acknowledged");
+        q.acknowledged(to, MessageQueue::numberText(i > MessageQueue::messageNumbers ? 2 : i),
+                       "acknowledged");
     }
     EXPECT_TRUE(b.sent.last().info.endsWith(u"{02")) << b.sent.last().info.toStdString();
 }
@@ -458,7 +461,8 @@ TEST(LogClock, FormatsAsQtDoes)
             const QDateTime t = start.addMSecs(step * 3'600'007);
             char out[24];
             LogClock::format(t.toMSecsSinceEpoch(), true, out);
-            EXPECT_EQ(QString::fromLatin1(out), t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+            EXPECT_EQ(QString::fromLatin1(out),
+                      t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
             LogClock::format(t.toMSecsSinceEpoch(), false, out);
             EXPECT_EQ(QString::fromLatin1(out), t.toString(Qt::ISODate).chopped(1)); // no "Z"
         }

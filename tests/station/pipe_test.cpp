@@ -21,9 +21,10 @@ void writeStation(const TestDirs &dirs)
     QDir().mkpath(dirs.hostDir());
     TestDirs::write(dirs.hostDir() + "uiview32.ini",
                     "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n");
-    TestDirs::write(dirs.appDir() + "/guidepost.ini",
-                    "AS_MILES=TRUE\r\nCALLSIGN=DL0GP\r\nINFO_OBJECT_CALL=GUIDEPOST\r\n"
-                    "BROADCAST_ENABLED=TRUE\r\nINFO_OBJECT_TEXT=Msg ?INFO to $CALLSIGN for commands\r\n");
+    TestDirs::write(
+        dirs.appDir() + "/guidepost.ini",
+        "AS_MILES=TRUE\r\nCALLSIGN=DL0GP\r\nINFO_OBJECT_CALL=GUIDEPOST\r\n"
+        "BROADCAST_ENABLED=TRUE\r\nINFO_OBJECT_TEXT=Msg ?INFO to $CALLSIGN for commands\r\n");
     TestDirs::write(dirs.appDir() + "/guidepost.obj",
                     "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n");
 }
@@ -48,7 +49,8 @@ TEST(StationPipe, ShopQueryAnsweredOnceAckedTwiceAndWithdrawnAtTheEnd)
     p.closeWriteChannel();
     ASSERT_TRUE(p.waitForFinished(20000)) << p.readAllStandardError().toStdString();
     EXPECT_EQ(p.exitCode(), 0);
-    const QStringList out = QString::fromLatin1(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList out
+        = QString::fromLatin1(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     const QString err = QString::fromLatin1(p.readAllStandardError());
 
     // Every stdout line is a TNC2 packet from the station.
@@ -58,8 +60,8 @@ TEST(StationPipe, ShopQueryAnsweredOnceAckedTwiceAndWithdrawnAtTheEnd)
     for (const QString &l : out)
         infos << l.mid(l.indexOf(':') + 1);
     const QStringList expected = {
-        ";GUIDEPOST*", ":DL1ABC-7 :ack42", ":DL1ABC-7 :Open 9-18{", ";SHOP     *",
-        ":DL1ABC-7 :ack42", ";SHOP     _", ";GUIDEPOST_",
+        ";GUIDEPOST*",      ":DL1ABC-7 :ack42", ":DL1ABC-7 :Open 9-18{", ";SHOP     *",
+        ":DL1ABC-7 :ack42", ";SHOP     _",      ";GUIDEPOST_",
     };
     ASSERT_EQ(infos.size(), expected.size()) << out.join('\n').toStdString() << err.toStdString();
     for (qsizetype i = 0; i < expected.size(); ++i)

@@ -186,10 +186,12 @@ TEST_F(PortsTest, AprsIsLoginTrafficAndUnverifiedLogin)
     QStringList logs;
     logSink = &logs;
     const auto old = qInstallMessageHandler(collect);
-    openWithShortDelays("[STATION]\r\nCALLSIGN=DL0GP\r\n[APRS-IS]\r\nPASSCODE=12345\r\nFILTER=r/52/-2/50\r\n",
-                {QStringLiteral("aprs-is:127.0.0.1:%1").arg(is.port())});
+    openWithShortDelays(
+        "[STATION]\r\nCALLSIGN=DL0GP\r\n[APRS-IS]\r\nPASSCODE=12345\r\nFILTER=r/52/-2/50\r\n",
+        {QStringLiteral("aprs-is:127.0.0.1:%1").arg(is.port())});
     ASSERT_TRUE(waitFor([&] { return is.in.endsWith("\r\n"); }));
-    EXPECT_EQ(is.in, QByteArray("user DL0GP pass 12345 vers UI-Guidepost 2.4.1 filter r/52/-2/50\r\n"));
+    EXPECT_EQ(is.in,
+              QByteArray("user DL0GP pass 12345 vers UI-Guidepost 2.4.1 filter r/52/-2/50\r\n"));
     is.in.clear();
     is.client->write("# aprsc 2.1\r\n# logresp DL0GP verified, server T2TEST\r\n");
     ASSERT_TRUE(waitFor([&] { return station.ports().at(0)->state().startsWith("logged in"); }));
@@ -309,7 +311,8 @@ TEST_F(AprsIsLogin, ServerThatNeverRepliesIsLeftAndTriedAgainLaterEachTime)
     ASSERT_TRUE(waitFor([&] { return delays().size() >= 3; }, 5000));
     EXPECT_EQ(delays().mid(0, 3), (QList<int>{1, 2, 4}));
     EXPECT_GE(logins, 3);
-    EXPECT_TRUE(states.filter(QStringLiteral("no login reply")).size() >= 3) << states.join('\n').toStdString();
+    EXPECT_TRUE(states.filter(QStringLiteral("no login reply")).size() >= 3)
+        << states.join('\n').toStdString();
     EXPECT_FALSE(port->verified());
 }
 
@@ -318,7 +321,8 @@ TEST_F(AprsIsLogin, ReplyForAnotherCallsignIsNotALogin)
     serve("# logresp DL9XX verified, server T2TEST\r\n", false);
     ASSERT_TRUE(waitFor([&] { return !delays().isEmpty(); }, 5000));
     EXPECT_FALSE(port->verified());
-    EXPECT_TRUE(states.filter(QStringLiteral("logged in")).isEmpty()) << states.join('\n').toStdString();
+    EXPECT_TRUE(states.filter(QStringLiteral("logged in")).isEmpty())
+        << states.join('\n').toStdString();
     // Nothing is transmitted on the strength of it.
     QString to = QStringLiteral("DL1ABC"), path, type = QStringLiteral("A");
     qint16 n = 1;
@@ -387,7 +391,8 @@ TEST(StdioPortTest, ReaderThatDoesNotReadLosesTheOldestOutputNeverTheLoop)
             ssize_t n;
             while ((n = ::read(out[0], buf, sizeof buf)) > 0)
                 read.append(buf, n);
-            return read.endsWith(">status " + QByteArray::number(count - 1) + ' ' + QByteArray(60, 's') + '\n');
+            return read.endsWith(">status " + QByteArray::number(count - 1) + ' '
+                                 + QByteArray(60, 's') + '\n');
         }));
         QList<int> numbers;
         for (const QByteArray &line : read.split('\n')) {

@@ -24,8 +24,9 @@ TEST(StationRoute, PortNamedInTheHeardPathNeverPicksTheRadio)
     for (const char *element : {"Port=2", "Port=0", "Port=9"}) {
         TestDirs dirs;
         QDir().mkpath(dirs.hostDir());
-        TestDirs::write(dirs.hostDir() + "uiview32.ini",
-                        "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n");
+        TestDirs::write(
+            dirs.hostDir() + "uiview32.ini",
+            "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n");
         TestDirs::write(dirs.appDir() + "/guidepost.ini",
                         "CALLSIGN=DL0GP\r\nINFO_OBJECT_CALL=GUIDEPOST\r\nBROADCAST_ENABLED=TRUE\r\n"
                         "INFO_OBJECT_TEXT=Msg ?INFO to $CALLSIGN for commands\r\n");
@@ -35,14 +36,17 @@ TEST(StationRoute, PortNamedInTheHeardPathNeverPicksTheRadio)
         ASSERT_TRUE(tnc.server.isListening());
         QProcess p;
         QByteArray out, err;
-        QObject::connect(&p, &QProcess::readyReadStandardOutput, [&] { out += p.readAllStandardOutput(); });
-        QObject::connect(&p, &QProcess::readyReadStandardError, [&] { err += p.readAllStandardError(); });
-        p.start(daemonPath, {"--dir", dirs.appDir(), "--host-dir", dirs.hostDir(), "--port", "stdio",
-                             "--port", tnc.description()});
+        QObject::connect(&p, &QProcess::readyReadStandardOutput,
+                         [&] { out += p.readAllStandardOutput(); });
+        QObject::connect(&p, &QProcess::readyReadStandardError,
+                         [&] { err += p.readAllStandardError(); });
+        p.start(daemonPath, {"--dir", dirs.appDir(), "--host-dir", dirs.hostDir(), "--port",
+                             "stdio", "--port", tnc.description()});
         ASSERT_TRUE(p.waitForStarted());
         ASSERT_TRUE(waitFor([&] { return err.contains("port 2 TX"); })) << err.constData();
         p.write(QByteArray("DL1NET>APRS,TCPIP*,") + element + "::OTHER    :?SHOP{5\n");
-        ASSERT_TRUE(waitFor([&] { return out.contains("Msg ?SHOP For Info"); })) << element << err.constData();
+        ASSERT_TRUE(waitFor([&] { return out.contains("Msg ?SHOP For Info"); }))
+            << element << err.constData();
         waitFor([] { return false; }, 300);
         // On the radio only the service object the station beacons itself.
         const QList<Packet> onAir = kissPackets(tnc.in);

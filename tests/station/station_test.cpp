@@ -32,7 +32,8 @@ TEST_F(StationTest, QueryIsAckedAnsweredAndHandedOverOnce)
     ASSERT_EQ(first.size(), 3) << first.join('\n').toStdString();
     EXPECT_EQ(first[0], "DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :ack42");
     EXPECT_EQ(first[1], "DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :Open 9-18{01");
-    EXPECT_EQ(first[2], "DL0GP>APZGDP,WIDE1-1,WIDE2-1:;SHOP     *090705z5230.00N\\00215.00W?Open 9-18");
+    EXPECT_EQ(first[2],
+              "DL0GP>APZGDP,WIDE1-1,WIDE2-1:;SHOP     *090705z5230.00N\\00215.00W?Open 9-18");
 
     // The sender repeats: acked again (no sooner than 30 s after the first
     // ack), never handed over a second time.
@@ -169,7 +170,10 @@ TEST_F(StationTest, KillsRepeatAndANewPlotCancelsThem)
     takeSent();
     QString name = QStringLiteral("SHOP");
     plotter->KillObject(name, 0);
-    EXPECT_EQ(takeSent(), QStringList({"DL0GP>APZGDP,WIDE1-1,WIDE2-1:;SHOP     _090705z5230.00N\\00215.00W?Open 9-18"}));
+    EXPECT_EQ(
+        takeSent(),
+        QStringList(
+            {"DL0GP>APZGDP,WIDE1-1,WIDE2-1:;SHOP     _090705z5230.00N\\00215.00W?Open 9-18"}));
     int repeats = 0;
     for (int s = 0; s < 600; ++s) {
         advance(1);
@@ -257,15 +261,17 @@ TEST(StationSettingsTest, CreatedForTheOwnerOnlyAndRead)
     ASSERT_TRUE(createStationSettings(path, &error)) << error.toStdString();
     const auto perms = QFile::permissions(path);
     EXPECT_TRUE(perms & QFileDevice::ReadOwner);
-    EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
-                          | QFileDevice::WriteOther));
+    EXPECT_FALSE(perms
+                 & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                    | QFileDevice::WriteOther));
     StationSettings s;
     ASSERT_TRUE(loadStationSettings(path, s, &error));
     EXPECT_EQ(s.callsign, "NOCALL");
     EXPECT_EQ(s.ports, QStringList({"loopback"}));
     EXPECT_EQ(s.path, "WIDE1-1,WIDE2-1");
     EXPECT_EQ(s.loopAnswers, StationSettings().loopAnswers);
-    EXPECT_TRUE(TestDirs::read(path).contains("[LOOPGUARD]\r\nANSWERS=12\r\nWINDOW=120\r\nQUICK=5"));
+    EXPECT_TRUE(
+        TestDirs::read(path).contains("[LOOPGUARD]\r\nANSWERS=12\r\nWINDOW=120\r\nQUICK=5"));
 
     TestDirs::write(path, "[STATION]\r\n  CALLSIGN=dl0gp\r\nMYCALLSIGN=X\r\n"
                           "[PORTS]\r\nPORT2=aprs-is:127.0.0.1:14580\r\nPORT1=kiss-tcp:127.0.0.1\r\n"

@@ -12,7 +12,10 @@
 
 #include <ostream>
 
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace guidepost;
 using guidepost::test::TestDirs;
@@ -21,8 +24,8 @@ namespace {
 
 constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr auto anyoneElse = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeGroup
-    | QFileDevice::ExeOther;
+                            | QFileDevice::ReadOther | QFileDevice::WriteOther
+                            | QFileDevice::ExeGroup | QFileDevice::ExeOther;
 
 class Settings : public ::testing::Test
 {
@@ -68,7 +71,8 @@ TEST_F(Settings, SaveRewritesKeysInPlaceAndKeepsWhatItDoesNotKnow)
     s.callsign = QStringLiteral("DL0GP-10");
     s.latitude = QStringLiteral("5241.00N");
     s.longitude = QStringLiteral("00230.00W");
-    s.ports = {QStringLiteral("kiss-tcp:127.0.0.1:8001"), QStringLiteral("aprs-is:rotate.aprs2.net")};
+    s.ports = {QStringLiteral("kiss-tcp:127.0.0.1:8001"),
+               QStringLiteral("aprs-is:rotate.aprs2.net")};
     s.path = QStringLiteral("WIDE2-2");
     s.aprsIsPasscode = QStringLiteral("12345");
     s.aprsIsFilter = QStringLiteral("r/52/-2/50");
@@ -114,9 +118,10 @@ TEST_F(Settings, SaveStoresCommasAsBarsAndASecondSectionLosesItsDuplicates)
 
 TEST_F(Settings, HttpIsReadFromItsOwnSectionOnly)
 {
-    TestDirs::write(ini(), "[STATION]\r\nCALLSIGN=G4ABC\r\nLISTEN=1.2.3.4:1\r\n\r\n[HTTP]\r\n"
-                           "  LISTEN= 127.0.0.1:9000 \r\nPUBLIC=true\r\nHISTORY_DAYS=7\r\n"
-                           "PASSWORD=PBKDF2-SHA256$1$c2FsdA==$aGFzaA==\r\n[OTHER]\r\nPASSWORD=nope\r\n");
+    TestDirs::write(ini(),
+                    "[STATION]\r\nCALLSIGN=G4ABC\r\nLISTEN=1.2.3.4:1\r\n\r\n[HTTP]\r\n"
+                    "  LISTEN= 127.0.0.1:9000 \r\nPUBLIC=true\r\nHISTORY_DAYS=7\r\n"
+                    "PASSWORD=PBKDF2-SHA256$1$c2FsdA==$aGFzaA==\r\n[OTHER]\r\nPASSWORD=nope\r\n");
     StationSettings s;
     QString error;
     ASSERT_TRUE(loadStationSettings(ini(), s, &error)) << error.toStdString();
@@ -125,7 +130,8 @@ TEST_F(Settings, HttpIsReadFromItsOwnSectionOnly)
     EXPECT_EQ(s.http.historyDays, 7);
     EXPECT_EQ(s.http.passwordHash, "PBKDF2-SHA256$1$c2FsdA==$aGFzaA==");
 
-    TestDirs::write(ini(), "[HTTP]\r\nHISTORY_DAYS=0\r\nPUBLIC=yes\r\n[X]\r\n[HTTP]\r\nLISTEN=[::1]:80\r\n");
+    TestDirs::write(
+        ini(), "[HTTP]\r\nHISTORY_DAYS=0\r\nPUBLIC=yes\r\n[X]\r\n[HTTP]\r\nLISTEN=[::1]:80\r\n");
     StationSettings t;
     ASSERT_TRUE(loadStationSettings(ini(), t, &error));
     EXPECT_EQ(t.http.historyDays, 30) << "out of range keeps the default";
@@ -148,12 +154,14 @@ TEST_F(Settings, HttpIsWrittenInPlaceAndAddedOnlyWhenNotDefault)
 
     // Keys of an existing [HTTP] are rewritten where they stand; the others
     // are added only when they differ from their defaults.
-    const QByteArray old = "[HTTP]\r\nPUBLIC=true\r\nPASSWORD=OLD\r\nEXTRA=1\r\n\r\n[STATION]\r\nCALLSIGN=G4ABC\r\n";
+    const QByteArray old
+        = "[HTTP]\r\nPUBLIC=true\r\nPASSWORD=OLD\r\nEXTRA=1\r\n\r\n[STATION]\r\nCALLSIGN=G4ABC\r\n";
     s.http = HttpSettings();
     s.http.passwordHash = QStringLiteral("NEW");
     s.http.historyDays = 90;
     const QByteArray out = rewriteStationSettings(old, s);
-    EXPECT_TRUE(out.startsWith("[HTTP]\r\nPUBLIC=FALSE\r\nPASSWORD=NEW\r\nEXTRA=1\r\nHISTORY_DAYS=90\r\n\r\n[STATION]"))
+    EXPECT_TRUE(out.startsWith(
+        "[HTTP]\r\nPUBLIC=FALSE\r\nPASSWORD=NEW\r\nEXTRA=1\r\nHISTORY_DAYS=90\r\n\r\n[STATION]"))
         << out.toStdString();
     EXPECT_FALSE(out.contains("LISTEN="));
 
@@ -181,7 +189,8 @@ struct StationCase
 };
 
 class StationSection : public Settings, public ::testing::WithParamInterface<StationCase>
-{};
+{
+};
 
 TEST_P(StationSection, ReadsTheThreeKeys)
 {
@@ -231,9 +240,11 @@ TEST_F(Settings, MissingOrUnreadableStationSettingsAreReported)
 
 TEST_F(Settings, StationSettingsAreFoundInAnyLetterCase)
 {
-    TestDirs::write(dirs.hostDir() + QStringLiteral("UIVIEW32.INI"), "[STATION]\r\nCALLSIGN=G4ABC\r\n");
+    TestDirs::write(dirs.hostDir() + QStringLiteral("UIVIEW32.INI"),
+                    "[STATION]\r\nCALLSIGN=G4ABC\r\n");
     QString callsign, lat, lon;
-    ASSERT_TRUE(loadUIView32Params(dirs.hostDir() + QStringLiteral("uiview32.ini"), callsign, lat, lon));
+    ASSERT_TRUE(
+        loadUIView32Params(dirs.hostDir() + QStringLiteral("uiview32.ini"), callsign, lat, lon));
     EXPECT_EQ(callsign, "G4ABC");
 }
 

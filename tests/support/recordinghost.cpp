@@ -75,18 +75,57 @@ QStringList RecordingHost::callsStarting(const QString &prefix) const
     return out;
 }
 
-#define GP_RECORD(prop, expr)                                                                      \
-    host_.calls << QStringLiteral("set " prop "=%1").arg(expr)
+#define GP_RECORD(prop, expr) host_.calls << QStringLiteral("set " prop "=%1").arg(expr)
 
-void RecordingObject::setObjectName(const QString &v) { GP_RECORD("ObjectName", v); SimpleUivObject::setObjectName(v); }
-void RecordingObject::setLatitude(float v) { GP_RECORD("Latitude", QString::number(v, 'g', 9)); SimpleUivObject::setLatitude(v); }
-void RecordingObject::setLongitude(float v) { GP_RECORD("Longitude", QString::number(v, 'g', 9)); SimpleUivObject::setLongitude(v); }
-void RecordingObject::setComment(const QString &v) { GP_RECORD("Comment", v); SimpleUivObject::setComment(v); }
-void RecordingObject::setSymbol(const QString &v) { GP_RECORD("Symbol", v); SimpleUivObject::setSymbol(v); }
-void RecordingObject::setSymbolTable(const QString &v) { GP_RECORD("SymbolTable", v); SimpleUivObject::setSymbolTable(v); }
-void RecordingObject::setNumberA(qint16 v) { GP_RECORD("NumberA", QString::number(v)); SimpleUivObject::setNumberA(v); }
-void RecordingObject::setNumberB(qint16 v) { GP_RECORD("NumberB", QString::number(v)); SimpleUivObject::setNumberB(v); }
-void RecordingObject::setFlagA(bool v) { GP_RECORD("FlagA", v ? QStringLiteral("true") : QStringLiteral("false")); SimpleUivObject::setFlagA(v); }
-void RecordingObject::setFlagB(bool v) { GP_RECORD("FlagB", v ? QStringLiteral("true") : QStringLiteral("false")); SimpleUivObject::setFlagB(v); }
+void RecordingObject::setObjectName(const QString &v)
+{
+    GP_RECORD("ObjectName", v);
+    SimpleUivObject::setObjectName(v);
+}
+void RecordingObject::setLatitude(float v)
+{
+    GP_RECORD("Latitude", QString::number(v, 'g', 9));
+    SimpleUivObject::setLatitude(v);
+}
+void RecordingObject::setLongitude(float v)
+{
+    GP_RECORD("Longitude", QString::number(v, 'g', 9));
+    SimpleUivObject::setLongitude(v);
+}
+void RecordingObject::setComment(const QString &v)
+{
+    GP_RECORD("Comment", v);
+    SimpleUivObject::setComment(v);
+}
+void RecordingObject::setSymbol(const QString &v)
+{
+    GP_RECORD("Symbol", v);
+    SimpleUivObject::setSymbol(v);
+}
+void RecordingObject::setSymbolTable(const QString &v)
+{
+    GP_RECORD("SymbolTable", v);
+    SimpleUivObject::setSymbolTable(v);
+}
+void RecordingObject::setNumberA(qint16 v)
+{
+    GP_RECORD("NumberA", QString::number(v));
+    SimpleUivObject::setNumberA(v);
+}
+void RecordingObject::setNumberB(qint16 v)
+{
+    GP_RECORD("NumberB", QString::number(v));
+    SimpleUivObject::setNumberB(v);
+}
+void RecordingObject::setFlagA(bool v)
+{
+    GP_RECORD("FlagA", v ? QStringLiteral("true") : QStringLiteral("false"));
+    SimpleUivObject::setFlagA(v);
+}
+void RecordingObject::setFlagB(bool v)
+{
+    GP_RECORD("FlagB", v ? QStringLiteral("true") : QStringLiteral("false"));
+    SimpleUivObject::setFlagB(v);
+}
 
 } // namespace guidepost::test

@@ -40,7 +40,11 @@ class RecordingAddOn : public UivAddOn
 {
     Q_OBJECT
 public:
-    RecordingAddOn(RecordingHost &host, int id) : host_(host), id_(id) {}
+    RecordingAddOn(RecordingHost &host, int id)
+        : host_(host)
+        , id_(id)
+    {
+    }
     QString GetData() override;
     UivMap *GetMap() override;
     bool PlotObject(UivObject &record) override;
@@ -57,7 +61,10 @@ private:
 class RecordingObject : public SimpleUivObject
 {
 public:
-    explicit RecordingObject(RecordingHost &host) : host_(host) {}
+    explicit RecordingObject(RecordingHost &host)
+        : host_(host)
+    {
+    }
     void setObjectName(const QString &v) override;
     void setLatitude(float v) override;
     void setLongitude(float v) override;
@@ -107,7 +114,7 @@ public:
     QList<Plot> plots;
     QList<Kill> kills;
 
-    QString data;                // what GetData returns
+    QString data; // what GetData returns
     bool operationsFail = false; // make every operation report a failure
     RecordingMap map;
     QList<RecordingAddOn *> addOns; // in creation order, owned by the add-on

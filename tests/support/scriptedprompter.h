@@ -19,14 +19,17 @@ public:
         QString defaultAnswer;
     };
 
-    explicit ScriptedPrompter(QStringList script = {}) : answers(std::move(script)) {}
+    explicit ScriptedPrompter(QStringList script = {})
+        : answers(std::move(script))
+    {
+    }
 
     QString ask(const QString &title, const QString &text, const QString &defaultAnswer) override;
     void tell(const QString &text) override;
 
-    QStringList answers;        // consumed front to back; none left answers ""
-    QList<Question> questions;  // every ask, in order
-    QStringList messages;       // every tell, in order
+    QStringList answers; // consumed front to back; none left answers ""
+    QList<Question> questions; // every ask, in order
+    QStringList messages; // every tell, in order
 };
 
 } // namespace guidepost::test

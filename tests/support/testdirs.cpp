@@ -24,10 +24,22 @@ TestDirs::~TestDirs()
     qputenv("XDG_DATA_HOME", oldData_);
 }
 
-QString TestDirs::appDir() const { return root_.path() + QStringLiteral("/app"); }
-QString TestDirs::hostDir() const { return root_.path() + QStringLiteral("/host/"); }
-QString TestDirs::configHome() const { return root_.path() + QStringLiteral("/config"); }
-QString TestDirs::dataHome() const { return root_.path() + QStringLiteral("/data"); }
+QString TestDirs::appDir() const
+{
+    return root_.path() + QStringLiteral("/app");
+}
+QString TestDirs::hostDir() const
+{
+    return root_.path() + QStringLiteral("/host/");
+}
+QString TestDirs::configHome() const
+{
+    return root_.path() + QStringLiteral("/config");
+}
+QString TestDirs::dataHome() const
+{
+    return root_.path() + QStringLiteral("/data");
+}
 
 QByteArray TestDirs::read(const QString &path)
 {

@@ -14,8 +14,8 @@ public:
     TestDirs();
     ~TestDirs();
 
-    QString appDir() const;    // the program folder
-    QString hostDir() const;   // a host folder ending in "/" (not recorded)
+    QString appDir() const; // the program folder
+    QString hostDir() const; // a host folder ending in "/" (not recorded)
     QString configHome() const;
     QString dataHome() const;
 

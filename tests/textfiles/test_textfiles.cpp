@@ -28,25 +28,31 @@ TEST(TextFiles, SettingsAreReadAndRewrittenInTheirOwnEncoding)
          "CALLSIGN=DL0GP\r\nINFO_OBJECT_TEXT=Caf\xc3\xa9 25\xc2\xb0\r\nINFO_OBJECT_CALL=TEST\r\n"},
         {"CALLSIGN=DL0GP\r\nINFO_OBJECT_TEXT=Caf\xe9 25\xb0\r\n",
          "CALLSIGN=DL0GP\r\nINFO_OBJECT_TEXT=Caf\xe9 25\xb0\r\nINFO_OBJECT_CALL=TEST\r\n"},
-        {"\xef\xbb\xbf" "CALLSIGN=DL0GP\r\nINFO_OBJECT_TEXT=Caf\xc3\xa9 25\xc2\xb0\r\n",
-         "\xef\xbb\xbf" "CALLSIGN=DL0GP\r\nINFO_OBJECT_TEXT=Caf\xc3\xa9 25\xc2\xb0\r\nINFO_OBJECT_CALL=TEST\r\n"},
+        {"\xef\xbb\xbf"
+         "CALLSIGN=DL0GP\r\nINFO_OBJECT_TEXT=Caf\xc3\xa9 25\xc2\xb0\r\n",
+         "\xef\xbb\xbf"
+         "CALLSIGN=DL0GP\r\nINFO_OBJECT_TEXT=Caf\xc3\xa9 25\xc2\xb0\r\nINFO_OBJECT_CALL=TEST\r\n"},
     };
     for (const Case &c : cases) {
         Settings s;
         parseParams(c.file, s);
         EXPECT_EQ(s.CALLSIGN, QStringLiteral("DL0GP"));
         EXPECT_EQ(s.INFO_OBJECT_TEXT, QStringLiteral("Café 25°")) << c.file.constData();
-        EXPECT_EQ(rewriteConfig(c.file, QStringLiteral("INFO_OBJECT_CALL="), QStringLiteral("TEST"), false),
+        EXPECT_EQ(rewriteConfig(c.file, QStringLiteral("INFO_OBJECT_CALL="), QStringLiteral("TEST"),
+                                false),
                   c.rewritten);
     }
     // Pure ASCII stays byte for byte; a value Latin-1 cannot hold turns a
     // Latin-1 file into UTF-8 rather than lose it; a new file is UTF-8.
     const QByteArray ascii = "CALLSIGN=DL0GP\r\nINFO_OBJECT_TEXT=Msg ?INFO\r\n";
-    EXPECT_EQ(rewriteConfig(ascii, QStringLiteral("CALLSIGN="), QStringLiteral("DL0GP"), false), ascii);
-    EXPECT_EQ(rewriteConfig("T=Caf\xe9\r\n", QStringLiteral("X="), QStringLiteral("5\u20ac"), false),
-              QByteArray("T=Caf\xc3\xa9\r\nX=5\xe2\x82\xac\r\n"));
-    EXPECT_EQ(rewriteConfig(QByteArray(), QStringLiteral("X="), QStringLiteral("M\u00fchle"), false),
-              QByteArray("X=M\xc3\xbchle\r\n"));
+    EXPECT_EQ(rewriteConfig(ascii, QStringLiteral("CALLSIGN="), QStringLiteral("DL0GP"), false),
+              ascii);
+    EXPECT_EQ(
+        rewriteConfig("T=Caf\xe9\r\n", QStringLiteral("X="), QStringLiteral("5\u20ac"), false),
+        QByteArray("T=Caf\xc3\xa9\r\nX=5\xe2\x82\xac\r\n"));
+    EXPECT_EQ(
+        rewriteConfig(QByteArray(), QStringLiteral("X="), QStringLiteral("M\u00fchle"), false),
+        QByteArray("X=M\xc3\xbchle\r\n"));
 }
 
 TEST(TextFiles, ObjectFileGoesBackInTheEncodingItWasRead)
@@ -75,8 +81,9 @@ TEST(TextFiles, LongInfoTextsAreCutAtLoadAndNamed)
     TestDirs dirs;
     const QByteArray huge(1 << 20, 'x');
     TestDirs::write(dirs.appDir() + "/guidepost.obj",
-                    "\"BIG\",\"" + huge + "\",\"5241.00N\",\"00230.00W\"\r\n"
-                    "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n");
+                    "\"BIG\",\"" + huge
+                        + "\",\"5241.00N\",\"00230.00W\"\r\n"
+                          "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n");
     ObjectStore store;
     QStringList warnings;
     ASSERT_TRUE(store.loadObjects(dirs.appDir(), nullptr, &warnings));
@@ -90,7 +97,8 @@ TEST(TextFiles, LongInfoTextsAreCutAtLoadAndNamed)
 
 TEST(TextFiles, OverlayImportReadsEitherEncodingAndSaysWhatTheAirMakesOfIt)
 {
-    const QByteArray utf8 = "*x\r\nM\xc3\x9cHLE!5241.00N/00230.00W-Caf\xc3\xa9 {25\xc2\xb0}\r\nM\xc3\x9cHLE>\r\n";
+    const QByteArray utf8
+        = "*x\r\nM\xc3\x9cHLE!5241.00N/00230.00W-Caf\xc3\xa9 {25\xc2\xb0}\r\nM\xc3\x9cHLE>\r\n";
     const QByteArray latin1 = "*x\r\nM\xdcHLE!5241.00N/00230.00W-Caf\xe9 {25\xb0}\r\nM\xdcHLE>\r\n";
     for (const QByteArray &file : {utf8, latin1}) {
         ObjectStore store;
@@ -105,7 +113,8 @@ TEST(TextFiles, OverlayImportReadsEitherEncodingAndSaysWhatTheAirMakesOfIt)
     }
     ObjectStore store;
     const ImportResult r = importOverlayBytes(
-        store, "X!5241.00N/00230.00W-" + QByteArray(2000, 'y') + "\r\nX>\r\n", QStringLiteral("in.pos"));
+        store, "X!5241.00N/00230.00W-" + QByteArray(2000, 'y') + "\r\nX>\r\n",
+        QStringLiteral("in.pos"));
     EXPECT_EQ(store.at(0).text.size(), 500);
     EXPECT_TRUE(r.message.contains(QLatin1String("The info texts of X are longer than 500 bytes")))
         << r.message.toStdString();
@@ -143,7 +152,8 @@ TEST(TextEntry, EditorWarnsOfReservedCharactersAndRefusesOtherLetters)
     EXPECT_TRUE(editor.editText(0, p));
     EXPECT_FALSE(editor.editName(0, p, store));
     ASSERT_EQ(p.messages.size(), 2);
-    EXPECT_TRUE(p.messages[0].startsWith(QStringLiteral("The info text holds characters that APRS reserves")));
+    EXPECT_TRUE(p.messages[0].startsWith(
+        QStringLiteral("The info text holds characters that APRS reserves")));
     EXPECT_TRUE(p.messages[1].contains(QStringLiteral("\"É\" is not allowed")));
     EXPECT_EQ(editor.entry(0).text, QStringLiteral("a|b"));
     EXPECT_EQ(editor.entry(0).name, QStringLiteral("SHOP"));

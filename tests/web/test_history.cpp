@@ -41,7 +41,8 @@ TEST(History, PacketsAndQueriesComeBackWithStatistics)
 {
     TestDirs dirs;
     History h;
-    ASSERT_TRUE(h.open(dirs.appDir() + QStringLiteral("/guidepost.db"))) << h.problem().toStdString();
+    ASSERT_TRUE(h.open(dirs.appDir() + QStringLiteral("/guidepost.db")))
+        << h.problem().toStdString();
     h.addPacket(packet(now.addSecs(-10), "G4ABC", "NOCALL"));
     h.addPacket(packet(now.addSecs(-9), "NOCALL", "G4ABC", true));
     h.addPacket(packet(now.addSecs(-8), "M0XYZ"));
@@ -50,8 +51,8 @@ TEST(History, PacketsAndQueriesComeBackWithStatistics)
     h.addQuery(query(now.addSecs(-3 * 3600 - 5), "?INFO"));
     h.addQuery(query(now.addDays(-3), "?INFO"));
     h.addQuery(query(now.addDays(-40), "?OLD"));
-    h.addQuery(query(now, "?NOW"));               // this very millisecond: the last hour
-    h.addQuery(query(now.addDays(-1), "?EDGE"));  // exactly a day ago: not in the 24 hours
+    h.addQuery(query(now, "?NOW")); // this very millisecond: the last hour
+    h.addQuery(query(now.addDays(-1), "?EDGE")); // exactly a day ago: not in the 24 hours
 
     const QList<PacketRecord> all = h.recentPackets(10);
     ASSERT_EQ(all.size(), 4);
@@ -180,7 +181,8 @@ TEST(History, LockedDatabaseKeepsTheRowsForTheNextRound)
     History h;
     ASSERT_TRUE(h.open(path));
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                       QStringLiteral("locker"));
         other.setDatabaseName(path);
         ASSERT_TRUE(other.open());
         QSqlQuery lock(other);
@@ -204,4 +206,3 @@ TEST(History, UncreatableFileIsReported)
     EXPECT_FALSE(h.open(dirs.appDir() + QStringLiteral("/plainfile/guidepost.db")));
     EXPECT_TRUE(h.problem().startsWith(QLatin1String("No history")));
 }
-

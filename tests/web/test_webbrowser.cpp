@@ -34,23 +34,32 @@ public:
             const QJsonObject m = QJsonDocument::fromJson(text.toUtf8()).object();
             if (m.contains(QStringLiteral("id"))) {
                 answers_.insert(m.value(QStringLiteral("id")).toInt(), m);
-            } else if (m.value(QStringLiteral("method")).toString() == QLatin1String("Page.javascriptDialogOpening")) {
-                const QString answer = dialogAnswers.isEmpty() ? QString() : dialogAnswers.takeFirst();
-                dialogs << m.value(QStringLiteral("params")).toObject().value(QStringLiteral("message")).toString();
+            } else if (m.value(QStringLiteral("method")).toString()
+                       == QLatin1String("Page.javascriptDialogOpening")) {
+                const QString answer = dialogAnswers.isEmpty() ? QString()
+                                                               : dialogAnswers.takeFirst();
+                dialogs << m.value(QStringLiteral("params"))
+                               .toObject()
+                               .value(QStringLiteral("message"))
+                               .toString();
                 send(QStringLiteral("Page.handleJavaScriptDialog"),
-                     {{QStringLiteral("accept"), true}, {QStringLiteral("promptText"), answer}}, false);
+                     {{QStringLiteral("accept"), true}, {QStringLiteral("promptText"), answer}},
+                     false);
             }
         });
         socket_.open(url);
-        return waitFor([this] { return socket_.state() == QAbstractSocket::ConnectedState; }, 15000);
+        return waitFor([this] { return socket_.state() == QAbstractSocket::ConnectedState; },
+                       15000);
     }
 
     QJsonObject send(const QString &method, const QJsonObject &params = {}, bool wait = true)
     {
         const int id = ++lastId_;
-        socket_.sendTextMessage(QString::fromUtf8(QJsonDocument(QJsonObject{
-            {QStringLiteral("id"), id}, {QStringLiteral("method"), method}, {QStringLiteral("params"), params}})
-                                                       .toJson(QJsonDocument::Compact)));
+        socket_.sendTextMessage(
+            QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("id"), id},
+                                                        {QStringLiteral("method"), method},
+                                                        {QStringLiteral("params"), params}})
+                                  .toJson(QJsonDocument::Compact)));
         if (!wait)
             return {};
         waitFor([this, id] { return answers_.contains(id); }, 20000);
@@ -64,8 +73,11 @@ public:
                                    {{QStringLiteral("expression"), expression},
                                     {QStringLiteral("awaitPromise"), true},
                                     {QStringLiteral("returnByValue"), true}});
-        return r.value(QStringLiteral("result")).toObject().value(QStringLiteral("result")).toObject().value(
-            QStringLiteral("value"));
+        return r.value(QStringLiteral("result"))
+            .toObject()
+            .value(QStringLiteral("result"))
+            .toObject()
+            .value(QStringLiteral("value"));
     }
 
     // Waits until the expression is true in the page.
@@ -78,8 +90,10 @@ public:
     {
         for (const char *type : {"mouseMoved", "mousePressed", "mouseReleased"})
             send(QStringLiteral("Input.dispatchMouseEvent"),
-                 {{QStringLiteral("type"), QLatin1String(type)}, {QStringLiteral("x"), x},
-                  {QStringLiteral("y"), y}, {QStringLiteral("button"), QStringLiteral("left")},
+                 {{QStringLiteral("type"), QLatin1String(type)},
+                  {QStringLiteral("x"), x},
+                  {QStringLiteral("y"), y},
+                  {QStringLiteral("button"), QStringLiteral("left")},
                   {QStringLiteral("clickCount"), 1}});
     }
 
@@ -117,17 +131,21 @@ public:
                                QStringLiteral("about:blank")});
         process_.start();
         QByteArray err;
-        const QRegularExpression listening(QStringLiteral("DevTools listening on ws://127\\.0\\.0\\.1:(\\d+)/"));
+        const QRegularExpression listening(
+            QStringLiteral("DevTools listening on ws://127\\.0\\.0\\.1:(\\d+)/"));
         QRegularExpressionMatch m;
-        waitFor([&] {
-            err += process_.readAllStandardError();
-            m = listening.match(QString::fromUtf8(err));
-            return m.hasMatch() || process_.state() == QProcess::NotRunning;
-        }, 30000);
+        waitFor(
+            [&] {
+                err += process_.readAllStandardError();
+                m = listening.match(QString::fromUtf8(err));
+                return m.hasMatch() || process_.state() == QProcess::NotRunning;
+            },
+            30000);
         if (!m.hasMatch())
             return {};
         QNetworkAccessManager net;
-        QNetworkReply *r = net.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/json/list").arg(m.captured(1)))));
+        QNetworkReply *r = net.get(QNetworkRequest(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/json/list").arg(m.captured(1)))));
         waitFor([r] { return r->isFinished(); });
         const QJsonArray targets = QJsonDocument::fromJson(r->readAll()).array();
         r->deleteLater();
@@ -162,62 +180,92 @@ TEST(WebBrowser, LogInPlaceEditDeleteAndSeeTheQueryLive)
     ASSERT_TRUE(page.open(devtools));
     page.send(QStringLiteral("Page.enable"));
     page.send(QStringLiteral("Emulation.setDeviceMetricsOverride"),
-              {{QStringLiteral("width"), 2400}, {QStringLiteral("height"), 1600},
-               {QStringLiteral("deviceScaleFactor"), 1}, {QStringLiteral("mobile"), false}});
-    page.send(QStringLiteral("Page.navigate"), {{QStringLiteral("url"), web.base() + QStringLiteral("/")}});
+              {{QStringLiteral("width"), 2400},
+               {QStringLiteral("height"), 1600},
+               {QStringLiteral("deviceScaleFactor"), 1},
+               {QStringLiteral("mobile"), false}});
+    page.send(QStringLiteral("Page.navigate"),
+              {{QStringLiteral("url"), web.base() + QStringLiteral("/")}});
 
     // Log in; the status page shows the loopback port's state.
-    ASSERT_TRUE(page.until(js("!!document.getElementById('login') && !document.getElementById('login').hidden")));
+    ASSERT_TRUE(page.until(
+        js("!!document.getElementById('login') && !document.getElementById('login').hidden")));
     page.eval(QStringLiteral("document.getElementById('password').value = '%1';"
                              "document.getElementById('login-form').requestSubmit(); true")
                   .arg(WebFixture::password));
-    ASSERT_TRUE(page.until(js("(document.querySelector('#st-ports td[data-port=\"1\"]') || {}).textContent === 'loopback ready'")))
+    ASSERT_TRUE(page.until(js("(document.querySelector('#st-ports td[data-port=\"1\"]') || "
+                              "{}).textContent === 'loopback ready'")))
         << page.eval(js("document.body.innerText")).toString().toStdString();
 
     // Place an object by clicking the map.
     page.eval(js("location.hash = '#map'; true"));
-    ASSERT_TRUE(page.until(js("(() => { const i = document.getElementById('map-image');"
-                              " return i.complete && i.naturalWidth > 0 && document.getElementById('map-overlay').getAttribute('width') > 0; })()")));
-    const QJsonObject rect = page.eval(js("(() => { const i = document.getElementById('map-image'); const r = i.getBoundingClientRect();"
-                                          " return {x: r.left, y: r.top, sx: r.width / i.naturalWidth, sy: r.height / i.naturalHeight}; })()")).toObject();
+    ASSERT_TRUE(
+        page.until(js("(() => { const i = document.getElementById('map-image');"
+                      " return i.complete && i.naturalWidth > 0 && "
+                      "document.getElementById('map-overlay').getAttribute('width') > 0; })()")));
+    const QJsonObject rect = page.eval(
+                                     js("(() => { const i = document.getElementById('map-image'); "
+                                        "const r = i.getBoundingClientRect();"
+                                        " return {x: r.left, y: r.top, sx: r.width / "
+                                        "i.naturalWidth, sy: r.height / i.naturalHeight}; })()"))
+                                 .toObject();
     const double px = 1010, py = 212; // near 2.5 W 52.7 N on the world map
-    page.click(rect.value(QStringLiteral("x")).toDouble() + px * rect.value(QStringLiteral("sx")).toDouble(),
-               rect.value(QStringLiteral("y")).toDouble() + py * rect.value(QStringLiteral("sy")).toDouble());
+    page.click(rect.value(QStringLiteral("x")).toDouble()
+                   + px * rect.value(QStringLiteral("sx")).toDouble(),
+               rect.value(QStringLiteral("y")).toDouble()
+                   + py * rect.value(QStringLiteral("sy")).toDouble());
     ASSERT_TRUE(page.until(js("document.getElementById('place-dialog').open")));
     page.eval(js("document.getElementById('place-name').value = 'cafe';"
                  "document.getElementById('place-text').value = 'Tea and cake';"
                  "document.getElementById('place-ok').click(); true"));
-    ASSERT_TRUE(waitFor([&] { return TestDirs::read(web.objectFile()).startsWith("\"CAFE\",\"Tea and cake\",\"52"); }))
-        << TestDirs::read(web.objectFile()).toStdString() << page.eval(js("document.getElementById('message').textContent")).toString().toStdString();
-    EXPECT_TRUE(page.until(js("!!document.querySelector('#map-overlay g[data-name=\"CAFE\"] circle')")));
-    EXPECT_TRUE(page.eval(js("document.getElementById('map-caption').textContent")).toString().startsWith(QLatin1String("UI-Guidepost")));
+    ASSERT_TRUE(waitFor([&] {
+        return TestDirs::read(web.objectFile()).startsWith("\"CAFE\",\"Tea and cake\",\"52");
+    })) << TestDirs::read(web.objectFile()).toStdString()
+        << page.eval(js("document.getElementById('message').textContent")).toString().toStdString();
+    EXPECT_TRUE(
+        page.until(js("!!document.querySelector('#map-overlay g[data-name=\"CAFE\"] circle')")));
+    EXPECT_TRUE(page.eval(js("document.getElementById('map-caption').textContent"))
+                    .toString()
+                    .startsWith(QLatin1String("UI-Guidepost")));
 
     // In the list; renamed and its text changed through the page's prompts.
     page.eval(js("location.hash = '#objects'; true"));
-    ASSERT_TRUE(page.until(js("[...document.querySelectorAll('#objects-rows td')].some(td => td.textContent === 'CAFE')")));
+    ASSERT_TRUE(page.until(js("[...document.querySelectorAll('#objects-rows td')].some(td => "
+                              "td.textContent === 'CAFE')")));
     page.dialogAnswers = {QStringLiteral("tea")};
-    page.eval(js("document.querySelector('#objects-rows button[data-action=\"rename\"][data-name=\"CAFE\"]').click(); true"));
-    ASSERT_TRUE(waitFor([&] { return TestDirs::read(web.objectFile()).startsWith("\"TEA\",\"Tea and cake\""); }));
-    ASSERT_TRUE(page.until(js("!!document.querySelector('#objects-rows button[data-name=\"TEA\"]')")));
+    page.eval(js("document.querySelector('#objects-rows "
+                 "button[data-action=\"rename\"][data-name=\"CAFE\"]').click(); true"));
+    ASSERT_TRUE(waitFor(
+        [&] { return TestDirs::read(web.objectFile()).startsWith("\"TEA\",\"Tea and cake\""); }));
+    ASSERT_TRUE(
+        page.until(js("!!document.querySelector('#objects-rows button[data-name=\"TEA\"]')")));
     page.dialogAnswers = {QStringLiteral("Hot tea")};
-    page.eval(js("document.querySelector('#objects-rows button[data-action=\"text\"][data-name=\"TEA\"]').click(); true"));
-    ASSERT_TRUE(waitFor([&] { return TestDirs::read(web.objectFile()).startsWith("\"TEA\",\"Hot tea\""); }));
+    page.eval(js("document.querySelector('#objects-rows "
+                 "button[data-action=\"text\"][data-name=\"TEA\"]').click(); true"));
+    ASSERT_TRUE(waitFor(
+        [&] { return TestDirs::read(web.objectFile()).startsWith("\"TEA\",\"Hot tea\""); }));
 
     // A query shows in Traffic as it happens, then in Statistics.
     page.eval(js("location.hash = '#traffic'; true"));
     ASSERT_TRUE(page.until(js("document.getElementById('traffic-live').textContent === 'live'")));
     web.hear("G4ABC>APRS,WIDE1-1::NOCALL   :?TEA{5");
-    EXPECT_TRUE(page.until(js("document.getElementById('traffic-rows').textContent.includes('G4ABC>APRS,WIDE1-1::NOCALL   :?TEA{5')")));
-    EXPECT_TRUE(page.until(js("document.getElementById('traffic-rows').textContent.includes(':G4ABC    :Hot tea')")));
+    EXPECT_TRUE(page.until(js("document.getElementById('traffic-rows').textContent.includes('G4ABC>"
+                              "APRS,WIDE1-1::NOCALL   :?TEA{5')")));
+    EXPECT_TRUE(page.until(
+        js("document.getElementById('traffic-rows').textContent.includes(':G4ABC    :Hot tea')")));
     page.eval(js("location.hash = '#statistics'; true"));
-    EXPECT_TRUE(page.until(js("[...document.querySelectorAll('#stats-commands tr')].some(tr => tr.children[0].textContent === '?TEA' && tr.children[1].textContent === '1')")));
+    EXPECT_TRUE(page.until(
+        js("[...document.querySelectorAll('#stats-commands tr')].some(tr => "
+           "tr.children[0].textContent === '?TEA' && tr.children[1].textContent === '1')")));
     EXPECT_TRUE(page.until(js("document.querySelectorAll('#chart-hours rect').length === 24")));
 
     // Deleted after the page's confirmation.
     page.eval(js("location.hash = '#objects'; true"));
-    ASSERT_TRUE(page.until(js("!!document.querySelector('#objects-rows button[data-action=\"delete\"][data-name=\"TEA\"]')")));
+    ASSERT_TRUE(page.until(js("!!document.querySelector('#objects-rows "
+                              "button[data-action=\"delete\"][data-name=\"TEA\"]')")));
     page.dialogAnswers = {QString()};
-    page.eval(js("document.querySelector('#objects-rows button[data-action=\"delete\"][data-name=\"TEA\"]').click(); true"));
+    page.eval(js("document.querySelector('#objects-rows "
+                 "button[data-action=\"delete\"][data-name=\"TEA\"]').click(); true"));
     ASSERT_TRUE(waitFor([&] { return TestDirs::read(web.objectFile()).isEmpty(); }));
     EXPECT_TRUE(page.until(js("document.getElementById('objects-rows').children.length === 0")));
     EXPECT_EQ(page.dialogs.size(), 3);
@@ -226,7 +274,8 @@ TEST(WebBrowser, LogInPlaceEditDeleteAndSeeTheQueryLive)
     // goes on as the new callsign.
     page.eval(js("location.hash = '#setup'; true"));
     ASSERT_TRUE(page.until(js("document.getElementById('station-callsign').value === 'NOCALL'")));
-    EXPECT_EQ(page.eval(js("document.getElementById('station-ports').value")).toString(), QString());
+    EXPECT_EQ(page.eval(js("document.getElementById('station-ports').value")).toString(),
+              QString());
     page.eval(js("document.getElementById('station-callsign').value = 'dl0gp';"
                  "document.getElementById('station-ports').value = ' loopback \\n\\n';"
                  "document.getElementById('station-form').requestSubmit(); true"));
@@ -234,7 +283,8 @@ TEST(WebBrowser, LogInPlaceEditDeleteAndSeeTheQueryLive)
     ASSERT_TRUE(waitFor([&] { return TestDirs::read(stationIni).contains("CALLSIGN=DL0GP\r\n"); }))
         << page.eval(js("document.getElementById('message').textContent")).toString().toStdString();
     EXPECT_TRUE(TestDirs::read(stationIni).contains("PORT1=loopback\r\n"));
-    EXPECT_TRUE(page.until(js("document.getElementById('message').textContent.includes('the station runs as DL0GP')")));
+    EXPECT_TRUE(page.until(js(
+        "document.getElementById('message').textContent.includes('the station runs as DL0GP')")));
     EXPECT_TRUE(page.until(js("document.getElementById('station-callsign').value === 'DL0GP'")));
     EXPECT_TRUE(page.until(js("!document.getElementById('station-ports-note').hidden")))
         << "the fixture runs with --port";

@@ -84,7 +84,8 @@ TEST(WebDaemon, PasswordFromStdinIsStoredHashedAndOwnerOnly)
     const auto m = hash.match(QString::fromLatin1(text));
     ASSERT_TRUE(m.hasMatch()) << text.toStdString();
     EXPECT_TRUE(verifyWebPassword(QStringLiteral("a good password"), m.captured(1)));
-    EXPECT_EQ(QFile::permissions(ini) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+    EXPECT_EQ(QFile::permissions(ini)
+                  & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());
 
     // Too short: refused, nothing changed.
@@ -95,14 +96,18 @@ TEST(WebDaemon, PasswordFromStdinIsStoredHashedAndOwnerOnly)
 TEST(WebDaemon, OpenAddressWithoutPasswordIsRefusedAndThePointRunsOn)
 {
     TestDirs dirs;
-    const QString log = runUntil(dirs, {QStringLiteral("--http"), QStringLiteral("0.0.0.0:0")}, ";GUIDEPOST*");
+    const QString log = runUntil(dirs, {QStringLiteral("--http"), QStringLiteral("0.0.0.0:0")},
+                                 ";GUIDEPOST*");
     EXPECT_TRUE(log.contains(QLatin1String("does not listen on 0.0.0.0"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QLatin1String(";GUIDEPOST*"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QLatin1String("Web console on")));
 
-    const QString bad = runUntil(dirs, {QStringLiteral("--http"), QStringLiteral("nowhere")}, ";GUIDEPOST*");
+    const QString bad = runUntil(dirs, {QStringLiteral("--http"), QStringLiteral("nowhere")},
+                                 ";GUIDEPOST*");
     EXPECT_TRUE(bad.contains(QLatin1String("The web console is off"))) << bad.toStdString();
 
-    const QString loopback = runUntil(dirs, {QStringLiteral("--http"), QStringLiteral("127.0.0.1:0")}, "Web console on");
-    EXPECT_TRUE(loopback.contains(QLatin1String("Web console on http://127.0.0.1:"))) << loopback.toStdString();
+    const QString loopback = runUntil(
+        dirs, {QStringLiteral("--http"), QStringLiteral("127.0.0.1:0")}, "Web console on");
+    EXPECT_TRUE(loopback.contains(QLatin1String("Web console on http://127.0.0.1:")))
+        << loopback.toStdString();
 }

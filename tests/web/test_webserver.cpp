@@ -31,11 +31,16 @@ using namespace guidepost::test;
 namespace {
 
 const QStringList readPaths = {
-    QStringLiteral("/api/status"),     QStringLiteral("/api/traffic"),
-    QStringLiteral("/api/statistics"), QStringLiteral("/api/objects"),
-    QStringLiteral("/api/objects/export"), QStringLiteral("/api/map?w=100&h=50"),
-    QStringLiteral("/api/map/pointer?x=1&y=1&w=100&h=50"), QStringLiteral("/api/map/image"),
-    QStringLiteral("/api/setup"),      QStringLiteral("/metrics"),
+    QStringLiteral("/api/status"),
+    QStringLiteral("/api/traffic"),
+    QStringLiteral("/api/statistics"),
+    QStringLiteral("/api/objects"),
+    QStringLiteral("/api/objects/export"),
+    QStringLiteral("/api/map?w=100&h=50"),
+    QStringLiteral("/api/map/pointer?x=1&y=1&w=100&h=50"),
+    QStringLiteral("/api/map/image"),
+    QStringLiteral("/api/setup"),
+    QStringLiteral("/metrics"),
 };
 const QStringList changePaths = {
     QStringLiteral("/api/objects/add"),    QStringLiteral("/api/objects/rename"),
@@ -88,17 +93,22 @@ TEST(WebServer, LoginCookieIsHttpOnlyStrictAndFailuresSlowDown)
 {
     WebFixture web;
     ASSERT_TRUE(web.started());
-    const HttpReply wrong = web.post(QStringLiteral("/api/login"), {{QStringLiteral("password"), QStringLiteral("nope")}}, false);
+    const HttpReply wrong = web.post(QStringLiteral("/api/login"),
+                                     {{QStringLiteral("password"), QStringLiteral("nope")}}, false);
     EXPECT_EQ(wrong.status, 401);
     EXPECT_TRUE(wrong.header("Set-Cookie").isEmpty());
-    const HttpReply soon = web.post(QStringLiteral("/api/login"), {{QStringLiteral("password"), WebFixture::password}}, false);
+    const HttpReply soon = web.post(QStringLiteral("/api/login"),
+                                    {{QStringLiteral("password"), WebFixture::password}}, false);
     EXPECT_EQ(soon.status, 429);
     EXPECT_FALSE(soon.header("Retry-After").isEmpty());
     EXPECT_TRUE(error(soon).startsWith(QLatin1String("Too many failed logins")));
-    EXPECT_EQ(web.postRaw(QStringLiteral("/api/login"), "not json", "application/json", false).status, 400);
+    EXPECT_EQ(
+        web.postRaw(QStringLiteral("/api/login"), "not json", "application/json", false).status,
+        400);
 
     QThread::msleep(1100);
-    const HttpReply in = web.post(QStringLiteral("/api/login"), {{QStringLiteral("password"), WebFixture::password}}, false);
+    const HttpReply in = web.post(QStringLiteral("/api/login"),
+                                  {{QStringLiteral("password"), WebFixture::password}}, false);
     ASSERT_EQ(in.status, 200);
     const QByteArray cookie = in.header("Set-Cookie");
     EXPECT_TRUE(cookie.startsWith("gp_session="));
@@ -138,13 +148,15 @@ TEST(WebServer, ForgedAndOversizeRequestsChangeNothing)
     EXPECT_EQ(tooBig.status, 413);
     EXPECT_FALSE(QFile::exists(web.objectFile()));
 
-    const HttpReply notJson = web.postRaw(QStringLiteral("/api/objects/add"), "[1,2]", "application/json");
+    const HttpReply notJson = web.postRaw(QStringLiteral("/api/objects/add"), "[1,2]",
+                                          "application/json");
     EXPECT_EQ(notJson.status, 400);
     EXPECT_EQ(error(notJson), QStringLiteral("The request is not a JSON object"));
 
     // Far past the bound the connection is cut before the body is kept.
     const HttpReply huge = web.postRaw(QStringLiteral("/api/objects/import?name=a.pos"),
-                                       QByteArray(3 * WebServer::maxUpload, 'x'), "application/octet-stream");
+                                       QByteArray(3 * WebServer::maxUpload, 'x'),
+                                       "application/octet-stream");
     EXPECT_NE(huge.status, 200);
     EXPECT_EQ(web.runtime->core().store.count(), 0);
     // The server still serves.
@@ -159,14 +171,19 @@ TEST(WebServer, ObjectEditsCheckAsTheWindowsAndSaveAsTheyDo)
     int changedSignals = 0;
     QObject::connect(&core.store, &ObjectStore::changed, [&changedSignals] { ++changedSignals; });
 
-    struct Bad { QJsonObject body; const char *message; };
+    struct Bad
+    {
+        QJsonObject body;
+        const char *message;
+    };
     const Bad bad[] = {
         {addBody("TOOLONGNAME"), "Name length is too long, 8 characters maximum"},
         {addBody("TWO WORD"), "No Spaces Allowed in command name"},
         {addBody(""), "No name given: nothing placed"},
         {addBody("SHOP", "x", "5299.00N"), "Latitude Format Like 5241.00N"},
         {addBody("SHOP", "x", "5241.00N", "0023.00W"), "Longitude Format Like 00230.00W"},
-        {addBody("SHOP", "line\nbreak"), "Names and texts cannot hold line breaks or control characters"},
+        {addBody("SHOP", "line\nbreak"),
+         "Names and texts cannot hold line breaks or control characters"},
     };
     for (const Bad &b : bad) {
         const HttpReply r = web.post(QStringLiteral("/api/objects/add"), b.body);
@@ -176,7 +193,10 @@ TEST(WebServer, ObjectEditsCheckAsTheWindowsAndSaveAsTheyDo)
     EXPECT_FALSE(QFile::exists(web.objectFile()));
 
     ASSERT_EQ(web.post(QStringLiteral("/api/objects/add"), addBody("shop")).status, 200);
-    ASSERT_EQ(web.post(QStringLiteral("/api/objects/add"), addBody("PUB", "The Red Lion", "5130.00N", "00010.00E")).status, 200);
+    ASSERT_EQ(web.post(QStringLiteral("/api/objects/add"),
+                       addBody("PUB", "The Red Lion", "5130.00N", "00010.00E"))
+                  .status,
+              200);
     EXPECT_EQ(TestDirs::read(web.objectFile()),
               QByteArray("\"SHOP\",\"The Local Shop\",\"5241.00N\",\"00230.00W\"\r\n"
                          "\"PUB\",\"The Red Lion\",\"5130.00N\",\"00010.00E\"\r\n"));
@@ -185,46 +205,71 @@ TEST(WebServer, ObjectEditsCheckAsTheWindowsAndSaveAsTheyDo)
     EXPECT_EQ(error(dup), QStringLiteral("Name already in use, please pick another name"));
 
     const HttpReply used = web.post(QStringLiteral("/api/objects/rename"),
-                                    {{QStringLiteral("name"), QStringLiteral("PUB")}, {QStringLiteral("newName"), QStringLiteral("shop")}});
+                                    {{QStringLiteral("name"), QStringLiteral("PUB")},
+                                     {QStringLiteral("newName"), QStringLiteral("shop")}});
     EXPECT_EQ(used.status, 400);
     EXPECT_EQ(error(used), QStringLiteral("Name already used, edit aborted"));
     EXPECT_EQ(web.post(QStringLiteral("/api/objects/rename"),
-                       {{QStringLiteral("name"), QStringLiteral("NONE")}, {QStringLiteral("newName"), QStringLiteral("X")}}).status, 404);
+                       {{QStringLiteral("name"), QStringLiteral("NONE")},
+                        {QStringLiteral("newName"), QStringLiteral("X")}})
+                  .status,
+              404);
     ASSERT_EQ(web.post(QStringLiteral("/api/objects/rename"),
-                       {{QStringLiteral("name"), QStringLiteral("PUB")}, {QStringLiteral("newName"), QStringLiteral("inn")}}).status, 200);
+                       {{QStringLiteral("name"), QStringLiteral("PUB")},
+                        {QStringLiteral("newName"), QStringLiteral("inn")}})
+                  .status,
+              200);
     const QString longText(70, u't');
     ASSERT_EQ(web.post(QStringLiteral("/api/objects/text"),
-                       {{QStringLiteral("name"), QStringLiteral("INN")}, {QStringLiteral("text"), longText}}).status, 200);
+                       {{QStringLiteral("name"), QStringLiteral("INN")},
+                        {QStringLiteral("text"), longText}})
+                  .status,
+              200);
     EXPECT_EQ(TestDirs::read(web.objectFile()),
               "\"SHOP\",\"The Local Shop\",\"5241.00N\",\"00230.00W\"\r\n\"INN\",\""
                   + QByteArray(55, 't') + "\",\"5130.00N\",\"00010.00E\"\r\n");
-    ASSERT_EQ(web.post(QStringLiteral("/api/objects/delete"), {{QStringLiteral("name"), QStringLiteral("SHOP")}}).status, 200);
+    ASSERT_EQ(web.post(QStringLiteral("/api/objects/delete"),
+                       {{QStringLiteral("name"), QStringLiteral("SHOP")}})
+                  .status,
+              200);
     EXPECT_EQ(TestDirs::read(web.objectFile()),
               "\"INN\",\"" + QByteArray(55, 't') + "\",\"5130.00N\",\"00010.00E\"\r\n");
     EXPECT_EQ(changedSignals, 5);
 
     const HttpReply list = web.get(QStringLiteral("/api/objects"));
     ASSERT_EQ(list.json.value(QStringLiteral("objects")).toArray().size(), 1);
-    EXPECT_EQ(list.json.value(QStringLiteral("objects")).toArray().at(0).toObject().value(QStringLiteral("name")).toString(),
+    EXPECT_EQ(list.json.value(QStringLiteral("objects"))
+                  .toArray()
+                  .at(0)
+                  .toObject()
+                  .value(QStringLiteral("name"))
+                  .toString(),
               QStringLiteral("INN"));
 
     // Overlay: the export is the windows' export, the import their import.
     const HttpReply exported = web.get(QStringLiteral("/api/objects/export"));
     EXPECT_EQ(exported.body, overlayFileBytes(core.store));
     EXPECT_TRUE(exported.header("Content-Disposition").contains("attachment"));
-    const QByteArray overlay("*UI-Guidepost Generated Overlay File\r\nSHOP!5241.00N/00230.00W-UI-Guidepost Created\r\nSHOP>\r\n");
-    const HttpReply imported = web.postRaw(QStringLiteral("/api/objects/import?name=shops.pos"), overlay, "application/octet-stream");
+    const QByteArray overlay("*UI-Guidepost Generated Overlay "
+                             "File\r\nSHOP!5241.00N/00230.00W-UI-Guidepost Created\r\nSHOP>\r\n");
+    const HttpReply imported = web.postRaw(QStringLiteral("/api/objects/import?name=shops.pos"),
+                                           overlay, "application/octet-stream");
     ASSERT_EQ(imported.status, 200) << imported.text();
-    EXPECT_TRUE(imported.json.value(QStringLiteral("message")).toString().contains(QLatin1String("1")));
+    EXPECT_TRUE(
+        imported.json.value(QStringLiteral("message")).toString().contains(QLatin1String("1")));
     EXPECT_TRUE(TestDirs::read(web.objectFile()).contains("\"SHOP\""));
 
     // While the Objects editor window is open, the web waits.
     core.objectsEditorOpen = true;
-    const HttpReply refused = web.post(QStringLiteral("/api/objects/delete"), {{QStringLiteral("name"), QStringLiteral("INN")}});
+    const HttpReply refused = web.post(QStringLiteral("/api/objects/delete"),
+                                       {{QStringLiteral("name"), QStringLiteral("INN")}});
     EXPECT_EQ(refused.status, 409);
     EXPECT_TRUE(error(refused).contains(QLatin1String("Objects editor window is open")));
     EXPECT_EQ(web.post(QStringLiteral("/api/objects/add"), addBody("CAFE")).status, 409);
-    EXPECT_EQ(web.postRaw(QStringLiteral("/api/objects/import?name=s.pos"), overlay, "application/octet-stream").status, 409);
+    EXPECT_EQ(web.postRaw(QStringLiteral("/api/objects/import?name=s.pos"), overlay,
+                          "application/octet-stream")
+                  .status,
+              409);
     core.objectsEditorOpen = false;
 }
 
@@ -241,18 +286,23 @@ TEST(WebServer, MapPositionsAndPlacingUseTheWindowsCalibration)
     m.mapExtentY = h;
     computeMapScale(m);
 
-    const HttpReply pointer = web.get(QStringLiteral("/api/map/pointer?x=1000&y=200&w=%1&h=%2").arg(w).arg(h));
+    const HttpReply pointer = web.get(
+        QStringLiteral("/api/map/pointer?x=1000&y=200&w=%1&h=%2").arg(w).arg(h));
     ASSERT_EQ(pointer.status, 200);
     const PointerReadout expected = pointerReadout(m, 1000, 200);
     EXPECT_EQ(pointer.json.value(QStringLiteral("caption")).toString(), expected.caption);
 
-    const QJsonObject place{{QStringLiteral("x"), 1000}, {QStringLiteral("y"), 200}, {QStringLiteral("w"), w},
-                            {QStringLiteral("h"), h}, {QStringLiteral("name"), QStringLiteral("cafe")},
+    const QJsonObject place{{QStringLiteral("x"), 1000},
+                            {QStringLiteral("y"), 200},
+                            {QStringLiteral("w"), w},
+                            {QStringLiteral("h"), h},
+                            {QStringLiteral("name"), QStringLiteral("cafe")},
                             {QStringLiteral("text"), QStringLiteral("Tea and cake")}};
     ASSERT_EQ(web.post(QStringLiteral("/api/map/place"), place).status, 200);
     EXPECT_EQ(TestDirs::read(web.objectFile()),
               QStringLiteral("\"CAFE\",\"Tea and cake\",\"%1\",\"%2\"\r\n")
-                  .arg(expected.pointerLatText, expected.pointerLonText).toLatin1());
+                  .arg(expected.pointerLatText, expected.pointerLonText)
+                  .toLatin1());
 
     const HttpReply drawn = web.get(QStringLiteral("/api/map?w=%1&h=%2").arg(w).arg(h));
     EXPECT_TRUE(drawn.json.value(QStringLiteral("calibrated")).toBool());
@@ -265,7 +315,8 @@ TEST(WebServer, MapPositionsAndPlacingUseTheWindowsCalibration)
 
     QJsonObject off = place;
     off.insert(QStringLiteral("x"), w + 5);
-    EXPECT_EQ(error(web.post(QStringLiteral("/api/map/place"), off)), QStringLiteral("The point is not on the map"));
+    EXPECT_EQ(error(web.post(QStringLiteral("/api/map/place"), off)),
+              QStringLiteral("The point is not on the map"));
     EXPECT_EQ(web.get(QStringLiteral("/api/map?w=0&h=5")).status, 400);
     const HttpReply image = web.get(QStringLiteral("/api/map/image"));
     EXPECT_EQ(image.status, 200);
@@ -279,22 +330,33 @@ TEST(WebServer, SetupChecksAsTheWindowAndNeverShowsSecrets)
     const HttpReply setup = web.get(QStringLiteral("/api/setup"));
     ASSERT_EQ(setup.status, 200);
     EXPECT_FALSE(setup.body.contains("12345"));
-    EXPECT_TRUE(setup.json.value(QStringLiteral("station")).toObject().value(QStringLiteral("aprsIsPasscodeSet")).toBool());
+    EXPECT_TRUE(setup.json.value(QStringLiteral("station"))
+                    .toObject()
+                    .value(QStringLiteral("aprsIsPasscodeSet"))
+                    .toBool());
     EXPECT_FALSE(setup.body.contains("PBKDF2"));
 
     const QString ini = web.dirs.appDir() + QStringLiteral("/guidepost.ini");
     const QByteArray before = TestDirs::read(ini);
-    struct Bad { const char *key; const char *value; const char *message; };
+    struct Bad
+    {
+        const char *key;
+        const char *value;
+        const char *message;
+    };
     const Bad bad[] = {
         {"CALLSIGN", "G4ABCDEFGH", "Callsign is a maximum length of 9"},
         {"INFO_OBJECT_CALL", "GUIDEPOST12", "Callsign is a maximum length of 9"},
         {"GUIDEPOST_LAT", "52.41N", "Latitude Format Like 5241.00N"},
         {"GUIDEPOST_LON", "9999.00W", "Longitude Format Like 00230.00W"},
-        {"INFO_OBJECT_TEXT", "Msg ?INFO to $CALLSIGN for commands, please, now", "The Guidepost text is a maximum length of 36 characters"},
-        {"DEFAULT_PATH", "WIDE1-1\r\nCALLSIGN=EVIL", "Settings cannot hold line breaks or control characters"},
+        {"INFO_OBJECT_TEXT", "Msg ?INFO to $CALLSIGN for commands, please, now",
+         "The Guidepost text is a maximum length of 36 characters"},
+        {"DEFAULT_PATH", "WIDE1-1\r\nCALLSIGN=EVIL",
+         "Settings cannot hold line breaks or control characters"},
     };
     for (const Bad &b : bad) {
-        const HttpReply r = web.post(QStringLiteral("/api/setup"), {{QLatin1String(b.key), QString::fromLatin1(b.value)}});
+        const HttpReply r = web.post(QStringLiteral("/api/setup"),
+                                     {{QLatin1String(b.key), QString::fromLatin1(b.value)}});
         EXPECT_EQ(r.status, 400) << b.key;
         EXPECT_EQ(error(r), QString::fromLatin1(b.message)) << b.key;
     }
@@ -311,8 +373,9 @@ TEST(WebServer, SetupChecksAsTheWindowAndNeverShowsSecrets)
     EXPECT_EQ(ok.json.value(QStringLiteral("message")).toString(),
               QStringLiteral("$CALLSIGN not found in text no callsign substitution will be done"));
     const QByteArray after = TestDirs::read(ini);
-    for (const char *line : {"CALLSIGN=G4ABC\r\n", "GUIDEPOST_LAT=5241.00N\r\n", "GUIDEPOST_LON=00230.00W\r\n",
-                             "DEFAULT_PATH=WIDE2-2\r\n", "BROADCAST_ENABLED=FALSE\r\n", "INFO_OBJECT_TEXT=Ask me\r\n"})
+    for (const char *line :
+         {"CALLSIGN=G4ABC\r\n", "GUIDEPOST_LAT=5241.00N\r\n", "GUIDEPOST_LON=00230.00W\r\n",
+          "DEFAULT_PATH=WIDE2-2\r\n", "BROADCAST_ENABLED=FALSE\r\n", "INFO_OBJECT_TEXT=Ask me\r\n"})
         EXPECT_TRUE(after.contains(line)) << line << "\n" << after.toStdString();
     const Settings &s = web.runtime->core().settings;
     EXPECT_EQ(s.CALLSIGN, QStringLiteral("G4ABC"));
@@ -338,11 +401,13 @@ TEST(WebServer, StationSetupIsSavedAndTheStationTransmitsAsTheNewCallsign)
                                    {QStringLiteral("aprsIsFilter"), QStringLiteral("r/52/-2/50")},
                                    {QStringLiteral("aprsIsPasscode"), QString()}});
     ASSERT_EQ(ok.status, 200) << ok.text();
-    EXPECT_TRUE(ok.json.value(QStringLiteral("message")).toString().contains(QLatin1String("DL0GP-10")));
+    EXPECT_TRUE(
+        ok.json.value(QStringLiteral("message")).toString().contains(QLatin1String("DL0GP-10")));
     const QByteArray ini = TestDirs::read(stationIni);
-    for (const QByteArray &line : {QByteArray("CALLSIGN=DL0GP-10\r\n"), QByteArray("LATITUDE=5241.00N\r\n"),
-                                   "PORT1=" + port.toLatin1() + "\r\n", QByteArray("PATH=WIDE2-2\r\n"),
-                                   QByteArray("FILTER=r/52/-2/50\r\n"), QByteArray("PASSCODE=12345\r\n")})
+    for (const QByteArray &line :
+         {QByteArray("CALLSIGN=DL0GP-10\r\n"), QByteArray("LATITUDE=5241.00N\r\n"),
+          "PORT1=" + port.toLatin1() + "\r\n", QByteArray("PATH=WIDE2-2\r\n"),
+          QByteArray("FILTER=r/52/-2/50\r\n"), QByteArray("PASSCODE=12345\r\n")})
         EXPECT_TRUE(ini.contains(line)) << line.toStdString() << "\n" << ini.toStdString();
     EXPECT_EQ(ini.count("[HTTP]"), 1);
     EXPECT_TRUE(ini.contains("PASSWORD=PBKDF2-SHA256$")) << "the login stays";
@@ -361,7 +426,8 @@ TEST(WebServer, StationSetupIsSavedAndTheStationTransmitsAsTheNewCallsign)
     EXPECT_EQ(status.json.value(QStringLiteral("callsign")).toString(), QStringLiteral("DL0GP-10"));
     EXPECT_TRUE(status.body.contains(port.toUtf8()));
     web.hear("G4ABC>APRS,WIDE1-1:>heard after the change");
-    EXPECT_TRUE(web.get(QStringLiteral("/api/traffic?call=G4ABC")).body.contains("heard after the change"));
+    EXPECT_TRUE(
+        web.get(QStringLiteral("/api/traffic?call=G4ABC")).body.contains("heard after the change"));
 
     // A new passcode is taken, and never sent back.
     const HttpReply pass = web.post(QStringLiteral("/api/setup/station"),
@@ -387,20 +453,32 @@ TEST(WebServer, StationSetupRefusesAsTheWindowDoesAndChangesNothing)
     const QJsonObject good{{QStringLiteral("callsign"), QStringLiteral("DL0GP")},
                            {QStringLiteral("latitude"), QStringLiteral("5241.00N")},
                            {QStringLiteral("longitude"), QStringLiteral("00230.00W")}};
-    struct Bad { const char *key; QJsonValue value; QString message; };
+    struct Bad
+    {
+        const char *key;
+        QJsonValue value;
+        QString message;
+    };
     const Bad bad[] = {
         {"callsign", QStringLiteral("NOCALL"), stationCallsignProblem(QStringLiteral("NOCALL"))},
-        {"callsign", QStringLiteral("dl0gp-99"), stationCallsignProblem(QStringLiteral("DL0GP-99"))},
-        {"latitude", QStringLiteral("52.41N"), positionProblem(QStringLiteral("52.41N"), QStringLiteral("00230.00W"))},
-        {"longitude", QStringLiteral("230.00W"), positionProblem(QStringLiteral("5241.00N"), QStringLiteral("230.00W"))},
+        {"callsign", QStringLiteral("dl0gp-99"),
+         stationCallsignProblem(QStringLiteral("DL0GP-99"))},
+        {"latitude", QStringLiteral("52.41N"),
+         positionProblem(QStringLiteral("52.41N"), QStringLiteral("00230.00W"))},
+        {"longitude", QStringLiteral("230.00W"),
+         positionProblem(QStringLiteral("5241.00N"), QStringLiteral("230.00W"))},
         {"ports", QJsonArray{QStringLiteral("kiss-tcp:127.0.0.1:99999")},
-         QStringLiteral("The port \"kiss-tcp:127.0.0.1:99999\": the TCP port 99999 is out of range (1 to 65535)")},
+         QStringLiteral("The port \"kiss-tcp:127.0.0.1:99999\": the TCP port 99999 is out of range "
+                        "(1 to 65535)")},
         {"ports", QJsonArray{QStringLiteral("carrier-pigeon")},
          QStringLiteral("The ") + portDescriptionProblem(QStringLiteral("carrier-pigeon"))},
-        {"ports", QJsonArray{QStringLiteral("stdio"), QStringLiteral("stdio")}, QStringLiteral("Only one stdio port can be open")},
-        {"ports", QStringLiteral("loopback"), QStringLiteral("ports is a list of port descriptions")},
+        {"ports", QJsonArray{QStringLiteral("stdio"), QStringLiteral("stdio")},
+         QStringLiteral("Only one stdio port can be open")},
+        {"ports", QStringLiteral("loopback"),
+         QStringLiteral("ports is a list of port descriptions")},
         {"path", 3, QStringLiteral("path is a text")},
-        {"aprsIsPasscode", QStringLiteral("se3cret"), QStringLiteral("The APRS-IS passcode is a number of up to five digits")},
+        {"aprsIsPasscode", QStringLiteral("se3cret"),
+         QStringLiteral("The APRS-IS passcode is a number of up to five digits")},
         {"aprsIsFilter", QStringLiteral("r/52/-2/50\r\n[HTTP]\r\nPASSWORD=x"),
          QStringLiteral("Settings cannot hold line breaks or control characters")},
     };
@@ -420,11 +498,15 @@ TEST(WebServer, StationSetupRefusesAsTheWindowDoesAndChangesNothing)
     body.insert(QStringLiteral("ports"), QJsonArray{QStringLiteral("kiss-tcp:127.0.0.1:8001")});
     const HttpReply saved = web.post(QStringLiteral("/api/setup/station"), body);
     ASSERT_EQ(saved.status, 200) << saved.text();
-    EXPECT_TRUE(saved.json.value(QStringLiteral("message")).toString().contains(QLatin1String("--port")));
+    EXPECT_TRUE(
+        saved.json.value(QStringLiteral("message")).toString().contains(QLatin1String("--port")));
     EXPECT_TRUE(TestDirs::read(stationIni).contains("PORT1=kiss-tcp:127.0.0.1:8001\r\n"));
     EXPECT_EQ(web.runtime->station().callsign(), QStringLiteral("DL0GP"));
-    EXPECT_TRUE(web.get(QStringLiteral("/api/setup")).json.value(QStringLiteral("station")).toObject()
-                    .value(QStringLiteral("portsFromCommandLine")).toBool());
+    EXPECT_TRUE(web.get(QStringLiteral("/api/setup"))
+                    .json.value(QStringLiteral("station"))
+                    .toObject()
+                    .value(QStringLiteral("portsFromCommandLine"))
+                    .toBool());
 }
 
 TEST(WebServer, MetricsAreValidPrometheusTextAndCount)
@@ -452,11 +534,17 @@ TEST(WebServer, MetricsAreValidPrometheusTextAndCount)
         const qsizetype space = line.lastIndexOf(u' ');
         values.insert(line.left(space), line.mid(space + 1).toDouble());
     }
-    EXPECT_EQ(values.value(QStringLiteral("guidepost_packets_received_total{port=\"1\",description=\"loopback\"}")), 2);
-    EXPECT_GE(values.value(QStringLiteral("guidepost_packets_sent_total{port=\"1\",description=\"loopback\"}")), 2); // ack, reply, object
-    EXPECT_EQ(values.value(QStringLiteral("guidepost_queries_answered_total{command=\"?SHOP\"}")), 1);
+    EXPECT_EQ(values.value(QStringLiteral(
+                  "guidepost_packets_received_total{port=\"1\",description=\"loopback\"}")),
+              2);
+    EXPECT_GE(values.value(QStringLiteral(
+                  "guidepost_packets_sent_total{port=\"1\",description=\"loopback\"}")),
+              2); // ack, reply, object
+    EXPECT_EQ(values.value(QStringLiteral("guidepost_queries_answered_total{command=\"?SHOP\"}")),
+              1);
     EXPECT_EQ(values.value(QStringLiteral("guidepost_acks_sent_total")), 1);
-    EXPECT_EQ(values.value(QStringLiteral("guidepost_port_up{port=\"1\",description=\"loopback\"}")), 1);
+    EXPECT_EQ(
+        values.value(QStringLiteral("guidepost_port_up{port=\"1\",description=\"loopback\"}")), 1);
     EXPECT_EQ(values.value(QStringLiteral("guidepost_database_errors_total")), 0);
     EXPECT_TRUE(values.contains(QStringLiteral("guidepost_messages_given_up_total")));
     EXPECT_TRUE(values.contains(QStringLiteral("guidepost_announcements_total")));
@@ -467,21 +555,29 @@ TEST(WebServer, MetricsAreValidPrometheusTextAndCount)
     ASSERT_TRUE(stats.json.value(QStringLiteral("available")).toBool()) << stats.text();
     const QJsonArray commands = stats.json.value(QStringLiteral("commands24h")).toArray();
     ASSERT_EQ(commands.size(), 1) << stats.text();
-    EXPECT_EQ(commands.at(0).toObject().value(QStringLiteral("command")).toString(), QStringLiteral("?SHOP"));
-    EXPECT_EQ(stats.json.value(QStringLiteral("perHour")).toArray().at(23).toInt(), 1) << stats.text();
+    EXPECT_EQ(commands.at(0).toObject().value(QStringLiteral("command")).toString(),
+              QStringLiteral("?SHOP"));
+    EXPECT_EQ(stats.json.value(QStringLiteral("perHour")).toArray().at(23).toInt(), 1)
+        << stats.text();
     EXPECT_EQ(stats.json.value(QStringLiteral("stations24h")).toInt(), 1);
     const HttpReply traffic = web.get(QStringLiteral("/api/traffic?call=g4abc"));
     ASSERT_TRUE(traffic.json.value(QStringLiteral("fromHistory")).toBool());
     const QJsonArray packets = traffic.json.value(QStringLiteral("packets")).toArray();
     ASSERT_GE(packets.size(), 3); // both heard, and the ack and reply to G4ABC
-    EXPECT_EQ(packets.at(0).toObject().value(QStringLiteral("direction")).toString(), QStringLiteral("RX"));
+    EXPECT_EQ(packets.at(0).toObject().value(QStringLiteral("direction")).toString(),
+              QStringLiteral("RX"));
     EXPECT_EQ(web.get(QStringLiteral("/api/traffic?call=G4%0AABC")).status, 400);
 
     const HttpReply status = web.get(QStringLiteral("/api/status"));
-    EXPECT_EQ(status.json.value(QStringLiteral("counters")).toObject().value(QStringLiteral("queriesAnswered")).toInt(), 1);
+    EXPECT_EQ(status.json.value(QStringLiteral("counters"))
+                  .toObject()
+                  .value(QStringLiteral("queriesAnswered"))
+                  .toInt(),
+              1);
     bool shopOnAir = false;
     for (const QJsonValue &o : status.json.value(QStringLiteral("objectsOnAir")).toArray())
-        if (o.toObject().value(QStringLiteral("name")).toString().trimmed() == QLatin1String("SHOP"))
+        if (o.toObject().value(QStringLiteral("name")).toString().trimmed()
+            == QLatin1String("SHOP"))
             shopOnAir = !o.toObject().value(QStringLiteral("withdrawAt")).toString().isEmpty();
     EXPECT_TRUE(shopOnAir) << status.text();
 }
@@ -503,10 +599,12 @@ TEST(WebServer, MetricsTakeBasicAuthForMonitoringTools)
     EXPECT_EQ(scrape("prometheus", WebFixture::password), 200);
     EXPECT_EQ(scrape("prometheus", WebFixture::password), 200); // remembered, not derived again
     EXPECT_EQ(scrape("prometheus", QStringLiteral("wrong")), 401);
-    EXPECT_EQ(web.get(QStringLiteral("/metrics")).header("WWW-Authenticate"), "Basic realm=\"guidepost\"");
+    EXPECT_EQ(web.get(QStringLiteral("/metrics")).header("WWW-Authenticate"),
+              "Basic realm=\"guidepost\"");
     // Basic auth opens /metrics only.
     QNetworkRequest status(QUrl(web.base() + QStringLiteral("/api/status")));
-    status.setRawHeader("Authorization", "Basic " + ("x:" + WebFixture::password.toUtf8()).toBase64());
+    status.setRawHeader("Authorization",
+                        "Basic " + ("x:" + WebFixture::password.toUtf8()).toBase64());
     QNetworkReply *r = web.net->get(status);
     waitFor([r] { return r->isFinished(); });
     EXPECT_EQ(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
@@ -519,7 +617,8 @@ TEST(WebServer, HealthNamesThePortThatIsDown)
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
     const quint16 deadPort = closed.serverPort();
     closed.close();
-    WebFixture web({}, {QStringLiteral("loopback"), QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(deadPort)});
+    WebFixture web(
+        {}, {QStringLiteral("loopback"), QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(deadPort)});
     ASSERT_TRUE(web.started());
     const HttpReply h = web.get(QStringLiteral("/health"));
     EXPECT_EQ(h.status, 503);
@@ -571,14 +670,16 @@ TEST(WebServer, LiveTrafficNeedsTheSessionAndTheSameOrigin)
     };
     QStringList got;
     auto live = open(web.cookieHeader(), "http://127.0.0.1:" + QByteArray::number(web.port()));
-    QObject::connect(live.get(), &QWebSocket::textMessageReceived, [&got](const QString &m) { got << m; });
+    QObject::connect(live.get(), &QWebSocket::textMessageReceived,
+                     [&got](const QString &m) { got << m; });
     ASSERT_TRUE(waitFor([&] { return live->state() == QAbstractSocket::ConnectedState; }));
 
     auto stranger = open({}, "http://127.0.0.1:" + QByteArray::number(web.port()));
     auto otherSite = open(web.cookieHeader(), "http://evil.example");
     QStringList leaked;
     for (QWebSocket *s : {stranger.get(), otherSite.get()})
-        QObject::connect(s, &QWebSocket::textMessageReceived, [&leaked](const QString &m) { leaked << m; });
+        QObject::connect(s, &QWebSocket::textMessageReceived,
+                         [&leaked](const QString &m) { leaked << m; });
 
     web.hear("M0XYZ>APRS:>status text");
     ASSERT_TRUE(waitFor([&] { return !got.isEmpty(); }));
@@ -606,8 +707,12 @@ TEST(WebServer, DamagedHistoryLeavesTheConsoleWorking)
     ASSERT_EQ(status.status, 200);
     const QJsonObject history = status.json.value(QStringLiteral("history")).toObject();
     EXPECT_FALSE(history.value(QStringLiteral("available")).toBool());
-    EXPECT_TRUE(history.value(QStringLiteral("problem")).toString().contains(QLatin1String("guidepost.db")));
-    EXPECT_FALSE(web.get(QStringLiteral("/api/statistics")).json.value(QStringLiteral("available")).toBool());
+    EXPECT_TRUE(history.value(QStringLiteral("problem"))
+                    .toString()
+                    .contains(QLatin1String("guidepost.db")));
+    EXPECT_FALSE(web.get(QStringLiteral("/api/statistics"))
+                     .json.value(QStringLiteral("available"))
+                     .toBool());
     EXPECT_TRUE(web.get(QStringLiteral("/metrics")).body.contains("guidepost_database_up 0\n"));
 
     // Traffic comes from memory then; the station goes on.

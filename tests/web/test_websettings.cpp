@@ -12,7 +12,13 @@ using namespace guidepost::test;
 
 TEST(WebSettings, ListenAddresses)
 {
-    struct Case { const char *text; bool ok; const char *address; quint16 port; };
+    struct Case
+    {
+        const char *text;
+        bool ok;
+        const char *address;
+        quint16 port;
+    };
     const Case cases[] = {
         {"127.0.0.1:8073", true, "127.0.0.1", 8073},
         {"localhost:0", true, "127.0.0.1", 0},
@@ -41,19 +47,22 @@ TEST(WebSettings, PasswordGoesIntoHttpKeepingTheRestAndOwnerOnly)
 {
     TestDirs dirs;
     const QString path = dirs.hostDir() + QStringLiteral("uiview32.ini");
-    TestDirs::write(path, "[STATION]\r\nCALLSIGN=G4ABC\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n"
-                          "\r\n[HTTP]\r\nLISTEN=127.0.0.1:8073\r\n\r\n[MAP]\r\nFILE=uk.png\r\n");
+    TestDirs::write(path,
+                    "[STATION]\r\nCALLSIGN=G4ABC\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n"
+                    "\r\n[HTTP]\r\nLISTEN=127.0.0.1:8073\r\n\r\n[MAP]\r\nFILE=uk.png\r\n");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     ASSERT_TRUE(storeWebPasswordHash(path, QStringLiteral("H1"), nullptr));
     // Written by the station's settings writer, which completes its own
     // sections as Station Setup does; [HTTP] gets only the password.
     const QByteArray after = TestDirs::read(path);
-    EXPECT_TRUE(after.startsWith("[STATION]\r\nCALLSIGN=G4ABC\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n"
-                                 "\r\n[HTTP]\r\nLISTEN=127.0.0.1:8073\r\nPASSWORD=H1\r\n\r\n[MAP]\r\nFILE=uk.png\r\n"))
+    EXPECT_TRUE(after.startsWith(
+        "[STATION]\r\nCALLSIGN=G4ABC\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n"
+        "\r\n[HTTP]\r\nLISTEN=127.0.0.1:8073\r\nPASSWORD=H1\r\n\r\n[MAP]\r\nFILE=uk.png\r\n"))
         << after.toStdString();
     EXPECT_EQ(after.count("[HTTP]"), 1);
     EXPECT_FALSE(after.contains("PUBLIC=")) << "a key at its default is not added";
-    EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(QFile::permissions(path),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     ASSERT_TRUE(storeWebPasswordHash(path, QStringLiteral("H2"), nullptr));
     EXPECT_TRUE(TestDirs::read(path).contains("PASSWORD=H2\r\n"));
     EXPECT_FALSE(TestDirs::read(path).contains("H1"));
@@ -62,7 +71,8 @@ TEST(WebSettings, PasswordGoesIntoHttpKeepingTheRestAndOwnerOnly)
     const QString bare = dirs.hostDir() + QStringLiteral("bare.ini");
     TestDirs::write(bare, "[STATION]\r\nCALLSIGN=X\r\n");
     ASSERT_TRUE(storeWebPasswordHash(bare, QStringLiteral("H"), nullptr));
-    EXPECT_TRUE(TestDirs::read(bare).endsWith("\r\n[HTTP]\r\nPASSWORD=H\r\n")) << TestDirs::read(bare).toStdString();
+    EXPECT_TRUE(TestDirs::read(bare).endsWith("\r\n[HTTP]\r\nPASSWORD=H\r\n"))
+        << TestDirs::read(bare).toStdString();
 }
 
 TEST(WebAuth, HashIsSaltedAndVerifies)
@@ -74,7 +84,8 @@ TEST(WebAuth, HashIsSaltedAndVerifies)
     EXPECT_FALSE(a.contains(QLatin1String("correct")));
     EXPECT_TRUE(verifyWebPassword(QStringLiteral("correct horse"), a));
     EXPECT_FALSE(verifyWebPassword(QStringLiteral("correct horsE"), a));
-    for (const char *bad : {"", "PBKDF2-SHA256$1$$", "MD5$1$AAAA$AAAA", "PBKDF2-SHA256$x$AAAA$AAAA"})
+    for (const char *bad :
+         {"", "PBKDF2-SHA256$1$$", "MD5$1$AAAA$AAAA", "PBKDF2-SHA256$x$AAAA$AAAA"})
         EXPECT_FALSE(verifyWebPassword(QString(), QString::fromLatin1(bad))) << bad;
 }
 

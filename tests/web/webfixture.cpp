@@ -116,7 +116,8 @@ HttpReply WebFixture::post(const QString &path, const QJsonObject &body, bool wi
 
 bool WebFixture::login()
 {
-    const HttpReply r = post(QStringLiteral("/api/login"), {{QStringLiteral("password"), password}}, false);
+    const HttpReply r = post(QStringLiteral("/api/login"), {{QStringLiteral("password"), password}},
+                             false);
     csrf = r.json.value(QStringLiteral("csrf")).toString().toLatin1();
     return r.status == 200 && !csrf.isEmpty();
 }
@@ -137,7 +138,8 @@ QString WebFixture::objectFile() const
 QByteArray WebFixture::cookieHeader() const
 {
     QByteArray out;
-    for (const QNetworkCookie &c : net->cookieJar()->cookiesForUrl(QUrl(base() + QStringLiteral("/"))))
+    for (const QNetworkCookie &c :
+         net->cookieJar()->cookiesForUrl(QUrl(base() + QStringLiteral("/"))))
         out += c.name() + '=' + c.value() + "; ";
     return out;
 }

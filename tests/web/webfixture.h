@@ -32,7 +32,8 @@ public:
 
     // stationExtra goes into the station's settings file after [STATION]
     // and the [HTTP] section with the password hash; httpExtra into [HTTP].
-    explicit WebFixture(const QByteArray &httpExtra = {}, const QStringList &ports = {QStringLiteral("loopback")},
+    explicit WebFixture(const QByteArray &httpExtra = {},
+                        const QStringList &ports = {QStringLiteral("loopback")},
                         const QByteArray &stationExtra = {});
     ~WebFixture();
 

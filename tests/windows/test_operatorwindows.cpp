@@ -34,7 +34,10 @@
 #include <memory>
 #include <ostream>
 
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace guidepost;
 using namespace guidepost::test;
@@ -196,8 +199,8 @@ TEST_F(Windows, EditorSessionDeleteUndoEditAndClose)
     const QFontMetrics fm(list->font());
     EXPECT_EQ(fm.horizontalAdvance(QLatin1Char('i')), fm.horizontalAdvance(QLatin1Char('M')));
 
-    EXPECT_EQ(rows(list), QStringList({"BANK       Cash", "SHOP       The Local Shop",
-                                       "ZOO        Animals"}));
+    EXPECT_EQ(rows(list),
+              QStringList({"BANK       Cash", "SHOP       The Local Shop", "ZOO        Animals"}));
     EXPECT_EQ(list->currentRow(), -1);
     auto enabled = [&] {
         return QList<bool>{del->isEnabled(), undo->isEnabled(), close->isEnabled(),
@@ -248,9 +251,9 @@ TEST_F(Windows, EditNameMessagesLeaveTheLineAsItWas)
     prompter.answers = {"SHOPPING1", "MY SHOP", "zoo"};
     for (int i = 0; i < 3; ++i)
         child<QPushButton>(editor, "Command5")->click();
-    EXPECT_EQ(prompter.messages,
-              QStringList({"Name length is too long, 8 characters maximum",
-                           "No Spaces Allowed in command name", "Name already used, edit aborted"}));
+    EXPECT_EQ(prompter.messages, QStringList({"Name length is too long, 8 characters maximum",
+                                              "No Spaces Allowed in command name",
+                                              "Name already used, edit aborted"}));
     EXPECT_EQ(list->item(0)->text(), "BANK       Cash");
 }
 
@@ -559,16 +562,13 @@ TEST_P(AboutKeys, TypingKeysCloseTheBoxOthersDoNot)
     EXPECT_EQ(!box->isVisible(), c.closes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, AboutKeys,
-                         ::testing::Values(KeyCase{Qt::Key_A, 'a', true},
-                                           KeyCase{Qt::Key_7, '7', true},
-                                           KeyCase{Qt::Key_Space, ' ', true},
-                                           KeyCase{Qt::Key_Return, '\r', true},
-                                           KeyCase{Qt::Key_Escape, '\x1b', true},
-                                           KeyCase{Qt::Key_Right, 0, false},
-                                           KeyCase{Qt::Key_Up, 0, false},
-                                           KeyCase{Qt::Key_F1, 0, false},
-                                           KeyCase{Qt::Key_Shift, 0, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Windows, AboutKeys,
+    ::testing::Values(KeyCase{Qt::Key_A, 'a', true}, KeyCase{Qt::Key_7, '7', true},
+                      KeyCase{Qt::Key_Space, ' ', true}, KeyCase{Qt::Key_Return, '\r', true},
+                      KeyCase{Qt::Key_Escape, '\x1b', true}, KeyCase{Qt::Key_Right, 0, false},
+                      KeyCase{Qt::Key_Up, 0, false}, KeyCase{Qt::Key_F1, 0, false},
+                      KeyCase{Qt::Key_Shift, 0, false}));
 
 TEST_F(Windows, AboutBoxClosesOnAClickOnTheFrame)
 {

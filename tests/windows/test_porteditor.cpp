@@ -18,7 +18,10 @@
 
 #include <ostream>
 
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace guidepost;
 using namespace guidepost::test;
@@ -61,7 +64,8 @@ struct RoundTrip
 };
 
 class PortRoundTrip : public ::testing::TestWithParam<RoundTrip>
-{};
+{
+};
 
 TEST_P(PortRoundTrip, DescriptionToFieldsAndBack)
 {
@@ -70,7 +74,8 @@ TEST_P(PortRoundTrip, DescriptionToFieldsAndBack)
     TestDirs dirs;
     PortEditor e(prompter, QStringLiteral("Edit the port"), nullptr, dirs.appDir());
     ASSERT_TRUE(e.setDescription(QString::fromLatin1(c.description))) << c.description;
-    EXPECT_EQ(child<QComboBox>(&e, "portKind")->currentData().toString(), QString::fromLatin1(c.kind));
+    EXPECT_EQ(child<QComboBox>(&e, "portKind")->currentData().toString(),
+              QString::fromLatin1(c.kind));
     const bool tcp = *c.host != 0;
     const bool serial = *c.device != 0;
     if (tcp) {
@@ -100,24 +105,24 @@ TEST_P(PortRoundTrip, DescriptionToFieldsAndBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, PortRoundTrip,
-    ::testing::Values(
-        RoundTrip{"kiss-tcp:127.0.0.1:8001", "kiss-tcp", "127.0.0.1", "8001", "", "", 0,
-                  "kiss-tcp:127.0.0.1:8001"},
-        RoundTrip{"kiss-tcp:[::1]:8002,channel=3", "kiss-tcp", "::1", "8002", "", "", 3,
-                  "kiss-tcp:[::1]:8002,channel=3"},
-        RoundTrip{"aprs-is:rotate.aprs2.net:14580", "aprs-is", "rotate.aprs2.net", "14580", "", "",
-                  0, "aprs-is:rotate.aprs2.net:14580"},
-        RoundTrip{"kiss-serial:/dev/ttyUSB0:19200,channel=15", "kiss-serial", "", "",
-                  "/dev/ttyUSB0", "19200", 15, "kiss-serial:/dev/ttyUSB0:19200,channel=15"},
-        RoundTrip{"stdio", "stdio", "", "", "", "", 0, "stdio"},
-        RoundTrip{"loopback", "loopback", "", "", "", "", 0, "loopback"},
-        // What --port fills in is written out: the file says what is used.
-        RoundTrip{"kiss-tcp:dw.local", "kiss-tcp", "dw.local", "8001", "", "", 0,
-                  "kiss-tcp:dw.local:8001"},
-        RoundTrip{"aprs-is:euro.aprs2.net", "aprs-is", "euro.aprs2.net", "14580", "", "", 0,
-                  "aprs-is:euro.aprs2.net:14580"},
-        RoundTrip{"kiss-serial:/dev/ttyACM0", "kiss-serial", "", "", "/dev/ttyACM0", "9600", 0,
-                  "kiss-serial:/dev/ttyACM0:9600"}));
+    ::testing::Values(RoundTrip{"kiss-tcp:127.0.0.1:8001", "kiss-tcp", "127.0.0.1", "8001", "", "",
+                                0, "kiss-tcp:127.0.0.1:8001"},
+                      RoundTrip{"kiss-tcp:[::1]:8002,channel=3", "kiss-tcp", "::1", "8002", "", "",
+                                3, "kiss-tcp:[::1]:8002,channel=3"},
+                      RoundTrip{"aprs-is:rotate.aprs2.net:14580", "aprs-is", "rotate.aprs2.net",
+                                "14580", "", "", 0, "aprs-is:rotate.aprs2.net:14580"},
+                      RoundTrip{"kiss-serial:/dev/ttyUSB0:19200,channel=15", "kiss-serial", "", "",
+                                "/dev/ttyUSB0", "19200", 15,
+                                "kiss-serial:/dev/ttyUSB0:19200,channel=15"},
+                      RoundTrip{"stdio", "stdio", "", "", "", "", 0, "stdio"},
+                      RoundTrip{"loopback", "loopback", "", "", "", "", 0, "loopback"},
+                      // What --port fills in is written out: the file says what is used.
+                      RoundTrip{"kiss-tcp:dw.local", "kiss-tcp", "dw.local", "8001", "", "", 0,
+                                "kiss-tcp:dw.local:8001"},
+                      RoundTrip{"aprs-is:euro.aprs2.net", "aprs-is", "euro.aprs2.net", "14580", "",
+                                "", 0, "aprs-is:euro.aprs2.net:14580"},
+                      RoundTrip{"kiss-serial:/dev/ttyACM0", "kiss-serial", "", "", "/dev/ttyACM0",
+                                "9600", 0, "kiss-serial:/dev/ttyACM0:9600"}));
 
 TEST(PortEditor, EachKindShowsItsDefaults)
 {
@@ -159,9 +164,10 @@ TEST(PortEditor, OffersTheSerialDevicesFound)
     for (const char *name : {"ttyS0", "ttyUSB1", "ttyUSB0", "ttyACM0", "tty"})
         TestDirs::write(dev + u'/' + QString::fromLatin1(name), {});
     TestDirs::write(dev + QStringLiteral("/serial/by-id/usb-FTDI_FT232R_A123-if00-port0"), {});
-    const QStringList expected = {dev + QStringLiteral("/serial/by-id/usb-FTDI_FT232R_A123-if00-port0"),
-                                  dev + QStringLiteral("/ttyUSB0"), dev + QStringLiteral("/ttyUSB1"),
-                                  dev + QStringLiteral("/ttyACM0")};
+    const QStringList expected = {
+        dev + QStringLiteral("/serial/by-id/usb-FTDI_FT232R_A123-if00-port0"),
+        dev + QStringLiteral("/ttyUSB0"), dev + QStringLiteral("/ttyUSB1"),
+        dev + QStringLiteral("/ttyACM0")};
     EXPECT_EQ(serialDeviceCandidates(dev), expected);
     EXPECT_TRUE(serialDeviceCandidates(dirs.appDir() + QStringLiteral("/none")).isEmpty());
 
@@ -180,11 +186,12 @@ struct Wrong
     const char *kind;
     const char *field; // a line edit, or the editable text of a combo box
     const char *value;
-    const char *says;  // the whole message
+    const char *says; // the whole message
 };
 
 class PortMistakes : public ::testing::TestWithParam<Wrong>
-{};
+{
+};
 
 TEST_P(PortMistakes, AreExplainedAndTheDialogStaysOpen)
 {
@@ -210,15 +217,17 @@ INSTANTIATE_TEST_SUITE_P(
     Fields, PortMistakes,
     ::testing::Values(
         Wrong{"kiss-tcp", "portTcpPort", "99999",
-              "The port \"kiss-tcp:127.0.0.1:99999\": the TCP port 99999 is out of range (1 to 65535)"},
+              "The port \"kiss-tcp:127.0.0.1:99999\": the TCP port 99999 is out of range (1 to "
+              "65535)"},
         Wrong{"aprs-is", "portTcpPort", "14580x",
               "The port \"aprs-is:127.0.0.1:14580x\": the TCP port \"14580x\" is not a number"},
         Wrong{"kiss-tcp", "portHost", " ",
               "The port \"kiss-tcp::8001\": no host; expected kiss-tcp:HOST[:PORT]"},
         Wrong{"kiss-serial", "portDevice", "",
               "The port \"kiss-serial::9600\": no device; expected kiss-serial:DEVICE[:BAUD]"},
-        Wrong{"kiss-serial", "portBaud", "fast",
-              "The port \"kiss-serial:/dev/ttyUSB0:fast\": the baud rate \"fast\" is not a positive "
-              "number"}));
+        Wrong{
+            "kiss-serial", "portBaud", "fast",
+            "The port \"kiss-serial:/dev/ttyUSB0:fast\": the baud rate \"fast\" is not a positive "
+            "number"}));
 
 } // namespace

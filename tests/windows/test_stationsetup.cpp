@@ -37,7 +37,10 @@
 #include <memory>
 #include <ostream>
 
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace guidepost;
 using namespace guidepost::test;
@@ -133,7 +136,8 @@ TEST_F(Setup, OkWritesTheFileAndTheStationTransmitsAsTheNewCallsignOnTheNewPort)
     child<QLineEdit>(editor, "portTcpPort")->setText("99999");
     child<QPushButton>(editor, "portOk")->click();
     ASSERT_EQ(prompter.messages.size(), 1);
-    EXPECT_TRUE(prompter.messages[0].contains("out of range")) << prompter.messages[0].toStdString();
+    EXPECT_TRUE(prompter.messages[0].contains("out of range"))
+        << prompter.messages[0].toStdString();
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(ports->count(), 0);
     prompter.messages.clear();
@@ -142,7 +146,8 @@ TEST_F(Setup, OkWritesTheFileAndTheStationTransmitsAsTheNewCallsignOnTheNewPort)
     child<QPushButton>(editor, "portOk")->click();
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join("|").toStdString();
     ASSERT_EQ(ports->count(), 1);
-    EXPECT_EQ(ports->item(0)->text(), QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(tnc.serverPort()));
+    EXPECT_EQ(ports->item(0)->text(),
+              QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(tnc.serverPort()));
 
     w->adjustSize();
     shot(w, "station-setup");
@@ -220,7 +225,8 @@ struct Mistake
 };
 
 class SetupMistakes : public Setup, public ::testing::WithParamInterface<Mistake>
-{};
+{
+};
 
 TEST_P(SetupMistakes, SayWhatIsWrongAndKeepTheDialogOpen)
 {
@@ -273,7 +279,8 @@ TEST_F(Setup, CalibrationIsCheckedAndWrittenBesideTheMap)
     child<QLineEdit>(w, "calTopLat")->setText("53.00.00n");
     child<QPushButton>(w, "stationOk")->click();
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join("|").toStdString();
-    const QByteArray inf = TestDirs::read(QString(map).replace(QStringLiteral(".jpg"), QStringLiteral(".inf")));
+    const QByteArray inf = TestDirs::read(
+        QString(map).replace(QStringLiteral(".jpg"), QStringLiteral(".inf")));
     EXPECT_EQ(inf, "53.00.00N\r\n003.00.00W\r\n52.00.00N\r\n001.00.00W\r\n\"Shropshire\"\r\n");
 }
 
@@ -295,12 +302,14 @@ TEST_F(Setup, FirstRunWritesBothFilesAndTheStationGoesOnWithTheCallsign)
     dialog.okClicked();
     EXPECT_EQ(prompter.messages.size(), 1);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_TRUE(stationFile().contains("CALLSIGN=G4ABC\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n"))
+    EXPECT_TRUE(
+        stationFile().contains("CALLSIGN=G4ABC\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n"))
         << stationFile().constData();
     EXPECT_TRUE(stationFile().contains("PASSCODE=12345")) << "the rest of the file stays";
     const QByteArray ini = TestDirs::read(dirs.appDir() + "/guidepost.ini");
     EXPECT_TRUE(ini.contains("CALLSIGN=G4ABC\r\n")) << ini.constData();
-    EXPECT_TRUE(ini.contains("GUIDEPOST_LAT=5241.00N\r\nGUIDEPOST_LON=00230.00W\r\n")) << ini.constData();
+    EXPECT_TRUE(ini.contains("GUIDEPOST_LAT=5241.00N\r\nGUIDEPOST_LON=00230.00W\r\n"))
+        << ini.constData();
     EXPECT_EQ(runtime->station().callsign(), "G4ABC");
     EXPECT_EQ(runtime->core().settings.CALLSIGN, "G4ABC");
 }
@@ -331,8 +340,9 @@ TEST(StatusStrip, ShortPortStatesWithTheFullTextAsToolTip)
     EXPECT_EQ(Form1::shortPortState("connecting to 127.0.0.1:8001"), "connecting");
     EXPECT_EQ(Form1::shortPortState("127.0.0.1:8001: Connection refused; reconnecting in 16 s"),
               "reconnecting in 16 s");
-    EXPECT_EQ(Form1::shortPortState("not transmitting: the station callsign \"NOCALL\" is not valid"),
-              "not transmitting");
+    EXPECT_EQ(
+        Form1::shortPortState("not transmitting: the station callsign \"NOCALL\" is not valid"),
+        "not transmitting");
 }
 
 TEST(CommandName, AtMostEightCharactersAsStored)
@@ -354,7 +364,10 @@ TEST(CommandName, AtMostEightCharactersAsStored)
 class SwallowReleaseAfterMessage : public QObject
 {
 public:
-    explicit SwallowReleaseAfterMessage(ScriptedPrompter &p) : prompter(p) {}
+    explicit SwallowReleaseAfterMessage(ScriptedPrompter &p)
+        : prompter(p)
+    {
+    }
     bool eventFilter(QObject *o, QEvent *e) override
     {
         if (e->type() == QEvent::MouseButtonPress)
@@ -388,8 +401,8 @@ TEST(Form6Click, OkAndCancelActOnceTheFieldCheckIsDismissed)
                           b->mapTo(&dialog, b->rect().center()));
         EXPECT_EQ(prompter.messages, QStringList({"Callsign is a maximum length of 9"})) << button;
         EXPECT_FALSE(dialog.isVisible()) << button << " was swallowed";
-        EXPECT_EQ(dialog.result(), qstrcmp(button, "Command1") == 0 ? QDialog::Accepted
-                                                                    : QDialog::Rejected);
+        EXPECT_EQ(dialog.result(),
+                  qstrcmp(button, "Command1") == 0 ? QDialog::Accepted : QDialog::Rejected);
         if (qstrcmp(button, "Command1") == 0) {
             EXPECT_EQ(core.settings.CALLSIGN, "ABCDEFGHI");
         }
