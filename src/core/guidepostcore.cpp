@@ -79,15 +79,14 @@ bool GuidepostCore::startUp(HostFactory &factory, Prompter &prompter, QString *e
     }
 
     QStringList warnings;
+    // Told once: the daemon's prompter writes to the log, the windows' one
+    // shows a message box.
     if (QString why; !store.loadObjects(applicationDir, &why, &warnings)) {
         // The store stays empty and the file is never overwritten this run.
-        qCWarning(lcShell).noquote() << why;
         prompter.tell(why);
     }
-    for (const QString &w : std::as_const(warnings)) {
-        qCWarning(lcShell).noquote() << w;
+    for (const QString &w : std::as_const(warnings))
         prompter.tell(w);
-    }
     store.sortObjects();
 
     createHostObjects(factory);
