@@ -135,7 +135,8 @@ TEST(WebServer, ForgedAndOversizeRequestsChangeNothing)
     ASSERT_TRUE(web.login());
     const QByteArray goodCsrf = web.csrf;
     EXPECT_EQ(web.post(QStringLiteral("/api/objects/add"), addBody("SHOP"), false).status, 403);
-    web.csrf = "0" + goodCsrf.mid(1);
+    // One character changed (a token may begin with "0" itself).
+    web.csrf = (goodCsrf.startsWith('0') ? "1" : "0") + goodCsrf.mid(1);
     const HttpReply forged = web.post(QStringLiteral("/api/objects/add"), addBody("SHOP"));
     EXPECT_EQ(forged.status, 403);
     EXPECT_TRUE(error(forged).contains(QLatin1String("CSRF")));
