@@ -16,7 +16,7 @@ namespace {
 
 // Beginnings that decoders read as something else than text. The 7-byte
 // data extensions must stand at the very start; frequency, tone, DCS,
-// offset and range may follow one space or "/" (APRS 1.2 frequency spec, as
+// offset and range may follow one space or "/" (the APRS 1.2 frequency format, as
 // Dire Wolf reads it).
 const QRegularExpression &extensionStart()
 {
