@@ -22,11 +22,8 @@ const QString windowsPath = QStringLiteral(GP_BINARY_DIR "/src/app/guidepost");
 
 QProcessEnvironment environmentFor(const TestDirs &dirs)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dirs.configHome());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dirs.dataHome());
+    QProcessEnvironment env = dirs.processEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.remove(QStringLiteral("JOURNAL_STREAM"));
     return env;
 }
 

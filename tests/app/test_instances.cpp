@@ -26,16 +26,6 @@ namespace {
 
 const QString daemonPath = QStringLiteral(GP_BINARY_DIR "/src/app/guidepostd");
 
-QProcessEnvironment environmentFor(const TestDirs &dirs)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dirs.configHome());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dirs.dataHome());
-    env.remove(QStringLiteral("JOURNAL_STREAM"));
-    env.remove(QStringLiteral("STATE_DIRECTORY"));
-    return env;
-}
-
 // A guidepostd that runs until the service object is on the air.
 struct Daemon
 {
@@ -85,7 +75,7 @@ QByteArray runToEnd(const QStringList &args, const QProcessEnvironment &env, int
 TEST(Instances, SecondInstanceOnTheSameFoldersNamesTheFirstAndExits)
 {
     TestDirs dirs;
-    const QProcessEnvironment env = environmentFor(dirs);
+    const QProcessEnvironment env = dirs.processEnvironment();
     const QStringList args{QStringLiteral("--dir"), dirs.appDir(), QStringLiteral("--host-dir"),
                            dirs.hostDir()};
     auto first = std::make_unique<Daemon>();
@@ -126,7 +116,7 @@ TEST(Instances, ServiceUsesItsStateFolderForBothFolders)
     QTemporaryDir stateRoot;
     const QString state = stateRoot.path() + QStringLiteral("/guidepost");
     ASSERT_TRUE(QDir().mkpath(state));
-    QProcessEnvironment env = environmentFor(dirs);
+    QProcessEnvironment env = dirs.processEnvironment();
     env.insert(QStringLiteral("STATE_DIRECTORY"), state);
 
     Daemon d;
@@ -156,7 +146,7 @@ TEST(Instances, CopyInBuildTreeKeepsItsFilesInTheDataFolderAndTakesOldOnesOver)
     ASSERT_TRUE(QDir().mkpath(hostDir));
 
     Daemon d;
-    const QProcessEnvironment env = environmentFor(dirs);
+    const QProcessEnvironment env = dirs.processEnvironment();
     // The taken-over settings name another service object.
     EXPECT_TRUE(
         d.startAndWait(program, {QStringLiteral("--host-dir"), hostDir}, env, ";OLDPOST  *"))
@@ -243,7 +233,7 @@ TEST(Instances, ServiceManagerHearsReadyStatusWatchdogReloadAndStopping)
     TestDirs dirs;
     NotifySocket notify;
     ASSERT_TRUE(notify.ok());
-    QProcessEnvironment env = environmentFor(dirs);
+    QProcessEnvironment env = dirs.processEnvironment();
     env.insert(QStringLiteral("NOTIFY_SOCKET"), notify.path());
     env.insert(QStringLiteral("WATCHDOG_USEC"), QStringLiteral("200000"));
 

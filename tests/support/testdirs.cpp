@@ -32,6 +32,16 @@ QString TestDirs::hostDir() const
 {
     return root_.path() + QStringLiteral("/host/");
 }
+QProcessEnvironment TestDirs::processEnvironment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
+    env.remove(QStringLiteral("JOURNAL_STREAM"));
+    env.remove(QStringLiteral("STATE_DIRECTORY"));
+    return env;
+}
+
 QString TestDirs::configHome() const
 {
     return root_.path() + QStringLiteral("/config");

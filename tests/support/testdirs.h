@@ -3,6 +3,7 @@
 // at empty folders of its own, so no test sees the user's settings.
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -18,6 +19,9 @@ public:
     QString hostDir() const; // a host folder ending in "/" (not recorded)
     QString configHome() const;
     QString dataHome() const;
+    // This process's environment for a program the test starts: the XDG
+    // folders above, and no journald or systemd state folder inherited.
+    QProcessEnvironment processEnvironment() const;
 
     // Whole-file helpers; bytes are kept as they are.
     static QByteArray read(const QString &path);

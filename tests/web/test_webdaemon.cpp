@@ -22,10 +22,7 @@ const QString daemonPath = QStringLiteral(GP_BINARY_DIR "/src/app/guidepostd");
 
 QProcessEnvironment environmentFor(const TestDirs &dirs)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dirs.configHome());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dirs.dataHome());
-    env.remove(QStringLiteral("JOURNAL_STREAM"));
+    QProcessEnvironment env = dirs.processEnvironment();
     env.remove(QStringLiteral("QT_LOGGING_RULES"));
     return env;
 }
