@@ -11,7 +11,7 @@ LoopbackPort::LoopbackPort(int number, QObject *parent)
 
 void LoopbackPort::open()
 {
-    setState(QStringLiteral("loopback ready"));
+    setState(QStringLiteral("loopback ready"), true);
 }
 
 bool LoopbackPort::transmit(const Packet &packet)

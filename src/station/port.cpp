@@ -17,8 +17,9 @@ StationPort::StationPort(int number, QObject *parent)
 {
 }
 
-void StationPort::setState(const QString &state)
+void StationPort::setState(const QString &state, bool up)
 {
+    up_ = up;
     if (state == state_)
         return;
     state_ = state;
@@ -282,7 +283,7 @@ void ReconnectingPort::connectionUp(const QString &state)
     // A link that drops at once after each success must not be tried at
     // once again: the delays start again only after it stayed up.
     steady_.start(60 * unitMs_);
-    setState(state);
+    setState(state, true);
     Q_EMIT connected();
 }
 

@@ -49,6 +49,9 @@ public:
     static constexpr int flushLimitMs = 5000;
 
     QString state() const { return state_; }
+    // Whether the transport is up and takes packets (connected, logged in,
+    // open, reading), as the state text says in words.
+    bool isUp() const { return up_; }
 
     // Why this port must not transmit (an invalid callsign); empty when it may.
     void setTransmitBlock(const QString &reason);
@@ -63,11 +66,12 @@ Q_SIGNALS:
     void connected();
 
 protected:
-    void setState(const QString &state);
+    void setState(const QString &state, bool up = false);
 
 private:
     int number_;
     QString state_;
+    bool up_ = false;
     QString block_;
 };
 

@@ -34,7 +34,7 @@ void StdioPort::open()
     writable_ = std::make_unique<QSocketNotifier>(out_, QSocketNotifier::Write);
     writable_->setEnabled(false);
     connect(writable_.get(), &QSocketNotifier::activated, this, [this] { pump(); });
-    setState(QStringLiteral("reading standard input"));
+    setState(QStringLiteral("reading standard input"), true);
 }
 
 void StdioPort::readInput()

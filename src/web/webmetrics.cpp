@@ -81,7 +81,7 @@ QByteArray metricsText(const WebReadings &from)
     sample("guidepost_objects_stored", QString(), core.store.count());
     family("guidepost_port_up", "gauge", "1 when the port moves packets.");
     for (StationPort *p : station.ports())
-        sample("guidepost_port_up", portLabel(p->number()), portStateIsUp(p->state()) ? 1 : 0);
+        sample("guidepost_port_up", portLabel(p->number()), p->isUp() ? 1 : 0);
     family("guidepost_database_errors_total", "counter", "Failed history database operations.");
     sample("guidepost_database_errors_total", QString(),
            from.history ? qint64(from.history->errorCount()) : 0);

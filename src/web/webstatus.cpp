@@ -18,17 +18,6 @@ namespace guidepost {
 using Status = QHttpServerResponder::StatusCode;
 using Method = QHttpServerRequest::Method;
 
-bool portStateIsUp(const QString &state)
-{
-    static const QLatin1String up[] = {QLatin1String("connected"), QLatin1String("logged in"),
-                                       QLatin1String("open at"), QLatin1String("loopback ready"),
-                                       QLatin1String("reading standard input")};
-    for (const QLatin1String &p : up)
-        if (state.startsWith(p))
-            return !state.contains(QLatin1String("reconnecting"));
-    return false;
-}
-
 QJsonObject statusJson(const WebReadings &from)
 {
     Station &station = from.runtime.station();
@@ -38,7 +27,7 @@ QJsonObject statusJson(const WebReadings &from)
         ports.append(QJsonObject{{QStringLiteral("number"), p->number()},
                                  {QStringLiteral("description"), p->description()},
                                  {QStringLiteral("state"), p->state()},
-                                 {QStringLiteral("up"), portStateIsUp(p->state())},
+                                 {QStringLiteral("up"), p->isUp()},
                                  {QStringLiteral("transmitBlock"), p->transmitBlock()}});
     // When each object goes off the air: at the withdrawal timer's tick
     // where its minutes run out.
@@ -103,7 +92,7 @@ void addStatusRoutes(QHttpServer &s, const WebGuard &guard, const WebReadings &f
     s.route(QStringLiteral("/health"), Method::Get, [&runtime = from.runtime] {
         QStringList down;
         for (StationPort *p : runtime.station().ports())
-            if (!portStateIsUp(p->state()))
+            if (!p->isUp())
                 down << QStringLiteral("port %1 (%2): %3")
                             .arg(p->number())
                             .arg(p->description(), p->state());

@@ -16,9 +16,6 @@ class HistoryRecorder;
 class Runtime;
 class WebGuard;
 
-// True when the port's state says it moves packets now.
-bool portStateIsUp(const QString &state);
-
 // What the status and the metrics are read from: the runtime's station and
 // core, the recorder's counts, the history (nullptr without one) and when
 // the console started, for the uptime.
