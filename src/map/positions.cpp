@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace guidepost {
 
@@ -117,8 +118,58 @@ float convertLatORLontoDecimal(const QString &LatORLon)
     return degrees + minutes / 60.0f;
 }
 
+namespace {
+
+// The standard form ("5241.00N", "00230.00W", a comma for the point
+// allowed), read straight from its characters; nothing for any other form.
+// The figures are those of the general reading: the degrees are whole, and
+// hundredths over 100 is the double nearest the decimal minutes, as the
+// text's own reading gives.
+std::optional<double> standardAprsPosition(QStringView text, bool isLat)
+{
+    const qsizetype degreeDigits = isLat ? 2 : 3;
+    if (text.size() != degreeDigits + 6)
+        return std::nullopt;
+    int digits[7] = {};
+    for (qsizetype i = 0, d = 0; i < text.size() - 1; ++i) {
+        const char16_t c = text[i].unicode();
+        if (i == degreeDigits + 2) {
+            if (c != u'.' && c != u',')
+                return std::nullopt;
+            continue;
+        }
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        digits[d++] = c - u'0';
+    }
+    const char16_t hemisphere = text.back().unicode();
+    bool negative;
+    if (isLat && (hemisphere == u'N' || hemisphere == u'S'))
+        negative = hemisphere == u'S';
+    else if (!isLat && (hemisphere == u'E' || hemisphere == u'W'))
+        negative = hemisphere == u'W';
+    else
+        return std::nullopt;
+    int whole = 0;
+    for (qsizetype i = 0; i < degreeDigits; ++i)
+        whole = whole * 10 + digits[i];
+    const int *m = digits + degreeDigits;
+    const int hundredths = m[0] * 1000 + m[1] * 100 + m[2] * 10 + m[3];
+    float degrees = float(whole);
+    float minutes = float(double(hundredths) / 100.0);
+    if (negative) {
+        degrees = -degrees;
+        minutes = -minutes;
+    }
+    return double(degrees + minutes / 60.0f);
+}
+
+} // namespace
+
 double convertAPRStoDecimal(const QString &aprs, bool isLat)
 {
+    if (const auto standard = standardAprsPosition(aprs, isLat))
+        return *standard;
     QString text = aprs;
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     const qsizetype p = text.indexOf(QLatin1Char('.')) + 1; // counted from 1

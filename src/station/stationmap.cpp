@@ -114,7 +114,10 @@ QString defaultMapFile(const QString &hostFolder, QString *error)
 struct StationMap::Private
 {
     QString path;
-    QFileSystemWatcher watcher;
+    // Made on the first read of the map: a change matters only to someone
+    // who has read it, and a watch costs each run that never reads the map
+    // (a daemon fed from a pipe, say) the kernel's wait when it is closed.
+    std::unique_ptr<QFileSystemWatcher> watcher;
     QTimer settle; // editors write a file in several steps: report once
     FileStamp imageStamp;
     FileStamp infoStamp;
@@ -155,10 +158,19 @@ StationMap::StationMap(QObject *parent)
 {
     d->settle.setSingleShot(true);
     d->settle.setInterval(150);
-    connect(&d->watcher, &QFileSystemWatcher::fileChanged, this, [this] { d->settle.start(); });
-    connect(&d->watcher, &QFileSystemWatcher::directoryChanged, this,
-            [this] { d->settle.start(); });
     connect(&d->settle, &QTimer::timeout, this, &StationMap::fileTouched);
+}
+
+void StationMap::readingMap()
+{
+    if (d->watcher)
+        return;
+    d->watcher = std::make_unique<QFileSystemWatcher>();
+    connect(d->watcher.get(), &QFileSystemWatcher::fileChanged, this,
+            [this] { d->settle.start(); });
+    connect(d->watcher.get(), &QFileSystemWatcher::directoryChanged, this,
+            [this] { d->settle.start(); });
+    watch();
 }
 
 StationMap::~StationMap() = default;
@@ -184,9 +196,11 @@ QString StationMap::mapFile() const
 
 void StationMap::watch()
 {
-    const QStringList watched = d->watcher.files() + d->watcher.directories();
+    if (!d->watcher)
+        return;
+    const QStringList watched = d->watcher->files() + d->watcher->directories();
     if (!watched.isEmpty())
-        d->watcher.removePaths(watched);
+        d->watcher->removePaths(watched);
     d->imageStamp = FileStamp::of(d->path);
     d->infoStamp = d->path.isEmpty() ? FileStamp{} : FileStamp::of(d->infoPath());
     if (d->path.isEmpty())
@@ -197,7 +211,7 @@ void StationMap::watch()
         paths << d->path;
     if (d->infoStamp.exists)
         paths << d->infoPath();
-    d->watcher.addPaths(paths);
+    d->watcher->addPaths(paths);
 }
 
 void StationMap::fileTouched()
@@ -215,6 +229,7 @@ void StationMap::fileTouched()
 
 QSize StationMap::size()
 {
+    readingMap();
     if (!d->sizeKnown) {
         const std::shared_ptr<MapImageBackend> backend = mapImageBackend();
         if (!backend || d->path.isEmpty())
@@ -247,6 +262,7 @@ qint32 StationMap::mapHeight32()
 
 QString StationMap::MapFileName()
 {
+    readingMap(); // the caller reads the calibration beside it
     return d->path;
 }
 
@@ -255,6 +271,7 @@ bool StationMap::CopyMapToClipboard(qint32 &, qint32 &, qint32 &, qint32 &, QStr
 {
     // The whole map is handed over whatever part is asked for: the add-on
     // always asks for all of it.
+    readingMap();
     d->handedOver = {};
     const std::shared_ptr<MapImageBackend> backend = mapImageBackend();
     if (!backend) {

@@ -48,7 +48,8 @@ public:
     ~StationMap() override;
 
     // The map image in use; raises MapHasChanged when it differs from the
-    // former one (and when the file itself changes later).
+    // former one (and, once anyone has read the map, when the file itself
+    // changes later).
     void setMapFile(const QString &path);
     QString mapFile() const;
 
@@ -67,6 +68,7 @@ public:
 
 private:
     void watch();
+    void readingMap();
     void fileTouched();
     QSize size();
 

@@ -41,7 +41,9 @@ void StdioPort::readInput()
 {
     if (ended_)
         return;
-    char buf[4096];
+    // Up to 64 KiB a pass: a file or a busy pipe is read in few passes of
+    // the event loop, each of which costs a poll and a write of the log.
+    char buf[64 * 1024];
     const ssize_t n = ::read(in_, buf, sizeof buf);
     if (n < 0 && (errno == EINTR || errno == EAGAIN))
         return;

@@ -5,12 +5,15 @@
 #include "station/stationlog.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <charconv>
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QThread>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -28,12 +31,17 @@ qint64 monotonicNs()
     return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-// How a log line of the traffic category looks under the message format
-// in force, found by formatting a probe through Qt once.
+// How log lines look under the message format in force, found by formatting
+// a probe of each message type through Qt once. Lines of the types found
+// are written here, in the same form; the rest go through Qt.
 struct LineFormat
 {
     enum class Kind { ThroughQt, Fixed, Timestamped } kind = Kind::ThroughQt;
-    std::string prefix; // after the time stamp, if any: "guidepost.station.traffic: "
+    // By QtMsgType: what comes before the category (after the time stamp,
+    // if any): "warning " for a warning, say; no value for a type left to Qt.
+    std::array<std::optional<std::string>, 5> lead;
+    std::string prefix; // of a traffic line: "guidepost.station.traffic: "
+    Qt::HANDLE thread = nullptr; // lines of other threads go through Qt
 };
 
 constexpr qsizetype flushAt = 64 * 1024;
@@ -52,12 +60,88 @@ void writeOut()
     buffer.clear();
 }
 
-// Anything else logged comes after the traffic lines already buffered.
+LineFormat &lineFormat();
+
+LogClock &logClock()
+{
+    static LogClock clock;
+    return clock;
+}
+
+// The time stamp of a line, "yyyy-MM-ddTHH:mm:ss.zzz", appended to out:
+// within the same second only the milliseconds change.
+void appendStamp(std::string &out, qint64 local)
+{
+    static qint64 stampSecond = -1;
+    static char stamp[24] = {};
+    const qint64 second = local >= 0 ? local / 1000 : -1;
+    if (second != stampSecond || second < 0) {
+        LogClock::format(local, true, stamp);
+        stampSecond = second;
+    } else {
+        const int ms = int(local % 1000);
+        stamp[20] = char('0' + ms / 100);
+        stamp[21] = char('0' + ms / 10 % 10);
+        stamp[22] = char('0' + ms % 10);
+    }
+    out.append(stamp, 23).append(1, ' ');
+}
+
+// Writes a line of another category into the buffer as Qt would write it;
+// false when Qt must write it. Warnings and errors go out at once.
+bool writeOwn(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const LineFormat &f = lineFormat();
+    if (f.kind == LineFormat::Kind::ThroughQt || uint(type) >= f.lead.size() || !f.lead[type]
+        || !context.category || QThread::currentThreadId() != f.thread)
+        return false;
+    const QByteArray text = message.toUtf8();
+    const qsizetype nul = text.indexOf('\0'); // Qt writes a C string
+    {
+        std::lock_guard lock(bufferMutex);
+        if (f.kind == LineFormat::Kind::Timestamped)
+            appendStamp(buffer, logClock().localMs());
+        buffer.append(*f.lead[type]).append(context.category).append(": ");
+        buffer.append(text.constData(), size_t(nul < 0 ? text.size() : nul)).append(1, '\n');
+    }
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        writeOut();
+    else if (buffer.size() >= size_t(flushAt))
+        writeOut();
+    return true;
+}
+
+// Anything logged comes after the traffic lines already buffered.
 void flushingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    if (writeOwn(type, context, message))
+        return;
     writeOut();
     if (previousHandler)
         previousHandler(type, context, message);
+}
+
+// What comes before category in a probe line of the format (the part before
+// the message): the kind of format and the lead, or nothing when the line
+// is not one this log can write itself.
+std::optional<std::pair<LineFormat::Kind, std::string>> leadOf(const QString &before,
+                                                               const QString &category)
+{
+    static const QRegularExpression stamped(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3} (.*)$"));
+    const QString suffix = category + QStringLiteral(": ");
+    if (const auto m = stamped.match(before); m.hasMatch()) {
+        const QString rest = m.captured(1);
+        if (rest.endsWith(suffix) && !rest.contains(u'%'))
+            return std::pair{LineFormat::Kind::Timestamped,
+                             rest.chopped(suffix.size()).toStdString()};
+        return std::nullopt;
+    }
+    // A fixed lead: the journal's priority ("<6>"), or nothing.
+    static const QRegularExpression fixed(QStringLiteral("^(<\\d>)?$"));
+    if (before.endsWith(suffix) && fixed.match(before.chopped(suffix.size())).hasMatch())
+        return std::pair{LineFormat::Kind::Fixed, before.chopped(suffix.size()).toStdString()};
+    return std::nullopt;
 }
 
 LineFormat probeFormat()
@@ -76,24 +160,31 @@ LineFormat probeFormat()
     }
     qInstallMessageHandler(flushingHandler);
 
-    const QMessageLogContext context(nullptr, 0, nullptr, lcStationTraffic().categoryName());
     const QString marker = QStringLiteral("\x01probe\x02");
-    const QString probe = qFormatLogMessage(QtInfoMsg, context, marker);
-    const qsizetype at = probe.indexOf(marker);
-    if (at < 0 || at + marker.size() != probe.size())
+    auto probe = [&marker](QtMsgType type, const char *category) -> std::optional<QString> {
+        const QMessageLogContext context(nullptr, 0, nullptr, category);
+        const QString line = qFormatLogMessage(type, context, marker);
+        const qsizetype at = line.indexOf(marker);
+        if (at < 0 || at + marker.size() != line.size())
+            return std::nullopt;
+        return line.left(at);
+    };
+    const char *traffic = lcStationTraffic().categoryName();
+    const auto trafficLine = probe(QtInfoMsg, traffic);
+    if (!trafficLine)
         return f;
-    const QString before = probe.left(at);
-    const QString category = QString::fromLatin1(lcStationTraffic().categoryName())
-                             + QStringLiteral(": ");
-    static const QRegularExpression stamped(
-        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3} (.*)$"));
-    if (const auto m = stamped.match(before);
-        m.hasMatch() && m.captured(1).endsWith(category) && !m.captured(1).contains(u'%')) {
-        f.kind = LineFormat::Kind::Timestamped;
-        f.prefix = m.captured(1).toStdString();
-    } else if (before == category || before == QStringLiteral("<6>") + category) {
-        f.kind = LineFormat::Kind::Fixed;
-        f.prefix = before.toStdString();
+    const auto trafficLead = leadOf(*trafficLine, QString::fromLatin1(traffic));
+    if (!trafficLead)
+        return f;
+    f.kind = trafficLead->first;
+    f.prefix = trafficLead->second + traffic + ": ";
+    f.thread = QThread::currentThreadId();
+    const char *other = "guidepost.probe";
+    for (const QtMsgType type : {QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg}) {
+        const auto line = probe(type, other);
+        const auto lead = line ? leadOf(*line, QString::fromLatin1(other)) : std::nullopt;
+        if (lead && lead->first == f.kind)
+            f.lead[type] = lead->second;
     }
     return f;
 }
@@ -197,6 +288,7 @@ void LogClock::format(qint64 localMs, bool withMs, char *out)
 
 TrafficLog::TrafficLog()
 {
+    logClock();
     lineFormat();
     connectFlushToEventLoop();
 }
@@ -237,7 +329,7 @@ void TrafficLog::log(int port, bool transmitted, const Packet &packet, QString *
     if (!toLog && !windowLine)
         return;
     const char *way = transmitted ? "TX" : "RX";
-    const qint64 local = clock_.localMs();
+    const qint64 local = logClock().localMs();
     char stamp[24];
     if (toLog) {
         bool full = false;
@@ -253,19 +345,8 @@ void TrafficLog::log(int port, bool transmitted, const Packet &packet, QString *
             char number[16];
             const auto numberEnd = std::to_chars(number, number + sizeof number, port).ptr;
             std::lock_guard lock(bufferMutex);
-            if (f.kind == LineFormat::Kind::Timestamped) {
-                const qint64 second = local >= 0 ? local / 1000 : -1;
-                if (second != stampSecond_ || second < 0) {
-                    LogClock::format(local, true, stamp_);
-                    stampSecond_ = second;
-                } else {
-                    const int ms = int(local % 1000);
-                    stamp_[20] = char('0' + ms / 100);
-                    stamp_[21] = char('0' + ms / 10 % 10);
-                    stamp_[22] = char('0' + ms % 10);
-                }
-                buffer.append(stamp_, 23).append(1, ' ');
-            }
+            if (f.kind == LineFormat::Kind::Timestamped)
+                appendStamp(buffer, local);
             buffer.append(f.prefix).append("port ").append(number, numberEnd);
             buffer.append(1, ' ').append(way).append(1, ' ');
             // Written straight into the buffer; the rare line with control

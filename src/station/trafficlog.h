@@ -1,6 +1,10 @@
 #pragma once
 // The traffic log: one line per packet the station hears or sends, in the
-// log (category guidepost.station.traffic) and for the Traffic window.
+// log (category guidepost.station.traffic) and for the Traffic window. The
+// other log lines of the program are written the same way when the format
+// allows (the time stamp from the same clock, into the same buffer; warnings
+// and errors written out at once), so that they are cheap too and keep their
+// order with the traffic.
 //
 // It is on the path of every packet, so it is cheap: the time is read once
 // per packet from a clock that does not consult the time zone each call,
@@ -46,13 +50,6 @@ public:
 
     // Writes out what is buffered.
     static void flush();
-
-private:
-    LogClock clock_;
-    // The stamp of the last line: within the same second only the
-    // milliseconds change.
-    qint64 stampSecond_ = -1;
-    char stamp_[24] = {};
 };
 
 } // namespace guidepost

@@ -163,6 +163,41 @@ TEST_F(StationMapTest, ChangedImageOrCalibrationRaisesMapHasChanged)
     EXPECT_FALSE(changed.wait(600));
 }
 
+namespace {
+// File watches (inotify instances) this process holds.
+int inotifyInstances()
+{
+    int n = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+        n += fd.symLinkTarget().endsWith(QStringLiteral("inotify"));
+    return n;
+}
+} // namespace
+
+// A map nobody has read is not watched (closing a watch makes the kernel
+// wait); the first read starts the watch, and a change made before it is no
+// change to report.
+TEST_F(StationMapTest, WatchedFromTheFirstRead)
+{
+    TestDirs::write(mapPath(), "10x10\n");
+    const int before = inotifyInstances();
+    StationMap map;
+    QSignalSpy changed(&map, &UivMap::MapHasChanged);
+    map.setMapFile(mapPath());
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(inotifyInstances(), before);
+    TestDirs::write(mapPath(), "30x20\n");
+    EXPECT_FALSE(changed.wait(600));
+
+    EXPECT_EQ(map.MapWidth(), 30);
+    EXPECT_EQ(inotifyInstances(), before + 1);
+    changed.clear();
+    TestDirs::write(mapPath(), "40x20\n");
+    ASSERT_TRUE(changed.wait(3000));
+    EXPECT_EQ(map.MapWidth(), 40);
+}
+
 // ------------------------------------------------------- the default map
 
 // A build made with GUIDEPOST_WORLD_MAP=OFF has no default map to test.

@@ -86,6 +86,44 @@ TEST(AprsToDecimal, ExactWideningOfSinglePrecision)
     EXPECT_EQ(convertAPRStoDecimal(QStringLiteral("5241.00N"), true), 52.68333435058594);
 }
 
+// The standard form is read without the general reading's texts; every
+// value must come out as the general reading of the same text gives it.
+TEST(AprsToDecimal, StandardFormAsTheGeneralReading)
+{
+    int compared = 0;
+    for (int degrees : {0, 1, 9, 33, 52, 89, 90, 99, 100, 151, 179, 180, 999}) {
+        for (int hundredths = 0; hundredths < 6000; hundredths += 7) {
+            const int minutes = hundredths / 100, fraction = hundredths % 100;
+            for (const char *hemisphere : {"N", "S", "E", "W"}) {
+                const bool isLat = *hemisphere == 'N' || *hemisphere == 'S';
+                if (isLat && degrees > 99)
+                    continue;
+                const QString text = QStringLiteral("%1%2.%3%4")
+                                         .arg(degrees, isLat ? 2 : 3, 10, QLatin1Char('0'))
+                                         .arg(minutes, 2, 10, QLatin1Char('0'))
+                                         .arg(fraction, 2, 10, QLatin1Char('0'))
+                                         .arg(QLatin1String(hemisphere));
+                const QString dotted = QStringLiteral("%1.%2.%3%4")
+                                           .arg(degrees)
+                                           .arg(minutes, 2, 10, QLatin1Char('0'))
+                                           .arg(fraction, 2, 10, QLatin1Char('0'))
+                                           .arg(QLatin1String(hemisphere));
+                const double general = double(convertLatORLontoDecimal(dotted));
+                ASSERT_EQ(convertAPRStoDecimal(text, isLat), general) << text.toStdString();
+                QString comma = text;
+                comma[isLat ? 4 : 5] = u',';
+                ASSERT_EQ(convertAPRStoDecimal(comma, isLat), general) << comma.toStdString();
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 20000);
+    // Forms beside the standard one keep the general reading's quirks.
+    EXPECT_EQ(convertAPRStoDecimal(QStringLiteral("5241.00E"), true), 52.68333435058594);
+    EXPECT_EQ(convertAPRStoDecimal(QStringLiteral("52a1.00N"), true),
+              double(convertLatORLontoDecimal(QStringLiteral("52.a1.00N"))));
+}
+
 TEST(FixedWidth, DiffersFromReadingByThePointOnlyOutsideStandardWidths)
 {
     float deg = 0;

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace guidepost::test;
@@ -97,4 +99,71 @@ TEST(StationPipe, SigtermSendsWhatIsHeldBackThenWithdraws)
     EXPECT_EQ(out.count(":DL1ABC-7 :ack42"), 2) << out.constData();
     EXPECT_GT(out.indexOf(";GUIDEPOST_"), out.lastIndexOf(":ack42")) << out.constData();
     EXPECT_TRUE(out.contains(";SHOP     _")) << out.constData();
+}
+
+// The log is written by the program itself where it can (traffic lines and
+// the others, into one buffer): every line in the form Qt gives it under the
+// program's format, warnings marked, and in the order things happened.
+TEST(StationPipe, LogLinesInTheProgramsFormatAndOrder)
+{
+    if (!QFileInfo::exists(daemonPath))
+        GTEST_SKIP() << "guidepostd is not built";
+    struct Case
+    {
+        const char *journal; // JOURNAL_STREAM, or nothing
+        const char *line; // how every line looks
+        const char *warning; // how the warning begins after its stamp or priority
+    };
+    const Case cases[] = {
+        {nullptr,
+         "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3} (warning )?guidepost\\.[a-z.]+: ",
+         "warning guidepost.station.stdio: Not a TNC2 packet"},
+        {"8:9", "^<[46]>guidepost\\.[a-z.]+: ", "<4>guidepost.station.stdio: Not a TNC2 packet"},
+    };
+    for (const Case &c : cases) {
+        TestDirs dirs;
+        writeStation(dirs);
+        QProcess p;
+        QProcessEnvironment env = dirs.processEnvironment();
+        if (c.journal)
+            env.insert("JOURNAL_STREAM", c.journal);
+        p.setProcessEnvironment(env);
+        p.start(daemonPath,
+                {"--dir", dirs.appDir(), "--host-dir", dirs.hostDir(), "--port", "stdio"});
+        ASSERT_TRUE(p.waitForStarted());
+        p.write("DL1ABC-7>APRS,WIDE1-1,BAD-*:>first\n"
+                "not a packet\n"
+                "DL1ABC-7>APRS,WIDE1-1:>second\n");
+        p.closeWriteChannel();
+        ASSERT_TRUE(p.waitForFinished(20000));
+        const QStringList lines
+            = QString::fromUtf8(p.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+        const QRegularExpression form(QString::fromLatin1(c.line));
+        QStringList ordered;
+        for (const QString &l : lines) {
+            EXPECT_TRUE(form.match(l).hasMatch()) << l.toStdString();
+            for (const char *step :
+                 {"RX DL1ABC-7>APRS,WIDE1-1,BAD-*:>first",
+                  "path elements of the packet from DL1ABC-7", "Not a TNC2 packet",
+                  "RX DL1ABC-7>APRS,WIDE1-1:>second", "end of input"})
+                if (l.contains(QLatin1String(step)))
+                    ordered << QString::fromLatin1(step);
+        }
+        EXPECT_EQ(ordered.size(), 5) << lines.join('\n').toStdString();
+        EXPECT_TRUE(std::is_sorted(ordered.begin(), ordered.end(),
+                                   [](const QString &a, const QString &b) {
+                                       const QStringList order{
+                                           "RX DL1ABC-7>APRS,WIDE1-1,BAD-*:>first",
+                                           "path elements of the packet from DL1ABC-7",
+                                           "Not a TNC2 packet", "RX DL1ABC-7>APRS,WIDE1-1:>second",
+                                           "end of input"};
+                                       return order.indexOf(a) < order.indexOf(b);
+                                   }))
+            << ordered.join('\n').toStdString();
+        const auto warning = std::find_if(lines.begin(), lines.end(), [](const QString &l) {
+            return l.contains(QLatin1String("Not a TNC2 packet"));
+        });
+        ASSERT_NE(warning, lines.end());
+        EXPECT_TRUE(warning->contains(QLatin1String(c.warning))) << warning->toStdString();
+    }
 }
