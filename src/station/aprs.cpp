@@ -328,20 +328,34 @@ bool isValidSourceCallsign(const QString &callsign)
 {
     // Base, dash and SSID come to nine characters at most (upper case never
     // makes a text shorter).
-    if (callsign.size() > 9)
+    const qsizetype n = callsign.size();
+    if (n > 9)
         return false;
-    if (!isAscii(callsign))
-        return isValidUpperSource(callsign.toUpper());
-    QChar upper[9];
-    for (qsizetype i = 0; i < callsign.size(); ++i) {
-        const char16_t u = callsign.at(i).unicode();
-        upper[i] = QChar(u >= u'a' && u <= u'z' ? char16_t(u - 32) : u);
+    const QChar *c = callsign.constData();
+    char16_t upper[9];
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = c[i].unicode();
+        if (u >= 0x80)
+            return isValidUpperSource(callsign.toUpper());
+        upper[i] = u >= u'a' && u <= u'z' ? char16_t(u - 32) : u;
     }
-    return isValidUpperSource(QStringView(upper, callsign.size()));
+    return isValidUpperSource(QStringView(upper, n));
 }
 
 bool sameCallsign(const QString &a, const QString &b)
 {
+    // Mostly the callsigns compared differ from the first letter on: first
+    // letters (past white space) that are ASCII and differ settle it.
+    auto first = [](const QString &c) -> char16_t {
+        for (const QChar ch : c)
+            if (ch != u' ' && (ch < u'\t' || ch > u'\r'))
+                return ch.unicode();
+        return 0;
+    };
+    const char16_t fa = first(a), fb = first(b);
+    auto upperAscii = [](char16_t u) { return u >= u'a' && u <= u'z' ? char16_t(u - 32) : u; };
+    if (fa && fb && fa < 0x80 && fb < 0x80 && upperAscii(fa) != upperAscii(fb))
+        return false;
     if (isAscii(a) && isAscii(b)) {
         const QStringView x = callsignCore(a), y = callsignCore(b);
         auto upper = [](QChar c) {

@@ -124,8 +124,8 @@ void AprsIsPort::line(const QByteArray &line)
             loginReply(line);
         return;
     }
-    if (const auto p = parseTnc2(line))
-        Q_EMIT received(*p);
+    if (auto p = parseTnc2(line))
+        received(std::move(*p));
 }
 
 void AprsIsPort::loginReply(const QByteArray &line)

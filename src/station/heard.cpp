@@ -1,5 +1,6 @@
 #include "station/heard.h"
 
+#include "base/bytescan.h"
 #include "base/encoding.h"
 #include "station/aprs.h"
 #include "station/routes.h"
@@ -10,7 +11,7 @@
 
 namespace guidepost {
 
-std::optional<Packet> screenHeard(int port, Packet packet, const QString &ownCallsign)
+bool screenHeard(int port, Packet &packet, const QString &ownCallsign)
 {
     // A third-party packet (an IGate relaying an internet packet to the
     // radio): the packet inside is the one heard, from its own source.
@@ -21,7 +22,7 @@ std::optional<Packet> screenHeard(int port, Packet packet, const QString &ownCal
                 << QStringLiteral("Port %1: third-party packet from %2 not read: no packet inside")
                        .arg(port)
                        .arg(printableText(packet.source));
-            return std::nullopt;
+            return false;
         }
         const int channel = packet.channel;
         packet = std::move(*inner);
@@ -34,18 +35,20 @@ std::optional<Packet> screenHeard(int port, Packet packet, const QString &ownCal
             << QStringLiteral("Port %1: %2 is not a callsign; neither acked nor answered")
                    .arg(port)
                    .arg(printableText(packet.source).left(40));
-        return std::nullopt;
+        return false;
     }
-    packet.source = packet.source.toUpper();
+    if (std::any_of(packet.source.cbegin(), packet.source.cend(),
+                    [](QChar c) { return c.unicode() >= u'a'; }))
+        packet.source = packet.source.toUpper();
     if (aprs::sameCallsign(packet.source, ownCallsign))
-        return std::nullopt; // our own packet, heard again through a digipeater
+        return false; // our own packet, heard again through a digipeater
     if (!isHeardPathElement(packet.destination)) {
         qCInfo(lcStation).noquote()
             << QStringLiteral(
                    "Port %1: packet from %2 to %3 passed over: the destination is no address")
                    .arg(port)
                    .arg(packet.source, printableText(packet.destination).left(40));
-        return std::nullopt;
+        return false;
     }
     const qsizetype heardElements = packet.path.size();
     if (!std::all_of(packet.path.cbegin(), packet.path.cend(), isHeardPathElement))
@@ -58,28 +61,27 @@ std::optional<Packet> screenHeard(int port, Packet packet, const QString &ownCal
                    .arg(heardElements - packet.path.size())
                    .arg(heardElements)
                    .arg(packet.source);
-    return packet;
+    return true;
 }
 
 void writeDataLine(QString &data, int port, const Packet &packet)
 {
-    const bool asciiInfo = std::all_of(packet.info.cbegin(), packet.info.cend(),
-                                       [](char c) { return uchar(c) < 0x80; });
+    const bool asciiInfo = isAsciiBytes(packet.info.constData(), packet.info.size());
     const QString info = asciiInfo ? QString() : decodeText(packet.info);
     char number[16];
     const char *numberEnd = std::to_chars(number, number + sizeof number, port).ptr;
     const QLatin1String portOpen(" <UI Port="), portClose(">:\r\n");
-    qsizetype size = 1 + packet.source.size() + 1 + packet.destination.size() + portOpen.size()
-                     + (numberEnd - number) + portClose.size()
-                     + (asciiInfo ? packet.info.size() : info.size()) + 2;
+    qsizetype header = 1 + packet.source.size() + 1 + packet.destination.size() + portOpen.size()
+                       + (numberEnd - number) + portClose.size();
     for (const QString &digi : std::as_const(packet.path))
-        size += 1 + digi.size();
+        header += 1 + digi.size();
+    const qsizetype size = header + (asciiInfo ? packet.info.size() : info.size()) + 2;
     data.resize(size);
     QChar *out = data.data();
     auto put = [&out](QStringView s) { out = std::copy(s.begin(), s.end(), out); };
     auto putLatin1 = [&out](const char *from, const char *to) {
-        while (from != to)
-            *out++ = QChar(char16_t(uchar(*from++)));
+        widenLatin1(from, to - from, reinterpret_cast<char16_t *>(out));
+        out += to - from;
     };
     *out++ = u'*';
     put(packet.source);

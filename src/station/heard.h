@@ -12,13 +12,13 @@
 
 namespace guidepost {
 
-// The packet as the station takes it: a third-party packet unwrapped (its
-// channel kept), the source upper-cased, path elements that are no address
-// left out. Nothing when the packet is none of ours to read: a third-party
-// packet with no packet inside, a source that is no callsign, the station's
-// own packet heard again, a destination that is no address. Each refusal and
-// each shortened path is logged once per packet.
-std::optional<Packet> screenHeard(int port, Packet heard, const QString &ownCallsign);
+// Makes the packet what the station takes: a third-party packet unwrapped
+// (its channel kept), the source upper-cased, path elements that are no
+// address left out. False when the packet is none of ours to read: a
+// third-party packet with no packet inside, a source that is no callsign,
+// the station's own packet heard again, a destination that is no address.
+// Each refusal and each shortened path is logged once per packet.
+bool screenHeard(int port, Packet &heard, const QString &ownCallsign);
 
 // The received data line the add-on reads: "*", the TNC2 header, " <UI
 // Port=N>:", CR LF, the information field, CR LF. Written into data in place,

@@ -46,7 +46,7 @@ void KissPortBase::bytesIn(const QByteArray &bytes)
             continue;
         if (auto p = ax25::decodeUiFrame(f.data)) {
             p->channel = f.channel;
-            Q_EMIT received(*p);
+            received(std::move(*p));
         } else
             qCDebug(lcStationKiss)
                 << "Port" << number() << "ignored a frame that is no APRS UI frame";

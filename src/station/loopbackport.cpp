@@ -23,12 +23,12 @@ bool LoopbackPort::transmit(const Packet &packet)
 void LoopbackPort::inject(const Packet &packet)
 {
     QMetaObject::invokeMethod(
-        this, [this, packet] { Q_EMIT received(packet); }, Qt::QueuedConnection);
+        this, [this, packet] { received(packet); }, Qt::QueuedConnection);
 }
 
 void LoopbackPort::injectNow(const Packet &packet)
 {
-    Q_EMIT received(packet);
+    received(packet);
 }
 
 } // namespace guidepost

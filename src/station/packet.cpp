@@ -224,7 +224,7 @@ std::optional<Packet> parseTnc2(QByteArray &&raw)
     return p;
 }
 
-QByteArray cleanInfo(const QByteArray &info)
+QByteArray cleanInfo(QByteArray info)
 {
     const auto n = std::size_t(info.size());
     const void *cr = std::memchr(info.constData(), '\r', n);
@@ -232,7 +232,8 @@ QByteArray cleanInfo(const QByteArray &info)
     if (!cr && !lf)
         return info;
     const char *end = static_cast<const char *>(!cr ? lf : !lf ? cr : std::min(cr, lf));
-    return info.first(end - info.constData());
+    info.truncate(end - info.constData());
+    return info;
 }
 
 QString printableText(const QString &text)

@@ -39,7 +39,7 @@ std::optional<Packet> parseTnc2(const QByteArray &line);
 std::optional<Packet> parseTnc2(QByteArray &&line);
 
 // The information field ends at the first CR or LF (APRS forbids them inside).
-QByteArray cleanInfo(const QByteArray &info);
+QByteArray cleanInfo(QByteArray info);
 
 // Text heard from others as it may go into a log or a window: control
 // characters (NUL, ESC, DEL, the C1 range) shown as "<0x1b>", so the text can

@@ -57,8 +57,19 @@ public:
     void setTransmitBlock(const QString &reason);
     QString transmitBlock() const { return block_; }
 
+    // Where the packets heard go (the station), called directly: every
+    // packet takes this way, and a signal would cost each one its dispatch
+    // and a copy. Set before open(); an empty sink takes nothing.
+    using Sink = std::function<void(Packet &&packet)>;
+    void setSink(Sink sink) { sink_ = std::move(sink); }
+    // A packet heard on this port, handed to the sink.
+    void received(Packet packet)
+    {
+        if (sink_)
+            sink_(std::move(packet));
+    }
+
 Q_SIGNALS:
-    void received(const Packet &packet);
     void stateChanged(const QString &state);
     // The far end is gone for good (the stdio port's end of input).
     void inputEnded();
@@ -73,6 +84,7 @@ private:
     QString state_;
     bool up_ = false;
     QString block_;
+    Sink sink_;
 };
 
 // What a port has taken to send and its transport has not passed on yet:

@@ -178,6 +178,10 @@ Station::Station(QObject *parent)
 
 Station::~Station()
 {
+    // The ports outlive the station's parts (they are its children): what
+    // they hear from now on goes nowhere.
+    for (StationPort *p : std::as_const(d->ports))
+        p->setSink({});
     flushPorts();
     TrafficLog::flush();
 }
@@ -235,8 +239,7 @@ bool Station::open(const QString &hostFolder, const QStringList &portDescription
         const int n = p->number();
         if (!d->loopback)
             d->loopback = qobject_cast<LoopbackPort *>(p);
-        connect(p, &StationPort::received, this,
-                [this, n](const Packet &packet) { handleReceived(n, packet); });
+        p->setSink([this, n](Packet &&packet) { handleReceived(n, std::move(packet)); });
         connect(p, &StationPort::stateChanged, this, [this, n, p](const QString &state) {
             qCInfo(lcStation).noquote()
                 << QStringLiteral("Port %1 (%2): %3").arg(n).arg(p->description(), state);
@@ -407,16 +410,14 @@ void Station::transmit(int port, const QString &path, const QByteArray &info)
     }
 }
 
-void Station::handleReceived(int port, const Packet &raw)
+void Station::handleReceived(int port, Packet packet)
 {
-    Packet packet = raw;
-    packet.info = cleanInfo(packet.info);
+    packet.info = cleanInfo(std::move(packet.info));
     d->logPacket(port, false, packet);
 
-    std::optional<Packet> screened = screenHeard(port, std::move(packet), d->settings.callsign);
-    if (!screened)
+    if (!screenHeard(port, packet, d->settings.callsign))
         return;
-    const Packet &heard = *screened;
+    const Packet &heard = packet;
     // Replies go out on the radio (KISS channel) the sender was heard on.
     if (const StationPort *heardOn = d->port(port); heardOn && heardOn->hasChannels())
         d->noteChannel(port, heard);

@@ -87,7 +87,7 @@ public:
 
     // What the station does with a packet heard on a port, and its
     // transmissions; public for the windows and tests.
-    void handleReceived(int port, const Packet &packet);
+    void handleReceived(int port, Packet packet);
     // Transmits from the station's callsign on one port, or on every port
     // when port is 0 or names no port.
     void transmit(int port, const QString &path, const QByteArray &info);

@@ -71,8 +71,8 @@ void StdioPort::take(QList<QByteArray> lines)
     for (QByteArray &line : lines) {
         if (QByteArrayView(line).trimmed().isEmpty())
             continue;
-        if (const auto p = parseTnc2(std::move(line)))
-            Q_EMIT received(*p);
+        if (auto p = parseTnc2(std::move(line)))
+            received(std::move(*p));
         else
             qCWarning(lcStationStdio).noquote()
                 << "Not a TNC2 packet (SRC>DEST,PATH:INFO), ignored:" << QString::fromLatin1(line);

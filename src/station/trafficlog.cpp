@@ -1,5 +1,6 @@
 #include "station/trafficlog.h"
 
+#include "base/bytescan.h"
 #include "base/encoding.h"
 
 #include "station/stationlog.h"
@@ -305,18 +306,13 @@ void TrafficLog::flush()
 
 namespace {
 
-bool isControl(char c)
-{
-    return uchar(c) < 0x20 || uchar(c) >= 0x7f;
-}
-
 // The packet's TNC2 text as the log shows it: received text may hold
 // anything, so control characters are shown escaped, and the log cannot be
 // used against whoever reads it.
 QByteArray shownTnc2(const Packet &packet)
 {
     QByteArray tnc2 = toTnc2(packet);
-    if (std::any_of(tnc2.cbegin(), tnc2.cend(), isControl))
+    if (!isPrintableAsciiBytes(tnc2.constData(), tnc2.size()))
         tnc2 = printableText(decodeText(tnc2)).toUtf8();
     return tnc2;
 }
@@ -354,7 +350,7 @@ void TrafficLog::log(int port, bool transmitted, const Packet &packet, QString *
             const size_t at = buffer.size();
             buffer.resize(at + size_t(tnc2Size(packet)));
             writeTnc2(packet, buffer.data() + at);
-            if (std::any_of(buffer.cbegin() + qsizetype(at), buffer.cend(), isControl)) {
+            if (!isPrintableAsciiBytes(buffer.data() + at, qsizetype(buffer.size() - at))) {
                 buffer.resize(at);
                 const QByteArray shown = shownTnc2(packet);
                 buffer.append(shown.constData(), size_t(shown.size()));

@@ -216,8 +216,23 @@ TEST(AprsCallsign, OnlyRealCallsignsMayTransmit)
     for (const char *bad : {"NOCALL", "N0CALL", "N0CALL-5", "", "DL1ABC-16", "DL1ABC-", "dl1abc",
                             "ABCDEF", "123456", "DL1ABCDE", "DL1ABC-07", "DL 1AB", "DL1ABC-X"})
         EXPECT_FALSE(aprs::isValidCallsign(bad)) << bad;
-    EXPECT_TRUE(aprs::sameCallsign("dl0gp", "DL0GP-0"));
-    EXPECT_FALSE(aprs::sameCallsign("DL0GP", "DL0GP-1"));
+    // The same station however written: case, white space, "-0".
+    struct Pair
+    {
+        const char *a, *b;
+        bool same;
+    };
+    for (const Pair &p :
+         {Pair{"dl0gp", "DL0GP-0", true}, Pair{"DL0GP", "DL0GP-1", false},
+          Pair{" \tDL0GP ", "dl0gp", true}, Pair{"-0", "", true}, Pair{"-0", " ", true},
+          Pair{"DL0GP", "EL0GP", false}, Pair{"DL0GP", "", false}, Pair{"\xc3\x9f", "SS", true},
+          Pair{"\xc2\xa0"
+               "DL0GP",
+               "dl0gp", true}}) {
+        const QString a = QString::fromUtf8(p.a), b = QString::fromUtf8(p.b);
+        EXPECT_EQ(aprs::sameCallsign(a, b), p.same) << p.a << " / " << p.b;
+        EXPECT_EQ(aprs::sameCallsign(b, a), p.same) << p.b << " / " << p.a;
+    }
 }
 
 TEST(AprsMessage, GroupsAndBulletinsAreRecognised)

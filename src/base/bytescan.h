@@ -1,0 +1,82 @@
+#pragma once
+// Checks over byte runs, eight bytes at a time, and Latin-1 widened to
+// UTF-16 sixteen at a time: every packet's bytes pass them on the way to the
+// log and to the add-on.
+
+#include <QtGlobal>
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace guidepost {
+
+namespace bytescan {
+
+constexpr quint64 ones = 0x0101010101010101ULL;
+constexpr quint64 highs = 0x8080808080808080ULL;
+
+inline quint64 load(const char *p)
+{
+    quint64 w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// A high bit in each byte of w below n (n at most 0x80); no false alarm
+// when no byte is below n.
+constexpr quint64 below(quint64 w, unsigned n)
+{
+    return (w - ones * n) & ~w & highs;
+}
+
+} // namespace bytescan
+
+// Whether every byte is below 0x80.
+inline bool isAsciiBytes(const char *p, qsizetype n)
+{
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8)
+        if (bytescan::load(p + i) & bytescan::highs)
+            return false;
+    for (; i < n; ++i)
+        if (uchar(p[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+// Whether every byte is printable ASCII: 0x20 to 0x7e.
+inline bool isPrintableAsciiBytes(const char *p, qsizetype n)
+{
+    using namespace bytescan;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const quint64 w = load(p + i);
+        if ((w & highs) | below(w, 0x20) | below(w ^ (ones * 0x7f), 1))
+            return false;
+    }
+    for (; i < n; ++i)
+        if (uchar(p[i]) < 0x20 || uchar(p[i]) >= 0x7f)
+            return false;
+    return true;
+}
+
+// Latin-1 bytes widened to UTF-16 at out, which has room for n.
+inline void widenLatin1(const char *p, qsizetype n, char16_t *out)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = char16_t(uchar(p[i]));
+}
+
+} // namespace guidepost
