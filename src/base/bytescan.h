@@ -1,7 +1,7 @@
 #pragma once
-// Checks over byte runs, eight bytes at a time, and Latin-1 widened to
-// UTF-16 sixteen at a time: every packet's bytes pass them on the way to the
-// log and to the add-on.
+// Checks over byte runs, eight bytes at a time, Latin-1 widened to UTF-16
+// sixteen at a time, a search over UTF-16 eight at a time: every packet's
+// bytes pass them on the way to the log and to the add-on.
 
 #include <QtGlobal>
 
@@ -77,6 +77,25 @@ inline void widenLatin1(const char *p, qsizetype n, char16_t *out)
 #endif
     for (; i < n; ++i)
         out[i] = char16_t(uchar(p[i]));
+}
+
+// The index of the first c in the n UTF-16 units at p, or -1; eight units at
+// a time.
+inline qsizetype findUnit(const char16_t *p, qsizetype n, char16_t c)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(short(c));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(units, wanted)))
+            return i + __builtin_ctz(unsigned(hits)) / 2;
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == c)
+            return i;
+    return -1;
 }
 
 } // namespace guidepost

@@ -2,6 +2,7 @@
 // hand-over of overheard messages.
 
 #include "service/infoservice.h"
+#include "base/bytescan.h"
 #include "base/text.h"
 
 #include <algorithm>
@@ -16,12 +17,19 @@ inline QStringView beforeLf(QStringView s, qsizetype lf)
     return s.first(lf - 1);
 }
 
-// The first c in s, or -1. Data lines are short: a plain loop costs less
-// than the library's search for each of the few characters looked for.
+// The first c in s, or -1: a plain loop, for the short stretches (a
+// callsign) where the library's search costs more than it saves.
 inline qsizetype find(QStringView s, char16_t c)
 {
     const auto at = std::find(s.begin(), s.end(), QChar(c));
     return at == s.end() ? -1 : at - s.begin();
+}
+
+// The same over a stretch of a line: the library searches many characters
+// at a time.
+inline qsizetype findFar(QStringView s, char16_t c)
+{
+    return findUnit(s.utf16(), s.size(), c);
 }
 
 } // namespace
@@ -40,14 +48,15 @@ void InfoService::parseAPRSData(const QString &aprsData)
     if (line.isEmpty())
         return;
 
-    // 1. The port: one digit after the first "Port=".
+    // 1. The port: one digit after the first "Port=", found by its "=".
     qsizetype portAt = -1;
-    for (qsizetype p = 0; p + 5 <= line.size(); ++p) {
-        if (line[p] == u'P' && line[p + 1] == u'o' && line[p + 2] == u'r' && line[p + 3] == u't'
-            && line[p + 4] == u'=') {
-            portAt = p;
+    for (qsizetype eq = findFar(line, u'='); eq >= 0;) {
+        if (eq >= 4 && line.sliced(eq - 4, 4) == u"Port") {
+            portAt = eq - 4;
             break;
         }
+        const qsizetype next = findFar(line.sliced(eq + 1), u'=');
+        eq = next < 0 ? -1 : eq + 1 + next;
     }
     if (portAt >= 0) {
         const qsizetype digitAt = portAt + 5;
@@ -64,7 +73,7 @@ void InfoService::parseAPRSData(const QString &aprsData)
     // 2. and 3. The rest and the duplicate filter. A first word of nine or
     // more characters (a time stamp) is left out of the key.
     const QStringView rest = line.sliced(1);
-    const qsizetype space = find(rest, u' ');
+    const qsizetype space = findFar(rest, u' ');
     const QStringView key = space >= 9 ? rest.sliced(space + 1) : rest;
     if (key == lastDataKey)
         return;
@@ -72,12 +81,12 @@ void InfoService::parseAPRSData(const QString &aprsData)
     lastDataKey.append(key);
 
     // 4. Header and information field.
-    const qsizetype lf = find(rest, u'\n');
+    const qsizetype lf = findFar(rest, u'\n');
     if (lf < 1)
         return;
     const QStringView header = beforeLf(rest, lf);
     QStringView info = rest.sliced(lf + 1);
-    const qsizetype nextLf = find(info, u'\n');
+    const qsizetype nextLf = findFar(info, u'\n');
     if (nextLf == 0)
         return;
     if (nextLf > 0)

@@ -1,5 +1,7 @@
 #include "station/aprs.h"
 
+#include "base/bytescan.h"
+
 #include "base/encoding.h"
 
 #include <algorithm>
@@ -74,6 +76,20 @@ QByteArray coordinateText(double degrees, int degreeDigits, char positive, char 
 }
 
 } // namespace
+
+MessageForm messageForm(const QByteArray &info, const QString &callsign)
+{
+    // As parseMessage finds the addressee: between the first ":" and the
+    // next, at most nine bytes, one byte one character.
+    if (info.size() < 2 || info.at(0) != ':')
+        return {};
+    const qsizetype second = info.indexOf(':', 1);
+    if (second < 2 || second > 10)
+        return {};
+    char16_t addressee[9];
+    widenLatin1(info.constData() + 1, second - 1, addressee);
+    return {true, sameCallsign(QStringView(addressee, second - 1), callsign)};
+}
 
 std::optional<Message> parseMessage(const QByteArray &rawInfo)
 {
@@ -308,11 +324,11 @@ bool isValidUpperSource(QStringView c)
 }
 
 // An ASCII callsign trimmed, without "-0"; compared in upper case.
-QStringView callsignCore(const QString &c)
+QStringView callsignCore(QStringView c)
 {
     // ASCII white space, as trimmed() sees it in an ASCII text.
     auto space = [](QChar ch) { return ch == u' ' || (ch >= u'\t' && ch <= u'\r'); };
-    QStringView v(c);
+    QStringView v = c;
     while (!v.isEmpty() && space(v.front()))
         v = v.sliced(1);
     while (!v.isEmpty() && space(v.back()))
@@ -342,11 +358,11 @@ bool isValidSourceCallsign(const QString &callsign)
     return isValidUpperSource(QStringView(upper, n));
 }
 
-bool sameCallsign(const QString &a, const QString &b)
+bool sameCallsign(QStringView a, QStringView b)
 {
     // Mostly the callsigns compared differ from the first letter on: first
     // letters (past white space) that are ASCII and differ settle it.
-    auto first = [](const QString &c) -> char16_t {
+    auto first = [](QStringView c) -> char16_t {
         for (const QChar ch : c)
             if (ch != u' ' && (ch < u'\t' || ch > u'\r'))
                 return ch.unicode();
@@ -366,8 +382,8 @@ bool sameCallsign(const QString &a, const QString &b)
                && std::equal(x.begin(), x.end(), y.begin(),
                              [&upper](QChar l, QChar r) { return upper(l) == upper(r); });
     }
-    auto norm = [](const QString &c) {
-        QString u = c.trimmed().toUpper();
+    auto norm = [](QStringView c) {
+        QString u = c.trimmed().toString().toUpper();
         if (u.endsWith(QLatin1String("-0")))
             u.chop(2);
         return u;

@@ -29,6 +29,15 @@ struct Message
 
 // ":ADDRESSEE:..." with the addressee in its nine columns.
 std::optional<Message> parseMessage(const QByteArray &info);
+// Whether info has the form of a message (as parseMessage reads it) and
+// whether its addressee is callsign (as sameCallsign compares them), read
+// without parsing the message.
+struct MessageForm
+{
+    bool isMessage = false;
+    bool toCallsign = false;
+};
+MessageForm messageForm(const QByteArray &info, const QString &callsign);
 
 // Addressee padded (or cut) to nine characters.
 QString padAddressee(const QString &addressee);
@@ -89,6 +98,6 @@ bool isValidCallsign(const QString &callsign);
 bool isValidSourceCallsign(const QString &callsign);
 
 // Same station without regard to case or a "-0" SSID.
-bool sameCallsign(const QString &a, const QString &b);
+bool sameCallsign(QStringView a, QStringView b);
 
 } // namespace guidepost::aprs

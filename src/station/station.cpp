@@ -430,9 +430,13 @@ void Station::handleReceived(int port, Packet packet)
         if (d->addOns.contains(a))
             Q_EMIT a->DataAvailable();
 
-    if (const auto m = aprs::parseMessage(heard.info)) {
-        if (aprs::sameCallsign(m->addressee, d->settings.callsign))
-            d->handOver.receive(port, heard, *m);
+    // Messages to other stations (most of those heard) are the add-on's
+    // alone: only one to the station is read further.
+    if (const aprs::MessageForm form = aprs::messageForm(heard.info, d->settings.callsign);
+        form.isMessage) {
+        if (form.toCallsign)
+            if (const auto m = aprs::parseMessage(heard.info))
+                d->handOver.receive(port, heard, *m);
         return;
     }
 

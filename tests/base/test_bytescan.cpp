@@ -63,3 +63,21 @@ TEST(ByteScan, WidensEveryLatin1Byte)
         EXPECT_EQ(out[length], u'!') << "written past the end at " << length;
     }
 }
+
+TEST(ByteScan, FindsTheFirstUnit)
+{
+    // Every place in runs up to three blocks long, with a decoy that differs
+    // only in its high byte before it and the same unit after it.
+    for (qsizetype length = 0; length <= 24; ++length) {
+        for (qsizetype at = -1; at < length; ++at) {
+            std::u16string s(std::size_t(length), u'a');
+            if (at > 0)
+                s[std::size_t(at - 1)] = char16_t(0x013d);
+            if (at >= 0)
+                s[std::size_t(at)] = u'=';
+            if (at >= 0 && at + 2 < length)
+                s[std::size_t(at + 2)] = u'=';
+            ASSERT_EQ(findUnit(s.data(), length, u'='), at) << length;
+        }
+    }
+}

@@ -235,6 +235,33 @@ TEST(AprsCallsign, OnlyRealCallsignsMayTransmit)
     }
 }
 
+// The quick look at a message's addressee agrees with reading the message.
+TEST(AprsMessage, FormAgreesWithTheParsedMessage)
+{
+    const QString own = QStringLiteral("DL0GP");
+    for (const char *info :
+         {":DL0GP    :?SHOP{1", ":dl0gp-0  :hi", ":DL0GP-1  :hi", ":EL0GP    :hi", ":DL0GP:x",
+          ":  DL0GP  :x", ":DL0GP\xa0   :x", ":         :x", "::x", ":DL0GP    ", ":DL0GPXXXXX:x",
+          "!5241.00N/00230.00W-", ":BLN1     :bulletin", ":", ""}) {
+        const QByteArray bytes(info);
+        const auto parsed = aprs::parseMessage(bytes);
+        const aprs::MessageForm form = aprs::messageForm(bytes, own);
+        // A form that is no message is never parsed as one; a parsed
+        // message always has the form, and its addressee decides alike.
+        if (parsed) {
+            EXPECT_TRUE(form.isMessage) << info;
+            EXPECT_EQ(form.toCallsign, aprs::sameCallsign(parsed->addressee, own)) << info;
+        } else if (form.isMessage) {
+            EXPECT_TRUE(bytes.startsWith(':')) << info;
+        }
+        EXPECT_EQ(form.isMessage, bytes.startsWith(':') && bytes.indexOf(':', 1) >= 2
+                                      && bytes.indexOf(':', 1) <= 10)
+            << info;
+    }
+    EXPECT_TRUE(aprs::messageForm(":dl0gp-0  :hi", own).toCallsign);
+    EXPECT_FALSE(aprs::messageForm(":DL0GP-1  :hi", own).toCallsign);
+}
+
 TEST(AprsMessage, GroupsAndBulletinsAreRecognised)
 {
     for (const char *g : {"BLN1", "BLNA", "BLN3WX", "NWS-TOR", "ALL", "QST", "CQ"})
