@@ -1,5 +1,7 @@
 #include "base/encoding.h"
 
+#include <cstring>
+
 #include <QStringList>
 
 #include <algorithm>
@@ -166,8 +168,23 @@ QStringView leftUtf8Bytes(QStringView text, qsizetype maxBytes)
 
 bool isPrintableAscii(QStringView text)
 {
-    for (QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+    // Four characters at a time: none below 0x20, none from 0x7f on.
+    constexpr quint64 lanes = 0x0001000100010001ULL, tops = 0x8000800080008000ULL;
+    const char16_t *p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 w;
+        std::memcpy(&w, p + i, sizeof w);
+        const quint64 wide = w & 0xff80ff80ff80ff80ULL; // 0x80 and above
+        const quint64 low = (w - lanes * 0x20) & ~w & tops; // below 0x20
+        const quint64 del = w ^ (lanes * 0x7f);
+        const quint64 isDel = (del - lanes) & ~del & tops; // exactly 0x7f
+        if (wide | low | isDel)
+            return false;
+    }
+    for (; i < n; ++i)
+        if (p[i] < 0x20 || p[i] > 0x7E)
             return false;
     return true;
 }

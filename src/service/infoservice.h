@@ -66,6 +66,9 @@ public:
     qint16 commandCount = 0;
     std::array<WithdrawalEntry, capacity> withdrawalList;
     qint16 withdrawalCount = 0;
+    // The full list was compacted and held no withdrawn entry: none can
+    // appear before the next withdrawal tick, so it need not be read again.
+    bool withdrawalsAllPending = false;
     qint16 serviceObjectCountdown = 0;
     bool announceBlocked = false;
     quint64 announcements = 0; // "Msg ?NAME For Info" sent, for monitoring

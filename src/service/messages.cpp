@@ -24,7 +24,8 @@ bool matchesCommand(QStringView message, QStringView name)
     const QStringView cut = name.first(std::min(name.size(), asked.size()));
     if (cut.isEmpty())
         return asked == QLatin1StringView("INFO");
-    return asked == cut;
+    // Every entry is compared with each query: most differ at once.
+    return asked.size() == cut.size() && asked.front() == cut.front() && asked == cut;
 }
 
 // A name that goes on the air otherwise (other letters than ASCII) also
@@ -33,6 +34,10 @@ bool matchesEntry(QStringView message, const QString &name)
 {
     if (matchesCommand(message, name))
         return true;
+    // Most names are plain ASCII, and a message that is no query matches
+    // no form: both are seen before the air form is looked at.
+    if (message.isEmpty() || (message[0] != u'?' && message[0] != u'!'))
+        return false;
     return !isPrintableAscii(name) && matchesCommand(message, airObjectName(name));
 }
 

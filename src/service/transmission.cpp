@@ -74,6 +74,8 @@ bool InfoService::withdrawalRoom()
         withdrawalCount = 0;
     if (withdrawalCount < capacity)
         return true;
+    if (withdrawalsAllPending)
+        return false;
     int kept = 0;
     for (int i = 0; i < withdrawalCount; ++i) {
         if (withdrawalList[std::size_t(i)].minutesLeft == -1)
@@ -83,7 +85,8 @@ bool InfoService::withdrawalRoom()
         ++kept;
     }
     withdrawalCount = qint16(kept);
-    return withdrawalCount < capacity;
+    withdrawalsAllPending = withdrawalCount >= capacity;
+    return !withdrawalsAllPending;
 }
 
 WithdrawalEntry *InfoService::pendingWithdrawal(const QString &name)
@@ -117,6 +120,7 @@ void InfoService::timer2Tick()
 
 void InfoService::timer3Tick()
 {
+    withdrawalsAllPending = false;
     bool active = false;
     const int count = std::clamp(int(withdrawalCount), 0, capacity);
     for (int i = 0; i < count; ++i) {

@@ -69,10 +69,26 @@ QByteArray coordinateText(double degrees, int degreeDigits, char positive, char 
     const long long h = std::llround(std::fabs(degrees) * 6000.0);
     const long long d = h / 6000;
     const long long rem = h % 6000;
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%0*lld%02lld.%02lld%c", degreeDigits, d, rem / 100, rem % 100,
-                  hemi);
-    return QByteArray(buf);
+    // Degrees zero-padded to their width (at most 180), minutes to two
+    // digits and two decimals: DDMM.mmN, DDDMM.mmW.
+    char buf[16];
+    char *out = buf;
+    char digits[4];
+    int n = 0;
+    for (long long v = d; n == 0 || v > 0; v /= 10)
+        digits[n++] = char('0' + v % 10);
+    for (int pad = n; pad < degreeDigits; ++pad)
+        *out++ = '0';
+    while (n > 0)
+        *out++ = digits[--n];
+    const int minutes = int(rem / 100), hundredths = int(rem % 100);
+    *out++ = char('0' + minutes / 10);
+    *out++ = char('0' + minutes % 10);
+    *out++ = '.';
+    *out++ = char('0' + hundredths / 10);
+    *out++ = char('0' + hundredths % 10);
+    *out++ = hemi;
+    return QByteArray(buf, out - buf);
 }
 
 } // namespace
@@ -233,9 +249,13 @@ std::optional<double> parseLongitude(const QString &text)
 QByteArray zuluTimestamp(const QDateTime &when)
 {
     const QDateTime utc = when.toUTC();
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d%02d%02dz", utc.date().day(), utc.time().hour(),
-                  utc.time().minute());
+    const int fields[3] = {utc.date().day(), utc.time().hour(), utc.time().minute()};
+    char buf[7];
+    for (int i = 0; i < 3; ++i) {
+        buf[2 * i] = char('0' + fields[i] / 10 % 10);
+        buf[2 * i + 1] = char('0' + fields[i] % 10);
+    }
+    buf[6] = 'z';
     return QByteArray(buf, 7);
 }
 

@@ -3,6 +3,9 @@
 #include "station/aprs.h"
 #include "station/prunetable.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace guidepost {
 
 CopyGate::CopyGate(StationClock clock)
@@ -10,13 +13,27 @@ CopyGate::CopyGate(StationClock clock)
 {
 }
 
-QString CopyGate::key(int port, const Packet &adapted)
+QByteArray CopyGate::key(int port, const Packet &adapted)
 {
-    return QString::number(port) + u'|' + QString::number(adapted.channel) + u'|'
-           + adapted.destination + u'|' + QString::fromLatin1(adapted.info);
+    char numbers[32];
+    char *end = std::to_chars(numbers, numbers + 12, port).ptr;
+    *end++ = '|';
+    end = std::to_chars(end, end + 12, adapted.channel).ptr;
+    *end++ = '|';
+    QByteArray key;
+    key.reserve((end - numbers) + adapted.destination.size() * 3 + 1 + adapted.info.size());
+    key.append(numbers, end - numbers);
+    const QString &d = adapted.destination;
+    if (std::all_of(d.cbegin(), d.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        for (const QChar c : d)
+            key.append(char(c.unicode()));
+    else
+        key.append(d.toUtf8());
+    key.append('|').append(adapted.info);
+    return key;
 }
 
-bool CopyGate::admit(int port, const QString &key, const Packet &packet)
+bool CopyGate::admit(int port, const QByteArray &key, const Packet &packet)
 {
     const auto last = lastCopy_.constFind(key);
     if (last == lastCopy_.constEnd() || clock_() - last.value() >= sameCopyGapMs)
@@ -28,7 +45,7 @@ bool CopyGate::admit(int port, const QString &key, const Packet &packet)
     return false;
 }
 
-void CopyGate::sent(const QString &key)
+void CopyGate::sent(const QByteArray &key)
 {
     lastCopy_.insert(key, clock_());
 }

@@ -6,6 +6,7 @@
 #include "station/packet.h"
 #include "station/stationclock.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -20,7 +21,7 @@ public:
     struct Held
     {
         int port;
-        QString key;
+        QByteArray key;
         Packet packet;
         qint64 due;
     };
@@ -29,14 +30,14 @@ public:
 
     // What makes two copies identical: port, KISS channel, destination and
     // information field of the packet as the port sends it.
-    static QString key(int port, const Packet &adapted);
+    static QByteArray key(int port, const Packet &adapted);
 
     // True when a copy with this key may go out now. Otherwise the packet is
     // held back until 30 s after the former copy (a second identical one
     // waiting is not kept twice).
-    bool admit(int port, const QString &key, const Packet &packet);
+    bool admit(int port, const QByteArray &key, const Packet &packet);
     // A copy with this key went out now.
-    void sent(const QString &key);
+    void sent(const QByteArray &key);
     // The peer acked or rejected our message number: copies of it held back
     // are dropped.
     void dropMessage(const QString &peer, const QString &number);
@@ -51,7 +52,7 @@ public:
 
 private:
     StationClock clock_;
-    QHash<QString, qint64> lastCopy_;
+    QHash<QByteArray, qint64> lastCopy_;
     QList<Held> held_;
 };
 

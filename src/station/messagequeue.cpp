@@ -206,24 +206,26 @@ int MessageQueue::nextMessageNumber()
 {
     // Numbers of messages still out are skipped; with every number out, one
     // is used twice rather than the message held back.
-    for (int tries = 0; tries < messageNumbers; ++tries) {
+    for (int tries = 0; numbersOut_ < messageNumbers && tries < messageNumbers; ++tries) {
         const int n = nextNumber_;
         nextNumber_ = nextNumber_ >= messageNumbers ? 1 : nextNumber_ + 1;
         if (numberInUse_[n] == 0) {
             ++numberInUse_[n];
+            ++numbersOut_;
             return n;
         }
     }
     const int n = nextNumber_;
     nextNumber_ = nextNumber_ >= messageNumbers ? 1 : nextNumber_ + 1;
-    ++numberInUse_[n];
+    if (numberInUse_[n]++ == 0)
+        ++numbersOut_;
     return n;
 }
 
 void MessageQueue::release(const Outgoing &m)
 {
-    if (m.number > 0 && numberInUse_[m.number] > 0)
-        --numberInUse_[m.number];
+    if (m.number > 0 && numberInUse_[m.number] > 0 && --numberInUse_[m.number] == 0)
+        --numbersOut_;
     --queued_;
 }
 

@@ -126,6 +126,7 @@ private:
     // queue: of stations that never acked, and of the others.
     std::map<quint64, QString> waitingSilent_, waitingAcking_;
     std::vector<quint16> numberInUse_ = std::vector<quint16>(messageNumbers + 1, 0);
+    int numbersOut_ = 0; // numbers with a message out
     int nextNumber_ = 1;
     int queued_ = 0;
     quint64 order_ = 0;

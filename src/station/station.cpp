@@ -72,6 +72,21 @@ struct Station::Private
     qsizetype heardCount = 0;
     static constexpr qsizetype maxHeard = 10'000;
     int replyPort = 0, replyChannel = 0; // while a packet heard is handled
+    // Transmit paths as read from the requested ones (each checked and
+    // logged once), for the few paths that most transmissions ask for.
+    QHash<QString, QStringList> transmitPaths;
+    QString transmitPathsFallback;
+    QStringList pathFor(const QString &requested)
+    {
+        if (transmitPathsFallback != settings.path || transmitPaths.size() >= 64) {
+            transmitPaths.clear();
+            transmitPathsFallback = settings.path;
+        }
+        auto known = transmitPaths.constFind(requested);
+        if (known == transmitPaths.constEnd())
+            known = transmitPaths.insert(requested, transmitPath(requested, settings.path));
+        return known.value();
+    }
 
     StationClock ms = [this] { return clock().toMSecsSinceEpoch(); };
     CopyGate gate{ms};
@@ -397,7 +412,7 @@ void Station::transmit(int port, const QString &path, const QByteArray &info)
     Packet packet;
     packet.source = d->settings.callsign;
     packet.destination = tocall;
-    packet.path = transmitPath(path, d->settings.path);
+    packet.path = d->pathFor(path);
     packet.info = info;
     if (StationPort *p = d->port(port)) {
         packet.channel = d->channelFor(port, info);
@@ -456,7 +471,7 @@ void Station::Private::sendOn(StationPort *port, const Packet &original)
         return;
     }
     const Packet packet = port->adapt(original);
-    const QString key = CopyGate::key(port->number(), packet);
+    const QByteArray key = CopyGate::key(port->number(), packet);
     if (!gate.admit(port->number(), key, original))
         return;
     const QString objectName = ObjectBeacon::objectName(packet.info);

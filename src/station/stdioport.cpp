@@ -49,7 +49,8 @@ void StdioPort::readInput()
         return;
     const qsizetype droppedBefore = reader_.dropped();
     take(n > 0 ? reader_.feed(QByteArrayView(buf, n)) : reader_.finish());
-    if (reader_.dropped() != droppedBefore)
+    // One line for each line dropped (a read may hold several).
+    for (qsizetype d = droppedBefore; d < reader_.dropped(); ++d)
         qCWarning(lcStationStdio) << "Input line longer than" << maxLine << "bytes dropped";
     if (n <= 0)
         end(QStringLiteral("end of input"));

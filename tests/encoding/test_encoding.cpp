@@ -98,4 +98,20 @@ TEST(Encoding, PrintableAscii)
     EXPECT_FALSE(isPrintableAscii(u"M\u00dcHLE"));
     EXPECT_FALSE(isPrintableAscii(u"TAB\t"));
     EXPECT_EQ(nonAsciiCharacters(u"M\u00dcHL\u00c9\u00dc"), QStringLiteral("\u00dc\u00c9"));
+    // Four at a time as one at a time: every unit near the limits at every
+    // place of texts up to three blocks, beside printable neighbours.
+    for (char16_t u :
+         {0x00, 0x1f, 0x20, 0x21, 0x7e, 0x7f, 0x80, 0xff, 0x100, 0x7fff, 0x8000, 0xffff}) {
+        for (qsizetype length = 1; length <= 12; ++length) {
+            for (qsizetype at = 0; at < length; ++at) {
+                std::u16string s(std::size_t(length), u'~');
+                for (qsizetype k = 0; k < length; k += 2)
+                    s[std::size_t(k)] = u' ';
+                s[std::size_t(at)] = u;
+                const bool plain = u >= 0x20 && u <= 0x7e;
+                ASSERT_EQ(isPrintableAscii(QStringView(s.data(), length)), plain)
+                    << int(u) << " at " << at << " of " << length;
+            }
+        }
+    }
 }

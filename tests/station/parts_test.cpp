@@ -62,7 +62,7 @@ TEST(CopyGate, HoldsAnIdenticalCopyOnceUntilThirtySecondsAfterTheFormer)
     Bench b;
     CopyGate gate(b.clock);
     const Packet p = packet(":DL1ABC   :ack1");
-    const QString key = CopyGate::key(1, p);
+    const QByteArray key = CopyGate::key(1, p);
     ASSERT_TRUE(gate.admit(1, key, p));
     gate.sent(key);
     b.now += 10'000;
@@ -86,7 +86,7 @@ TEST(CopyGate, ClosingOpensEveryGate)
     Bench b;
     CopyGate gate(b.clock);
     const Packet p = packet(">status");
-    const QString key = CopyGate::key(1, p);
+    const QByteArray key = CopyGate::key(1, p);
     gate.sent(key);
     EXPECT_FALSE(gate.admit(1, key, p));
     EXPECT_EQ(gate.takeAll().size(), 1);
@@ -304,7 +304,7 @@ TEST(HandOver, AnAckOrRejEndsHeldBackCopiesOfThatMessage)
     for (const char *info :
          {":DL1ABC   :Open 9-18{1", ":DL1ABC   :Open 9-18{1", ":DL1XYZ   :Open 9-18{2",
           ":DL1XYZ   :Open 9-18{2", ":DL1ABC   :Shut{3", ":DL1ABC   :Shut{3"}) {
-        const QString key = CopyGate::key(1, packet(info));
+        const QByteArray key = CopyGate::key(1, packet(info));
         if (gate.admit(1, key, packet(info)))
             gate.sent(key);
     }
