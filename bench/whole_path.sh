@@ -28,6 +28,10 @@ cp "$work/D/guidepost.ini" "$work/D/guidepost.obj" "$work/N/"
 mkdir "$work/N/guidepost.db"
 python3 "$here/gen_corpus.py" "$lines" 0 > "$work/plain.txt"
 python3 "$here/gen_corpus.py" "$lines" 400 > "$work/queries.txt"
+# The corpora just written are still dirty in the page cache: the first
+# program to sync a file (guidepostd's lock files) would wait for their
+# writeback as well.
+sync
 t() { s=$(date +%s.%N); "$@" > /dev/null 2>&1 || true; e=$(date +%s.%N); echo "$e - $s" | bc; }
 run() { rm -rf "$work/D/guidepost.db"*; "$daemon" --dir "$work/D" --host-dir "$work/H" --port stdio < "$1"; }
 nohistory() { "$daemon" --dir "$work/N" --host-dir "$work/H" --port stdio < "$1"; }

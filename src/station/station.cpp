@@ -72,6 +72,7 @@ struct Station::Private
     qsizetype heardCount = 0;
     static constexpr qsizetype maxHeard = 10'000;
     int replyPort = 0, replyChannel = 0; // while a packet heard is handled
+    bool trafficHeard = false, packetsHeard = false; // someone has listened
     // Transmit paths as read from the requested ones (each checked and
     // logged once), for the few paths that most transmissions ask for.
     QHash<QString, QStringList> transmitPaths;
@@ -519,13 +520,21 @@ int Station::Private::channelFor(int port, const QByteArray &info) const
     return beaconChannel.value(port);
 }
 
+void Station::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&Station::traffic))
+        d->trafficHeard = true;
+    else if (signal == QMetaMethod::fromSignal(&Station::packetLogged))
+        d->packetsHeard = true;
+}
+
 void Station::Private::logPacket(int port, bool transmitted, const Packet &packet)
 {
     // The history hears every packet as it is; the window's line is built
     // only while a window (or a live feed) listens.
-    Q_EMIT q->packetLogged(port, transmitted, packet);
-    static const QMetaMethod trafficSignal = QMetaMethod::fromSignal(&Station::traffic);
-    if (!q->isSignalConnected(trafficSignal)) {
+    if (packetsHeard)
+        Q_EMIT q->packetLogged(port, transmitted, packet);
+    if (!trafficHeard) {
         trafficLog.log(port, transmitted, packet, nullptr);
         return;
     }

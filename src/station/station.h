@@ -100,6 +100,12 @@ Q_SIGNALS:
     // A port's state changed ("connected", "reconnecting in 4 s", ...).
     void portStateChanged(int port, const QString &state);
 
+protected:
+    // Whether anyone has listened to traffic or packetLogged, noted once:
+    // every packet would otherwise ask. A listener gone leaves it noted
+    // (the signal then reaches nobody, which costs only the line).
+    void connectNotify(const QMetaMethod &signal) override;
+
 private:
     friend class StationAddOn;
     struct Private;
