@@ -98,16 +98,16 @@ bool writeOwn(QtMsgType type, const QMessageLogContext &context, const QString &
         return false;
     const QByteArray text = message.toUtf8();
     const qsizetype nul = text.indexOf('\0'); // Qt writes a C string
+    bool full = false;
     {
         std::lock_guard lock(bufferMutex);
         if (f.kind == LineFormat::Kind::Timestamped)
             appendStamp(buffer, logClock().localMs());
         buffer.append(*f.lead[type]).append(context.category).append(": ");
         buffer.append(text.constData(), size_t(nul < 0 ? text.size() : nul)).append(1, '\n');
+        full = buffer.size() >= size_t(flushAt);
     }
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        writeOut();
-    else if (buffer.size() >= size_t(flushAt))
+    if (full || (type != QtDebugMsg && type != QtInfoMsg))
         writeOut();
     return true;
 }
