@@ -139,27 +139,18 @@ TEST(StationPipe, LogLinesInTheProgramsFormatAndOrder)
         const QStringList lines
             = QString::fromUtf8(p.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
         const QRegularExpression form(QString::fromLatin1(c.line));
+        // The lines that tell what happened, each once and in this order.
+        const QStringList steps{"RX DL1ABC-7>APRS,WIDE1-1,BAD-*:>first",
+                                "path elements of the packet from DL1ABC-7", "Not a TNC2 packet",
+                                "RX DL1ABC-7>APRS,WIDE1-1:>second", "end of input"};
         QStringList ordered;
         for (const QString &l : lines) {
             EXPECT_TRUE(form.match(l).hasMatch()) << l.toStdString();
-            for (const char *step :
-                 {"RX DL1ABC-7>APRS,WIDE1-1,BAD-*:>first",
-                  "path elements of the packet from DL1ABC-7", "Not a TNC2 packet",
-                  "RX DL1ABC-7>APRS,WIDE1-1:>second", "end of input"})
-                if (l.contains(QLatin1String(step)))
-                    ordered << QString::fromLatin1(step);
+            for (const QString &step : steps)
+                if (l.contains(step))
+                    ordered << step;
         }
-        EXPECT_EQ(ordered.size(), 5) << lines.join('\n').toStdString();
-        EXPECT_TRUE(std::is_sorted(ordered.begin(), ordered.end(),
-                                   [](const QString &a, const QString &b) {
-                                       const QStringList order{
-                                           "RX DL1ABC-7>APRS,WIDE1-1,BAD-*:>first",
-                                           "path elements of the packet from DL1ABC-7",
-                                           "Not a TNC2 packet", "RX DL1ABC-7>APRS,WIDE1-1:>second",
-                                           "end of input"};
-                                       return order.indexOf(a) < order.indexOf(b);
-                                   }))
-            << ordered.join('\n').toStdString();
+        EXPECT_EQ(ordered, steps) << lines.join('\n').toStdString();
         const auto warning = std::find_if(lines.begin(), lines.end(), [](const QString &l) {
             return l.contains(QLatin1String("Not a TNC2 packet"));
         });
