@@ -15,13 +15,13 @@
 #include "core/logprompter.h"
 #include "core/options.h"
 #include "core/runtime.h"
-#include "station/loopbackport.h"
-#include "station/packet.h"
+#include "station/codec/packet.h"
+#include "station/ports/loopbackport.h"
 #include "station/station.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>

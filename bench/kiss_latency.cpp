@@ -13,9 +13,9 @@
 // p99 of the first reply frame is 1 ms or more.
 
 #include "benchfolders.h"
-#include "station/ax25.h"
-#include "station/kiss.h"
-#include "station/packet.h"
+#include "station/codec/ax25.h"
+#include "station/codec/kiss.h"
+#include "station/codec/packet.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 // The map's costs: a full redraw of 2001 objects on a 4000x3000 map and one
 // pointer read-out.
 
+#include "core/guidepostcore.h"
 #include "gui/mapview.h"
 #include "map/positions.h"
 #include "map/projection.h"
-#include "core/guidepostcore.h"
 #include "support/recordinghost.h"
 #include "support/scriptedprompter.h"
 
@@ -12,10 +12,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
-
 #include <memory>
-
 #include <random>
 
 using namespace guidepost;

@@ -5,8 +5,8 @@
 #include "service/infoservice.h"
 
 #include <QStringList>
-#include <benchmark/benchmark.h>
 
+#include <benchmark/benchmark.h>
 #include <random>
 
 using namespace guidepost;

@@ -3,10 +3,10 @@
 // KISS TCP and waits for the ack frame. Prints p50 and p99.
 //   build/bench/station_bench [queries]
 
-#include "station/ax25.h"
-#include "station/kiss.h"
-#include "station/packet.h"
-#include "station/port.h"
+#include "station/codec/ax25.h"
+#include "station/codec/kiss.h"
+#include "station/codec/packet.h"
+#include "station/ports/port.h"
 #include "station/station.h"
 
 #include <QCoreApplication>

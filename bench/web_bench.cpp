@@ -13,17 +13,16 @@
 #include "support/waitfor.h"
 #include "webfixture.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QLoggingCategory>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QWebSocket>
 

@@ -3,11 +3,10 @@
 // from any name and comment.
 
 #include "fuzzcheck.h"
-#include "station/aprs.h"
-
-#include <fuzzer/FuzzedDataProvider.h>
+#include "station/codec/aprs.h"
 
 #include <cmath>
+#include <fuzzer/FuzzedDataProvider.h>
 
 using namespace guidepost;
 

@@ -2,8 +2,8 @@
 // encoded into a frame that reads as the same packet.
 
 #include "fuzzcheck.h"
-#include "station/ax25.h"
-#include "station/packet.h"
+#include "station/codec/ax25.h"
+#include "station/codec/packet.h"
 
 using namespace guidepost;
 

@@ -2,7 +2,7 @@
 // stream, and every frame encoded comes back unchanged.
 
 #include "fuzzcheck.h"
-#include "station/kiss.h"
+#include "station/codec/kiss.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

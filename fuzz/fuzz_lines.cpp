@@ -7,7 +7,7 @@
 
 #include "base/linereader.h"
 #include "fuzzcheck.h"
-#include "station/packet.h"
+#include "station/codec/packet.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

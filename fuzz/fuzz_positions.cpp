@@ -5,9 +5,8 @@
 #include "fuzzcheck.h"
 #include "map/positions.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <cmath>
+#include <fuzzer/FuzzedDataProvider.h>
 
 using namespace guidepost;
 

@@ -8,7 +8,6 @@
 #include "support/recordinghost.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
-
 #include <memory>
 
 using namespace guidepost;

@@ -5,7 +5,6 @@
 #include "fuzzcheck.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
-
 #include <iterator>
 
 using namespace guidepost;

@@ -2,7 +2,7 @@
 // back as a line that reads as the same packet.
 
 #include "fuzzcheck.h"
-#include "station/packet.h"
+#include "station/codec/packet.h"
 
 using namespace guidepost;
 

@@ -2,7 +2,7 @@
 // bytes. A value never holds a line break.
 
 #include "fuzzcheck.h"
-#include "station/stationsettings.h"
+#include "station/common/stationsettings.h"
 
 using namespace guidepost;
 

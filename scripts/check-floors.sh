@@ -11,15 +11,24 @@ while read -r floor; do
   n=$((n + 1))
 done < scripts/floors.txt
 
+# The floor of a path below src/: the longest floor it begins with.
+floor_of() {
+  local path=$1 best="" f
+  for f in "${!level[@]}"; do
+    case "$path" in "$f"/*) [ ${#f} -gt ${#best} ] && best=$f ;; esac
+  done
+  printf '%s' "${best:-${path%%/*}}"
+}
+
 bad=0
 while IFS= read -r file; do
-  from=${file#src/}; from=${from%%/*}
+  from=$(floor_of "${file#src/}")
   if [ -z "${level[$from]+x}" ]; then
     echo "$file: folder '$from' is not in scripts/floors.txt"; bad=1; continue
   fi
   while IFS=: read -r line target; do
-    to=${target%%/*}
-    [ "$to" = "$target" ] && continue # same-folder include without a folder
+    [ "${target%%/*}" = "$target" ] && continue # same-folder include without a folder
+    to=$(floor_of "$target")
     if [ -z "${level[$to]+x}" ]; then
       echo "$file:$line: includes $target: folder '$to' is not a floor"; bad=1
     elif [ "${level[$to]}" -gt "${level[$from]}" ]; then

@@ -1,11 +1,11 @@
 // guidepost: the information point with its windows.
 
-#include "gui/dialogprompter.h"
-#include "gui/form1.h"
 #include "core/guidepostcore.h"
 #include "core/options.h"
 #include "core/runtime.h"
 #include "core/unixsignals.h"
+#include "gui/dialogprompter.h"
+#include "gui/mainwindow.h"
 #include "gui/stationsetup.h"
 #include "gui/trafficwindow.h"
 #include "gui/windowsetup.h"
@@ -92,12 +92,12 @@ int main(int argc, char **argv)
     // A new operator is asked for the callsign before anything else.
     runFirstStart(runtime, core, prompter);
 
-    Form1 form(core, prompter);
+    MainWindow form(core, prompter);
     prompter.setParent(&form);
     setUpWindows(form, runtime, traffic.release());
 
     // The session ending or SIGTERM closes the window, withdrawals included.
-    QObject::connect(&signalWatcher, &UnixSignals::terminationRequested, &form, &Form1::close);
+    QObject::connect(&signalWatcher, &UnixSignals::terminationRequested, &form, &MainWindow::close);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
                      [&form](QSessionManager &) { form.close(); });
 

@@ -2,17 +2,17 @@
 // stations. SIGTERM and SIGINT close it the way the host closing does;
 // SIGHUP reads guidepost.ini and guidepost.obj again.
 
+#include "core/corelog.h"
 #include "core/guidepostcore.h"
 #include "core/logprompter.h"
 #include "core/options.h"
 #include "core/runtime.h"
 #include "core/servicenotifier.h"
-#include "core/shelllog.h"
 #include "core/unixsignals.h"
-#include "station/aprs.h"
-#include "station/port.h"
+#include "station/codec/aprs.h"
+#include "station/common/stationsettings.h"
+#include "station/ports/port.h"
 #include "station/station.h"
-#include "station/stationsettings.h"
 #include "web/webconsole.h"
 
 #include <QCoreApplication>
@@ -34,7 +34,7 @@ void sayWhereTheCallsignIsSet(Runtime &runtime)
     for (StationPort *p : station.ports())
         if (p->reachesNetwork())
             return;
-    qCWarning(lcShell).noquote()
+    qCWarning(lcCore).noquote()
         << QStringLiteral("The station callsign is %1: set CALLSIGN= in [STATION] of %2 (the "
                           "station) and CALLSIGN= in %3 (the information point), then restart")
                .arg(station.callsign(),
@@ -79,7 +79,7 @@ int main(int argc, char **argv)
                              notifier.reloading();
                              QString why;
                              if (!runtime.reload(&why))
-                                 qCWarning(lcShell).noquote() << "Kept what was in use:" << why;
+                                 qCWarning(lcCore).noquote() << "Kept what was in use:" << why;
                              notifier.reloaded();
                              return;
                          }

@@ -1,10 +1,9 @@
 #include "base/encoding.h"
 
-#include <cstring>
-
 #include <QStringList>
 
 #include <algorithm>
+#include <cstring>
 
 namespace guidepost {
 

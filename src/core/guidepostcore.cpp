@@ -1,8 +1,8 @@
 #include "core/guidepostcore.h"
 
 #include "base/prompter.h"
-#include "core/shelllog.h"
-#include "station/aprs.h"
+#include "core/corelog.h"
+#include "station/codec/aprs.h"
 
 namespace guidepost {
 
@@ -65,7 +65,7 @@ bool GuidepostCore::startUp(HostFactory &factory, Prompter &prompter, QString *e
     // a moved program is made good.
     if (const FileResult r = registerAddOn(hostLocator, executablePath); !r) {
         // The add-on works without being registered; say so and go on.
-        qCWarning(lcShell).noquote() << r.error;
+        qCWarning(lcCore).noquote() << r.error;
         prompter.tell(r.error);
     }
 
@@ -196,7 +196,7 @@ bool GuidepostCore::saveObjects(Prompter &prompter)
 {
     QString why;
     if (!store.saveObjects(applicationDir, &why)) {
-        qCWarning(lcShell).noquote() << why;
+        qCWarning(lcCore).noquote() << why;
         prompter.tell(why);
         return false;
     }

@@ -1,15 +1,15 @@
 #pragma once
 // The information point's shared state and life cycle, without windows:
 // settings, object store, information service, map calibration and the host
-// references. Built once in main; Form1 holds it and adds only what is visual,
+// references. Built once in main; MainWindow holds it and adds only what is visual,
 // guidepostd holds it alone.
 
+#include "base/host.h"
+#include "config/discovery.h"
 #include "config/settings.h"
 #include "map/mapstate.h"
 #include "objects/objectstore.h"
 #include "service/infoservice.h"
-#include "config/discovery.h"
-#include "base/host.h"
 
 #include <QObject>
 #include <QString>

@@ -1,18 +1,18 @@
 #include "core/logprompter.h"
 
-#include "core/shelllog.h"
+#include "core/corelog.h"
 
 namespace guidepost {
 
 QString LogPrompter::ask(const QString &title, const QString &, const QString &)
 {
-    qCInfo(lcShell).noquote() << "No one to answer:" << title;
+    qCInfo(lcCore).noquote() << "No one to answer:" << title;
     return {};
 }
 
 void LogPrompter::tell(const QString &text)
 {
-    qCWarning(lcShell).noquote() << QString(text).replace(u'\r', u' ');
+    qCWarning(lcCore).noquote() << QString(text).replace(u'\r', u' ');
 }
 
 } // namespace guidepost

@@ -1,7 +1,7 @@
 #include "core/options.h"
 
 #include "base/version.h"
-#include "station/portdescription.h"
+#include "station/ports/portdescription.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "base/atomicfile.h"
 #include "config/settings.h"
-#include "core/shelllog.h"
+#include "core/corelog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -113,8 +113,8 @@ QStringList takeOverFormerFiles(const QString &from, const QString &to, QString 
                 *error = QStringLiteral("Cannot write %1: %2").arg(target, why);
             continue;
         }
-        qCInfo(lcShell).noquote() << "Took over" << source << "into the program folder" << to
-                                  << "(the old file is left in place)";
+        qCInfo(lcCore).noquote() << "Took over" << source << "into the program folder" << to
+                                 << "(the old file is left in place)";
         copied << found;
     }
     return copied;
@@ -152,7 +152,7 @@ bool FolderLock::lock(const QString &folder, const QString &fileName, const QStr
             known = lock->getLockInfo(&pid, &host, &app);
         }
         if (!known && lock->removeStaleLockFile()) {
-            qCWarning(lcShell).noquote()
+            qCWarning(lcCore).noquote()
                 << QStringLiteral("Removed the lock %1 that named no process")
                        .arg(lock->fileName());
             locked = tryLock();

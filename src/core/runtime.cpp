@@ -1,7 +1,7 @@
 #include "core/runtime.h"
 
+#include "core/corelog.h"
 #include "core/guidepostcore.h"
-#include "core/shelllog.h"
 #include "station/station.h"
 #include "station/stationmap.h"
 
@@ -58,7 +58,7 @@ bool Runtime::start(Prompter &prompter, QString *error)
     QString why;
     takeOverFormerFiles(folder_.formerFolder, dir, &why);
     if (!why.isEmpty())
-        qCWarning(lcShell).noquote() << why;
+        qCWarning(lcCore).noquote() << why;
 
     // The service's station folder is made like the default one would be.
     if (!folder_.stationFolder.isEmpty() && options_.hostDir == folder_.stationFolder
@@ -85,8 +85,8 @@ bool Runtime::start(Prompter &prompter, QString *error)
             *error = QStringLiteral("The station could not start: %1").arg(why);
         return false;
     }
-    qCInfo(lcShell).noquote() << "Program folder" << dir << QStringLiteral("(%1)").arg(folder_.why)
-                              << "- station folder" << stationFolder_;
+    qCInfo(lcCore).noquote() << "Program folder" << dir << QStringLiteral("(%1)").arg(folder_.why)
+                             << "- station folder" << stationFolder_;
     core_->stationCallsign = station_->callsign();
     return core_->startUp(*station_, prompter, error);
 }
@@ -102,7 +102,7 @@ bool Runtime::restartStation(QString *error)
     QString why;
     const bool opened = station_->open(stationFolder_, options_.ports, &why);
     if (!opened)
-        qCWarning(lcShell).noquote() << "The station could not start again:" << why;
+        qCWarning(lcCore).noquote() << "The station could not start again:" << why;
     core_->createHostObjects(*station_);
     Q_EMIT stationRestarted();
     if (!opened) {
@@ -146,9 +146,9 @@ bool Runtime::reload(QString *error)
         core_->store.replaceAll(objects);
     }
     for (const QString &w : std::as_const(warnings))
-        qCWarning(lcShell).noquote() << w;
-    qCInfo(lcShell).noquote() << "Read" << settingsFilePath(options_.applicationDir) << "and"
-                              << core_->store.count() << "objects again";
+        qCWarning(lcCore).noquote() << w;
+    qCInfo(lcCore).noquote() << "Read" << settingsFilePath(options_.applicationDir) << "and"
+                             << core_->store.count() << "objects again";
     if (kept.isEmpty())
         return true;
     if (error)

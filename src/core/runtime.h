@@ -6,6 +6,7 @@
 #include "core/programfolder.h"
 
 #include <QObject>
+
 #include <memory>
 
 namespace guidepost {

@@ -1,7 +1,7 @@
 #include "core/servicenotifier.h"
 
-#include "core/shelllog.h"
-#include "station/port.h"
+#include "core/corelog.h"
+#include "station/ports/port.h"
 #include "station/station.h"
 
 #ifdef GUIDEPOST_HAVE_SYSTEMD
@@ -22,7 +22,7 @@ ServiceNotifier::ServiceNotifier(QObject *parent)
         connect(&watchdog_, &QTimer::timeout, this,
                 [this] { notify(QStringLiteral("WATCHDOG=1")); });
         watchdog_.start();
-        qCInfo(lcShell).noquote() << "Watchdog keep-alive every" << watchdog_.interval() << "ms";
+        qCInfo(lcCore).noquote() << "Watchdog keep-alive every" << watchdog_.interval() << "ms";
     }
 #endif
 }
@@ -79,7 +79,7 @@ void ServiceNotifier::notify(const QString &state)
 #ifdef GUIDEPOST_HAVE_SYSTEMD
     const int r = sd_notify(0, state.toUtf8().constData());
     if (r < 0)
-        qCWarning(lcShell).noquote()
+        qCWarning(lcCore).noquote()
             << "Cannot tell the service manager" << state.section(u'\n', 0, 0) << "- error" << -r;
 #else
     Q_UNUSED(state)

@@ -5,7 +5,7 @@
 #include "core/guidepostcore.h"
 #include "core/options.h"
 #include "core/runtime.h"
-#include "station/aprs.h"
+#include "station/codec/aprs.h"
 #include "station/station.h"
 
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // console make them: the checks with their messages for the operator, and
 // the change written and applied at once.
 
-#include "station/stationsettings.h"
+#include "station/common/stationsettings.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "gui/loopbackwindow.h"
 
-#include "station/aprs.h"
-#include "station/loopbackport.h"
-#include "station/packet.h"
+#include "station/codec/aprs.h"
+#include "station/codec/packet.h"
+#include "station/ports/loopbackport.h"
 #include "station/station.h"
 
 #include <QCheckBox>

@@ -1,18 +1,18 @@
 #include "gui/mapview.h"
-#include "gui/windowplacement.h"
 
+#include "core/guidepostcore.h"
+#include "gui/mainwindow.h"
+#include "gui/qtmapimagebackend.h"
+#include "gui/windowplacement.h"
 #include "map/calibration.h"
 #include "map/maplog.h"
 #include "map/projection.h"
-#include "gui/qtmapimagebackend.h"
 #include "objects/placing.h"
-#include "gui/form1.h"
-#include "core/guidepostcore.h"
 
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -272,13 +272,13 @@ void MapView::released(Qt::MouseButton button, float x, float y)
     placeObject(core_.store, core_.map, prompter_, [this] { core_.saveObjects(prompter_); });
 }
 
-MapView *setUpMapView(Form1 &form)
+MapView *setUpMapView(MainWindow &form)
 {
     installQtMapImageBackend();
     auto *view = new MapView(form.core(), form.prompter(), &form);
     form.setMapWidget(view);
-    QObject::connect(&form, &Form1::activated, view, &MapView::grabUIView32Image);
-    QObject::connect(&form, &Form1::mapRefreshRequested, view, &MapView::grabUIView32Image);
+    QObject::connect(&form, &MainWindow::activated, view, &MapView::grabUIView32Image);
+    QObject::connect(&form, &MainWindow::mapRefreshRequested, view, &MapView::grabUIView32Image);
     QObject::connect(view, &MapView::captionChanged, &form, &QWidget::setWindowTitle);
     QObject::connect(view, &MapView::statusMessage, form.statusLabel(), &QLabel::setText);
     return view;

@@ -7,13 +7,14 @@
 #include <QImage>
 #include <QPointF>
 #include <QWidget>
+
 #include <vector>
 
 class QScrollBar;
 
 namespace guidepost {
 
-class Form1;
+class MainWindow;
 class GuidepostCore;
 class Prompter;
 
@@ -113,6 +114,6 @@ private:
 
 // Puts a MapView into the main window and connects it: activation, the
 // refresh button, the caption and the status bar.
-MapView *setUpMapView(Form1 &form);
+MapView *setUpMapView(MainWindow &form);
 
 } // namespace guidepost

@@ -3,7 +3,7 @@
 #include "base/prompter.h"
 #include "core/options.h"
 #include "gui/windowplacement.h"
-#include "station/portdescription.h"
+#include "station/ports/portdescription.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -7,11 +7,11 @@
 #include "core/options.h"
 #include "core/runtime.h"
 #include "core/stationchanges.h"
-#include "gui/form1.h"
+#include "gui/mainwindow.h"
 #include "gui/porteditor.h"
 #include "gui/windowplacement.h"
 #include "map/calibration.h"
-#include "station/aprs.h"
+#include "station/codec/aprs.h"
 #include "station/station.h"
 #include "station/stationmap.h"
 
@@ -499,7 +499,7 @@ void runFirstStart(Runtime &runtime, GuidepostCore &core, Prompter &prompter)
     dialog.exec();
 }
 
-void setUpStationSetup(Form1 &form, Runtime &runtime, QMenu *stationMenu)
+void setUpStationSetup(MainWindow &form, Runtime &runtime, QMenu *stationMenu)
 {
     QAction *action = stationMenu->addAction(QStringLiteral("&Setup..."));
     action->setObjectName(QStringLiteral("menuStationSetup"));

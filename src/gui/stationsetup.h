@@ -5,7 +5,7 @@
 // position. OK writes the file and applies it at once: the station opens
 // afresh on its new ports.
 
-#include "station/stationsettings.h"
+#include "station/common/stationsettings.h"
 
 #include <QDialog>
 
@@ -17,7 +17,7 @@ class QPushButton;
 
 namespace guidepost {
 
-class Form1;
+class MainWindow;
 class GuidepostCore;
 class Prompter;
 class Runtime;
@@ -90,6 +90,6 @@ private:
 void runFirstStart(Runtime &runtime, GuidepostCore &core, Prompter &prompter);
 
 // The menu item Station > Setup.
-void setUpStationSetup(Form1 &form, Runtime &runtime, QMenu *stationMenu);
+void setUpStationSetup(MainWindow &form, Runtime &runtime, QMenu *stationMenu);
 
 } // namespace guidepost

@@ -1,11 +1,11 @@
 #include "gui/stationwindows.h"
 
 #include "core/runtime.h"
-#include "gui/form1.h"
 #include "gui/loopbackwindow.h"
+#include "gui/mainwindow.h"
 #include "gui/stationsetup.h"
 #include "gui/trafficwindow.h"
-#include "station/port.h"
+#include "station/ports/port.h"
 #include "station/station.h"
 
 #include <QAction>
@@ -23,7 +23,7 @@ void bringForward(QWidget *window)
     window->activateWindow();
 }
 
-StationWindowSet::StationWindowSet(Form1 &form, Station &station, TrafficWindow *traffic)
+StationWindowSet::StationWindowSet(MainWindow &form, Station &station, TrafficWindow *traffic)
     : QObject(&form)
     , form_(form)
     , traffic_(traffic)
@@ -73,7 +73,7 @@ void StationWindowSet::follow(Station &station)
                             });
     // Closing the main window takes the road of the host closing: copies
     // the station still holds back go out before the withdrawals.
-    connections_ << connect(&form_, &Form1::closing, &station,
+    connections_ << connect(&form_, &MainWindow::closing, &station,
                             [&station] { station.flushHeldBack(); });
     traffic_->setStation(station);
     showLoopback_->setEnabled(station.loopback() != nullptr);
@@ -104,12 +104,12 @@ void StationWindowSet::openLoopback()
     bringForward(loopbackWindow_);
 }
 
-StationWindowSet *setUpStationWindows(Form1 &form, Station &station, TrafficWindow *traffic)
+StationWindowSet *setUpStationWindows(MainWindow &form, Station &station, TrafficWindow *traffic)
 {
     return new StationWindowSet(form, station, traffic);
 }
 
-void setUpStationWindows(Form1 &form, Runtime &runtime, TrafficWindow *traffic)
+void setUpStationWindows(MainWindow &form, Runtime &runtime, TrafficWindow *traffic)
 {
     StationWindowSet *windows = setUpStationWindows(form, runtime.station(), traffic);
     setUpStationSetup(form, runtime, windows->menu());

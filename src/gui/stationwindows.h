@@ -12,7 +12,7 @@ class QWidget;
 
 namespace guidepost {
 
-class Form1;
+class MainWindow;
 class Runtime;
 class Station;
 class TrafficWindow;
@@ -23,7 +23,7 @@ class StationWindowSet : public QObject
 public:
     // traffic: a Traffic window made before the station opened, so that it
     // holds the start-up transmission too; nullptr makes one.
-    StationWindowSet(Form1 &form, Station &station, TrafficWindow *traffic = nullptr);
+    StationWindowSet(MainWindow &form, Station &station, TrafficWindow *traffic = nullptr);
 
     // Shows station from now on: the port states, the traffic, the loopback.
     void follow(Station &station);
@@ -32,7 +32,7 @@ public:
 private:
     void openLoopback();
 
-    Form1 &form_;
+    MainWindow &form_;
     Station *station_ = nullptr;
     QMenu *menu_ = nullptr;
     TrafficWindow *traffic_ = nullptr;
@@ -44,10 +44,10 @@ private:
 // Shows window and brings it forward, out of its minimised state too.
 void bringForward(QWidget *window);
 
-StationWindowSet *setUpStationWindows(Form1 &form, Station &station,
+StationWindowSet *setUpStationWindows(MainWindow &form, Station &station,
                                       TrafficWindow *traffic = nullptr);
 
 // The station's windows of the running program, following restarts.
-void setUpStationWindows(Form1 &form, Runtime &runtime, TrafficWindow *traffic);
+void setUpStationWindows(MainWindow &form, Runtime &runtime, TrafficWindow *traffic);
 
 } // namespace guidepost

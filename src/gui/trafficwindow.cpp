@@ -1,6 +1,6 @@
 #include "gui/trafficwindow.h"
 
-#include "station/port.h"
+#include "station/ports/port.h"
 #include "station/station.h"
 
 #include <QFontDatabase>

@@ -4,12 +4,12 @@
 
 namespace guidepost {
 
-class Form1;
+class MainWindow;
 class Runtime;
 class TrafficWindow;
 
 // Each module that has windows adds one call here. traffic: the Traffic
 // window made before the station opened.
-void setUpWindows(Form1 &form, Runtime &runtime, TrafficWindow *traffic = nullptr);
+void setUpWindows(MainWindow &form, Runtime &runtime, TrafficWindow *traffic = nullptr);
 
 } // namespace guidepost

@@ -1,11 +1,11 @@
 #include "history/history.h"
 
+#include <QAtomicInt>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QVariant>
-#include <QAtomicInt>
 #include <QTimeZone>
+#include <QVariant>
 
 namespace guidepost {
 

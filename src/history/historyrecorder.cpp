@@ -2,8 +2,8 @@
 
 #include "base/host.h"
 #include "base/text.h"
-#include "station/aprs.h"
-#include "station/packet.h"
+#include "station/codec/aprs.h"
+#include "station/codec/packet.h"
 #include "station/station.h"
 
 namespace guidepost {

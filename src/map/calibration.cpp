@@ -1,8 +1,8 @@
 #include "map/calibration.h"
 
+#include "base/host.h"
 #include "map/maplog.h"
 #include "map/positions.h"
-#include "base/host.h"
 
 #include <QDir>
 #include <QFile>

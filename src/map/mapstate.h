@@ -4,6 +4,7 @@
 // under the pointer.
 
 #include <QString>
+
 #include <array>
 
 namespace guidepost {

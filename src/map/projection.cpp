@@ -1,7 +1,6 @@
 #include "map/projection.h"
 
 #include "base/rounding.h"
-
 #include "map/positions.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "objects/objectseditor.h"
 
-#include "objects/commandprompts.h"
 #include "base/prompter.h"
+#include "objects/commandprompts.h"
 
 namespace guidepost {
 

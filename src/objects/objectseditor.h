@@ -1,12 +1,13 @@
 #pragma once
 // The Objects editor's working copy of the store: its list lines, the
 // deletion marks, the name and text edits, and the write-back on closing.
-// Form2 shows it; nothing here touches the store until writeBack().
+// ObjectsEditorWindow shows it; nothing here touches the store until writeBack().
 
 #include "objects/objectstore.h"
 
 #include <QString>
 #include <QStringList>
+
 #include <array>
 
 namespace guidepost {

@@ -1,9 +1,9 @@
 #include "objects/objectstore.h"
 
 #include "base/atomicfile.h"
+#include "base/encoding.h"
 #include "config/settings.h" // findFileAnyCase
 #include "map/positions.h"
-#include "base/encoding.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
 #include <array>
 
 namespace guidepost {

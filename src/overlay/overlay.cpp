@@ -1,8 +1,7 @@
 #include "overlay/overlay.h"
-#include "base/encoding.h"
-#include "base/text.h"
 
 #include "base/atomicfile.h"
+#include "base/encoding.h"
 #include "base/prompter.h"
 #include "base/text.h"
 #include "config/discovery.h"

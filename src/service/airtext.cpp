@@ -5,10 +5,9 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <memory>
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
-
-#include <memory>
 
 namespace guidepost {
 

@@ -3,15 +3,16 @@
 // station apart, answers queries, transmits info objects and the service
 // object through the host, and withdraws them again.
 
+#include "base/host.h"
 #include "config/settings.h"
 #include "objects/objectstore.h"
-#include "base/host.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QSet>
 #include <QString>
 #include <QStringView>
+
 #include <array>
 #include <functional>
 

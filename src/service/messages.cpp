@@ -1,10 +1,10 @@
 // Messages to the station and overheard ones: matching against the command
 // names of the store, the command list and the clock.
 
-#include "service/infoservice.h"
-#include "service/airtext.h"
 #include "base/encoding.h"
 #include "base/text.h"
+#include "service/airtext.h"
+#include "service/infoservice.h"
 
 #include <QSet>
 

@@ -1,9 +1,9 @@
 // Received data lines: the duplicate filter, the two message forms and the
 // hand-over of overheard messages.
 
-#include "service/infoservice.h"
 #include "base/bytescan.h"
 #include "base/text.h"
+#include "service/infoservice.h"
 
 #include <algorithm>
 

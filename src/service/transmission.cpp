@@ -1,11 +1,10 @@
 // Objects on the air and off again: the service object, info objects with
 // their withdrawal list, announcements, and the three timer ticks.
 
+#include "base/text.h"
+#include "map/positions.h"
 #include "service/infoservice.h"
 #include "service/servicelog.h"
-#include "base/text.h"
-
-#include "map/positions.h"
 
 namespace guidepost {
 

@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 #include <QVariant>
+
 #include <memory>
 
 namespace guidepost {

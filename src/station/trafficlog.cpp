@@ -2,23 +2,22 @@
 
 #include "base/bytescan.h"
 #include "base/encoding.h"
-
-#include "station/stationlog.h"
-
-#include <algorithm>
-#include <array>
-#include <optional>
-#include <charconv>
+#include "station/common/stationlog.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QThread>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace guidepost {

@@ -13,7 +13,7 @@
 // logged, or at exit). Where the log format is not one it can write itself
 // (a message pattern of its own, a message handler), it logs through Qt.
 
-#include "station/packet.h"
+#include "station/codec/packet.h"
 
 #include <QString>
 

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+
 #include <functional>
 
 namespace guidepost {

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
+
 #include <memory>
 
 namespace guidepost {

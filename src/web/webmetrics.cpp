@@ -4,7 +4,7 @@
 #include "core/runtime.h"
 #include "history/history.h"
 #include "history/historyrecorder.h"
-#include "station/port.h"
+#include "station/ports/port.h"
 #include "station/station.h"
 #include "web/webguard.h"
 

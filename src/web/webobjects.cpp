@@ -6,7 +6,7 @@
 #include "objects/objectseditor.h"
 #include "objects/placing.h"
 #include "overlay/overlay.h"
-#include "station/aprs.h"
+#include "station/codec/aprs.h"
 #include "web/webprompter.h"
 
 namespace guidepost {

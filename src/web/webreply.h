@@ -7,6 +7,7 @@
 
 #include <QHttpServerResponse>
 #include <QJsonObject>
+
 #include <optional>
 
 class QHttpServerRequest;

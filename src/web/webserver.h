@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QHostAddress>
 #include <QObject>
+
 #include <memory>
 
 class QHttpServer;

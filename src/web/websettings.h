@@ -3,7 +3,7 @@
 // (StationSettings::http, read and written by stationsettings.h); here the
 // password is stored and the listening address read.
 
-#include "station/stationsettings.h"
+#include "station/common/stationsettings.h"
 
 #include <QHostAddress>
 #include <QString>

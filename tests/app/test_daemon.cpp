@@ -9,9 +9,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <gtest/gtest.h>
 
 #include <csignal>
+#include <gtest/gtest.h>
 
 using namespace guidepost::test;
 

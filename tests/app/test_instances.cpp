@@ -11,10 +11,10 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/un.h>

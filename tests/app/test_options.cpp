@@ -5,6 +5,7 @@
 #include "support/testdirs.h"
 
 #include <QDir>
+
 #include <gtest/gtest.h>
 
 using namespace guidepost;

@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QSysInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -3,7 +3,7 @@
 // two writers.
 
 #include "base/atomicfile.h"
-#include "station/stationsettings.h"
+#include "station/common/stationsettings.h"
 #include "support/filesizelimit.h"
 #include "support/testdirs.h"
 
@@ -11,9 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
 

@@ -3,9 +3,8 @@
 
 #include "base/bytescan.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 
 using namespace guidepost;

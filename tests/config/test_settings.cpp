@@ -7,7 +7,6 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
-
 #include <ostream>
 
 void PrintTo(const QString &s, std::ostream *os)

@@ -3,7 +3,6 @@
 // transmits. Skips when Dire Wolf is not installed.
 
 #include "direwolfrig.h"
-
 #include "support/testdirs.h"
 
 #include <QDir>
@@ -11,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace guidepost::test;

@@ -4,6 +4,7 @@
 // Dire Wolf as AFSK audio over UDP, what it transmits is read from its log.
 
 #include "support/waitfor.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QProcess>

@@ -11,8 +11,8 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QThread>
-#include <gtest/gtest.h>
 
+#include <gtest/gtest.h>
 #include <ostream>
 
 void PrintTo(const QString &s, std::ostream *os)

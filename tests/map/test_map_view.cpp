@@ -1,22 +1,22 @@
 // The map view: the refresh from the station's map, rings where the objects
 // are, scrolling a large map, the pointer read-out and a click that places.
 
-#include "gui/mapview.h"
-#include "map/projection.h"
-#include "gui/qtmapimagebackend.h"
 #include "core/guidepostcore.h"
+#include "gui/mapview.h"
+#include "gui/qtmapimagebackend.h"
+#include "map/projection.h"
 #include "support/recordinghost.h"
 #include "support/scriptedprompter.h"
 #include "support/testdirs.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QImage>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
+#include <gtest/gtest.h>
 #include <ostream>
 
 void PrintTo(const QString &s, std::ostream *os)

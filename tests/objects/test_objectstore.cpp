@@ -7,12 +7,11 @@
 #include <QDir>
 #include <QFile>
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <ostream>
 #include <cctype>
 #include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
 #include <vector>
 
 void PrintTo(const QString &s, std::ostream *os)

@@ -1,15 +1,15 @@
 // Placing an object where the map was clicked: the prompts, the order of the
 // checks, the new last entry and the object file.
 
-#include "objects/placing.h"
 #include "map/mapstate.h"
 #include "objects/objectstore.h"
+#include "objects/placing.h"
 #include "support/scriptedprompter.h"
 #include "support/testdirs.h"
 
 #include <QDir>
-#include <gtest/gtest.h>
 
+#include <gtest/gtest.h>
 #include <ostream>
 
 void PrintTo(const QString &s, std::ostream *os)

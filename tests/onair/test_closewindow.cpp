@@ -2,15 +2,16 @@
 // withdrawals, as at the end of guidepostd.
 
 #include "core/guidepostcore.h"
-#include "gui/form1.h"
+#include "gui/mainwindow.h"
 #include "gui/stationwindows.h"
-#include "station/loopbackport.h"
-#include "station/packet.h"
+#include "station/codec/packet.h"
+#include "station/ports/loopbackport.h"
 #include "station/station.h"
 #include "support/scriptedprompter.h"
 #include "support/testdirs.h"
 
 #include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace guidepost;
@@ -38,7 +39,7 @@ TEST(CloseWindow, HeldBackCopiesGoOutBeforeTheWithdrawals)
     core.hostLocator.setOverride(dirs.hostDir());
     ScriptedPrompter prompter;
     ASSERT_TRUE(core.startUp(station, prompter, &error)) << error.toStdString();
-    Form1 form(core, prompter);
+    MainWindow form(core, prompter);
     setUpStationWindows(form, station);
 
     // The repeat's ack is held back: an identical copy went out just now.

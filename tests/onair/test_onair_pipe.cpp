@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace guidepost::test;

@@ -1,7 +1,7 @@
+#include "config/discovery.h"
 #include "map/positions.h"
 #include "objects/objectstore.h"
 #include "overlay/overlay.h"
-#include "config/discovery.h"
 #include "support/scriptedprompter.h"
 #include "support/testdirs.h"
 
@@ -9,7 +9,6 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <ostream>
 

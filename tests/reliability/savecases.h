@@ -3,8 +3,8 @@
 // loop and the test that kills it: four object stores and four settings.
 
 #include "config/settings.h"
-#include "objects/objectstore.h"
 #include "map/positions.h"
+#include "objects/objectstore.h"
 
 #include <QByteArray>
 #include <QString>

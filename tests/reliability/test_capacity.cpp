@@ -12,7 +12,6 @@
 #include <QSet>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace guidepost;

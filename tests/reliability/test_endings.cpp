@@ -2,8 +2,8 @@
 // a packet, signals end the run while the reader of standard output does
 // not read, and every withdrawal reaches a slow TNC at the end.
 
-#include "station/ax25.h"
-#include "station/kiss.h"
+#include "station/codec/ax25.h"
+#include "station/codec/kiss.h"
 #include "support/testdirs.h"
 #include "support/waitfor.h"
 
@@ -12,15 +12,14 @@
 #include <QProcess>
 #include <QSet>
 
-#include <gtest/gtest.h>
-
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>

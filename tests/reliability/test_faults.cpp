@@ -4,14 +4,14 @@
 // a retry that fell due during the outage is lost on its own schedule: the
 // next copy goes out when its time comes, never a burst on reconnecting.
 
-#include "station/aprsisport.h"
-#include "station/ax25.h"
-#include "station/kiss.h"
-#include "station/port.h"
+#include "station/codec/ax25.h"
+#include "station/codec/kiss.h"
+#include "station/ports/aprsisport.h"
+#include "station/ports/port.h"
 #include "station/reconnectdelays.h"
 #include "station/stationfixture.h"
-#include "support/waitfor.h"
 #include "support/kissframes.h"
+#include "support/waitfor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

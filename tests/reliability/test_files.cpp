@@ -3,9 +3,9 @@
 // gives a clear message, keeps the file on disk as it was and the store in
 // memory as it is.
 
+#include "config/discovery.h"
 #include "overlay/overlay.h"
 #include "savecases.h"
-#include "config/discovery.h"
 #include "support/scriptedprompter.h"
 #include "support/testdirs.h"
 
@@ -15,7 +15,6 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <random>
 #include <sys/mount.h>

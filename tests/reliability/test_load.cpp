@@ -5,14 +5,13 @@
 // withdrawal list is driven past its places in the service itself.
 
 #include "service/infoservice.h"
-#include "station/ax25.h"
-#include "station/kiss.h"
+#include "station/codec/ax25.h"
+#include "station/codec/kiss.h"
 #include "support/recordinghost.h"
 #include "support/testdirs.h"
 #include "support/waitfor.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -23,10 +22,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace guidepost;

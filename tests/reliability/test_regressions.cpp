@@ -1,6 +1,6 @@
 // Faults that fuzzing found, each kept as the smallest case that shows it.
 
-#include "station/kiss.h"
+#include "station/codec/kiss.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,11 @@
 
 #include "decodeaprs.h"
 #include "service/airtext.h"
-#include "station/aprs.h"
-#include "station/packet.h"
+#include "station/codec/aprs.h"
+#include "station/codec/packet.h"
 
 #include <QDateTime>
+
 #include <gtest/gtest.h>
 
 using namespace guidepost;

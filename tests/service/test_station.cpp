@@ -3,12 +3,13 @@
 // shutdown.
 
 #include "service/infoservice.h"
-#include "station/loopbackport.h"
-#include "station/packet.h"
+#include "station/codec/packet.h"
+#include "station/ports/loopbackport.h"
 #include "station/station.h"
 #include "support/testdirs.h"
 
 #include <QDateTime>
+
 #include <gtest/gtest.h>
 
 using namespace guidepost;

@@ -1,9 +1,8 @@
 // Objects on the air and off again: the service object, info objects and
 // their withdrawal, announcements, and the shutdown.
 
-#include "servicefixture.h"
-
 #include "map/positions.h"
+#include "servicefixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
 // The station's codecs: TNC2 text, APRS messages, objects, positions and
 // callsigns.
 
-#include "station/aprs.h"
-#include "station/packet.h"
+#include "station/codec/aprs.h"
+#include "station/codec/packet.h"
 
 #include <QDateTime>
+
 #include <gtest/gtest.h>
 
 using namespace guidepost;
@@ -272,8 +273,8 @@ TEST(AprsMessage, GroupsAndBulletinsAreRecognised)
 
 // ---------------------------------------------------------------- AX.25, KISS
 
-#include "station/ax25.h"
-#include "station/kiss.h"
+#include "station/codec/ax25.h"
+#include "station/codec/kiss.h"
 
 TEST(Ax25, EncodesAddressFieldsAndFrames)
 {

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+
 #include <gtest/gtest.h>
 
 using namespace guidepost::test;

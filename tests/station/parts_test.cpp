@@ -2,16 +2,17 @@
 // ports, no sockets.
 
 #include "base/host.h"
-#include "station/copygate.h"
-#include "station/handover.h"
-#include "station/loopguard.h"
-#include "station/messagequeue.h"
-#include "station/objectbeacon.h"
-#include "station/queryresponder.h"
-#include "station/routes.h"
+#include "station/parts/copygate.h"
+#include "station/parts/handover.h"
+#include "station/parts/loopguard.h"
+#include "station/parts/messagequeue.h"
+#include "station/parts/objectbeacon.h"
+#include "station/parts/queryresponder.h"
+#include "station/parts/routes.h"
 #include "station/trafficlog.h"
 
 #include <QStringList>
+
 #include <gtest/gtest.h>
 
 using namespace guidepost;

@@ -7,10 +7,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
+#include <gtest/gtest.h>
 
 using namespace guidepost::test;
 

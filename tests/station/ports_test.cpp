@@ -1,16 +1,16 @@
 // The network ports against peers of the test's own on loopback: a KISS TNC
 // and an APRS-IS server, reconnecting, and never transmitting as NOCALL.
 
-#include "station/aprsisport.h"
-#include "station/ax25.h"
-#include "station/kiss.h"
-#include "station/port.h"
-#include "station/station.h"
-#include "station/stdioport.h"
 #include "reconnectdelays.h"
+#include "station/codec/ax25.h"
+#include "station/codec/kiss.h"
+#include "station/ports/aprsisport.h"
+#include "station/ports/port.h"
+#include "station/ports/stdioport.h"
+#include "station/station.h"
 #include "stationfixture.h"
-#include "support/waitfor.h"
 #include "support/kissframes.h"
+#include "support/waitfor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

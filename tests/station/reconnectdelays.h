@@ -2,7 +2,7 @@
 // Reconnect delays for tests: a unit of milliseconds instead of a second,
 // and the delays a port announced, read back in units.
 
-#include "station/port.h"
+#include "station/ports/port.h"
 #include "station/station.h"
 
 #include <QList>

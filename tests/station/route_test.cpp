@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+
 #include <gtest/gtest.h>
 
 using namespace guidepost;

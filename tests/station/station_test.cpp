@@ -1,9 +1,8 @@
 // The station's APRS behaviour on its loopback port: received data lines,
 // acks and handing over, message retries, objects, standard queries.
 
+#include "station/common/stationsettings.h"
 #include "stationfixture.h"
-
-#include "station/stationsettings.h"
 
 #include <QFile>
 

@@ -2,13 +2,14 @@
 // A station on its loopback port with a clock of its own, and a small
 // add-on that answers "?SHOP" the way the information service does.
 
-#include "station/loopbackport.h"
-#include "station/packet.h"
+#include "station/codec/packet.h"
+#include "station/ports/loopbackport.h"
 #include "station/station.h"
 #include "support/testdirs.h"
 
 #include <QDateTime>
 #include <QList>
+
 #include <gtest/gtest.h>
 #include <ostream>
 

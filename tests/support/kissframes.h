@@ -1,9 +1,9 @@
 #pragma once
 // KISS bytes to packets and back, for tests that play a TNC.
 
-#include "station/ax25.h"
-#include "station/kiss.h"
-#include "station/packet.h"
+#include "station/codec/ax25.h"
+#include "station/codec/kiss.h"
+#include "station/codec/packet.h"
 
 #include <QByteArray>
 #include <QList>

@@ -8,8 +8,8 @@
 #include "objects/objectseditor.h"
 #include "objects/objectstore.h"
 #include "objects/placing.h"
-#include "support/scriptedprompter.h"
 #include "overlay/overlay.h"
+#include "support/scriptedprompter.h"
 #include "support/testdirs.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,9 @@
 // The web console in a real browser: Debian's chromium, headless, driven
 // over its DevTools protocol. Skipped when chromium is not installed.
 
-#include "webfixture.h"
-
 #include "station/station.h"
 #include "support/waitfor.h"
+#include "webfixture.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -16,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWebSocket>
+
 #include <gtest/gtest.h>
 
 using namespace guidepost;

@@ -9,9 +9,9 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include <csignal>
+#include <gtest/gtest.h>
 
 using namespace guidepost;
 using namespace guidepost::test;

@@ -1,8 +1,6 @@
 // The web console over HTTP: every endpoint, every refusal, and every edit
 // compared with what the windows leave in the files.
 
-#include "webfixture.h"
-
 #include "core/guidepostcore.h"
 #include "core/options.h"
 #include "core/stationchanges.h"
@@ -17,12 +15,14 @@
 #include "support/kissframes.h"
 #include "support/waitfor.h"
 #include "web/webserver.h"
+#include "webfixture.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QThread>
 #include <QWebSocket>
+
 #include <gtest/gtest.h>
 
 using namespace guidepost;

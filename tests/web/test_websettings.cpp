@@ -1,10 +1,11 @@
 // The [HTTP] settings, the password hash and the login's sessions.
 
+#include "support/testdirs.h"
 #include "web/webauth.h"
 #include "web/websettings.h"
-#include "support/testdirs.h"
 
 #include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace guidepost;

@@ -1,7 +1,7 @@
 #include "webfixture.h"
 
 #include "core/guidepostcore.h"
-#include "station/packet.h"
+#include "station/codec/packet.h"
 #include "station/station.h"
 #include "web/webauth.h"
 
@@ -10,10 +10,11 @@
 #include <QJsonDocument>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
-#include <gtest/gtest.h>
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
+
+#include <gtest/gtest.h>
 
 namespace guidepost::test {
 

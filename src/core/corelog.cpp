@@ -1,0 +1,4 @@
+#include "core/corelog.h"
+namespace guidepost {
+Q_LOGGING_CATEGORY(lcCore, "guidepost.core")
+}

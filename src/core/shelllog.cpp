@@ -1,4 +1,0 @@
-#include "core/shelllog.h"
-namespace guidepost {
-Q_LOGGING_CATEGORY(lcShell, "guidepost.shell")
-}

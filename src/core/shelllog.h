@@ -1,5 +1,0 @@
-#pragma once
-#include <QLoggingCategory>
-namespace guidepost {
-Q_DECLARE_LOGGING_CATEGORY(lcShell)
-}

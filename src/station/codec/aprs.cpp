@@ -1,0 +1,413 @@
+#include "station/codec/aprs.h"
+
+#include "base/bytescan.h"
+#include "base/encoding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace guidepost::aprs {
+
+namespace {
+
+bool isAlnum(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+bool isMessageNumber(const QString &n)
+{
+    if (n.isEmpty() || n.size() > 5)
+        return false;
+    for (QChar c : n)
+        if (!isAlnum(c))
+            return false;
+    return true;
+}
+
+// Text that goes inside a packet: no line ends, UTF-8 bytes, at most
+// maxBytes of them without cutting a character.
+QByteArray packetText(const QString &text, qsizetype maxBytes = -1)
+{
+    QString t = text;
+    t.replace(u'\r', u' ').replace(u'\n', u' ');
+    return (maxBytes < 0 ? QStringView(t) : leftUtf8Bytes(t, maxBytes)).toUtf8();
+}
+
+std::optional<double> parseCoordinate(const QString &raw, int degreeDigits, QChar positive,
+                                      QChar negative, double limit)
+{
+    QString t = raw.trimmed().toUpper();
+    t.replace(u',', u'.');
+    if (t.size() != degreeDigits + 6 || t.at(degreeDigits + 2) != u'.')
+        return std::nullopt;
+    const QChar hemi = t.back();
+    if (hemi != positive && hemi != negative)
+        return std::nullopt;
+    for (int i = 0; i < t.size() - 1; ++i)
+        if (i != degreeDigits + 2 && !t.at(i).isDigit())
+            return std::nullopt;
+    const double deg = t.left(degreeDigits).toDouble();
+    const double min = t.mid(degreeDigits, 5).toDouble();
+    if (min >= 60.0)
+        return std::nullopt;
+    const double value = deg + min / 60.0;
+    if (value > limit)
+        return std::nullopt;
+    return hemi == negative ? -value : value;
+}
+
+QByteArray coordinateText(double degrees, int degreeDigits, char positive, char negative,
+                          double limit)
+{
+    if (std::isnan(degrees))
+        degrees = 0;
+    degrees = std::clamp(degrees, -limit, limit);
+    const char hemi = degrees < 0 ? negative : positive;
+    const long long h = std::llround(std::fabs(degrees) * 6000.0);
+    const long long d = h / 6000;
+    const long long rem = h % 6000;
+    // Degrees zero-padded to their width (at most 180), minutes to two
+    // digits and two decimals: DDMM.mmN, DDDMM.mmW.
+    char buf[16];
+    char *out = buf;
+    char digits[4];
+    int n = 0;
+    for (long long v = d; n == 0 || v > 0; v /= 10)
+        digits[n++] = char('0' + v % 10);
+    for (int pad = n; pad < degreeDigits; ++pad)
+        *out++ = '0';
+    while (n > 0)
+        *out++ = digits[--n];
+    const int minutes = int(rem / 100), hundredths = int(rem % 100);
+    *out++ = char('0' + minutes / 10);
+    *out++ = char('0' + minutes % 10);
+    *out++ = '.';
+    *out++ = char('0' + hundredths / 10);
+    *out++ = char('0' + hundredths % 10);
+    *out++ = hemi;
+    return QByteArray(buf, out - buf);
+}
+
+} // namespace
+
+MessageForm messageForm(const QByteArray &info, const QString &callsign)
+{
+    // As parseMessage finds the addressee: between the first ":" and the
+    // next, at most nine bytes, one byte one character.
+    if (info.size() < 2 || info.at(0) != ':')
+        return {};
+    const qsizetype second = info.indexOf(':', 1);
+    if (second < 2 || second > 10)
+        return {};
+    char16_t addressee[9];
+    widenLatin1(info.constData() + 1, second - 1, addressee);
+    return {true, sameCallsign(QStringView(addressee, second - 1), callsign)};
+}
+
+std::optional<Message> parseMessage(const QByteArray &rawInfo)
+{
+    const QByteArray info = rawInfo;
+    if (info.size() < 2 || info.at(0) != ':')
+        return std::nullopt;
+    const qsizetype second = info.indexOf(':', 1);
+    if (second < 2 || second > 10)
+        return std::nullopt;
+    Message m;
+    // The addressee is a callsign field of nine bytes: one byte one character,
+    // so that it goes back as it came.
+    m.addressee = QString::fromLatin1(info.mid(1, second - 1)).trimmed();
+    if (m.addressee.isEmpty())
+        return std::nullopt;
+    QString body = decodeText(info.mid(second + 1));
+    while (body.endsWith(u'\r') || body.endsWith(u'\n'))
+        body.chop(1);
+
+    if (body.startsWith(QLatin1String("ack")) || body.startsWith(QLatin1String("rej"))) {
+        QString id = body.mid(3).trimmed();
+        const qsizetype brace = id.indexOf(u'}');
+        if (brace >= 0)
+            id = id.left(brace);
+        if (isMessageNumber(id)) {
+            m.kind = body.startsWith(u'a') ? Message::Kind::Ack : Message::Kind::Rej;
+            m.number = id;
+            return m;
+        }
+    }
+
+    m.text = body;
+    const qsizetype brace = body.indexOf(u'{');
+    if (brace >= 0) {
+        QString tail = body.mid(brace + 1).trimmed();
+        QString acked;
+        bool replyAck = false;
+        const qsizetype close = tail.indexOf(u'}');
+        if (close >= 0) {
+            replyAck = true;
+            acked = tail.mid(close + 1).trimmed();
+            tail = tail.left(close);
+        }
+        if (isMessageNumber(tail)) {
+            m.text = body.left(brace);
+            m.number = tail;
+            m.replyAck = replyAck;
+            if (isMessageNumber(acked))
+                m.ackedNumber = acked;
+        }
+    }
+    return m;
+}
+
+QString padAddressee(const QString &addressee)
+{
+    return addressee.left(9).leftJustified(9, u' ');
+}
+
+QByteArray encodeMessage(const QString &addressee, const QString &text, const QString &number,
+                         bool replyAck, const QString &ackFor)
+{
+    QByteArray out = ':' + padAddressee(addressee).toLatin1() + ':' + packetText(text);
+    if (!number.isEmpty()) {
+        out += '{' + number.toLatin1();
+        if (replyAck)
+            out += '}' + ackFor.toLatin1();
+    }
+    return out;
+}
+
+QByteArray encodeAck(const QString &addressee, const QString &number)
+{
+    return ':' + padAddressee(addressee).toLatin1() + ":ack" + number.toLatin1();
+}
+
+QByteArray encodeRej(const QString &addressee, const QString &number)
+{
+    return ':' + padAddressee(addressee).toLatin1() + ":rej" + number.toLatin1();
+}
+
+bool isGroupAddressee(const QString &addressee)
+{
+    const QString a = addressee.trimmed().toUpper();
+    static const char *const prefixes[] = {"BLN", "NWS", "SKY", "CWA", "BOM"};
+    for (const char *p : prefixes)
+        if (a.startsWith(QLatin1String(p)))
+            return true;
+    static const char *const groups[] = {"ALL", "QST", "CQ", "BEACON", "ID"};
+    for (const char *g : groups)
+        if (a == QLatin1String(g))
+            return true;
+    return false;
+}
+
+QStringList splitText(const QString &text, int maxLen)
+{
+    QStringList out;
+    QString rest = text;
+    while (utf8Size(rest) > maxLen) {
+        // The characters that fit in maxLen bytes; never fewer than one.
+        qsizetype fit = leftUtf8Bytes(rest, maxLen).size();
+        if (fit == 0)
+            fit = rest.at(0).isHighSurrogate() ? 2 : 1;
+        qsizetype cut = rest.lastIndexOf(u' ', fit);
+        if (cut <= 0) {
+            out << rest.left(fit);
+            rest = rest.mid(fit);
+        } else {
+            out << rest.left(cut);
+            rest = rest.mid(cut + 1);
+        }
+        while (rest.startsWith(u' ') && utf8Size(rest) > maxLen)
+            rest.remove(0, 1);
+    }
+    if (!rest.isEmpty() || out.isEmpty())
+        out << rest;
+    return out;
+}
+
+QByteArray latitudeText(double degrees)
+{
+    return coordinateText(degrees, 2, 'N', 'S', 90.0);
+}
+
+QByteArray longitudeText(double degrees)
+{
+    return coordinateText(degrees, 3, 'E', 'W', 180.0);
+}
+
+std::optional<double> parseLatitude(const QString &text)
+{
+    return parseCoordinate(text, 2, u'N', u'S', 90.0);
+}
+
+std::optional<double> parseLongitude(const QString &text)
+{
+    return parseCoordinate(text, 3, u'E', u'W', 180.0);
+}
+
+QByteArray zuluTimestamp(const QDateTime &when)
+{
+    const QDateTime utc = when.toUTC();
+    const int fields[3] = {utc.date().day(), utc.time().hour(), utc.time().minute()};
+    char buf[7];
+    for (int i = 0; i < 3; ++i) {
+        buf[2 * i] = char('0' + fields[i] / 10 % 10);
+        buf[2 * i + 1] = char('0' + fields[i] % 10);
+    }
+    buf[6] = 'z';
+    return QByteArray(buf, 7);
+}
+
+QByteArray encodeObject(const Object &o, const QDateTime &utc)
+{
+    QByteArray out = ';' + packetText(o.name, 9).leftJustified(9, ' ');
+    out += o.alive ? '*' : '_';
+    out += zuluTimestamp(utc);
+    out += latitudeText(o.latitude);
+    out += o.symbolTable.toLatin1();
+    out += longitudeText(o.longitude);
+    out += o.symbol.toLatin1();
+    out += packetText(o.comment, maxObjectComment);
+    return out;
+}
+
+QByteArray encodePosition(double latitude, double longitude, QChar table, QChar symbol,
+                          const QString &comment)
+{
+    return '!' + latitudeText(latitude) + table.toLatin1() + longitudeText(longitude)
+           + symbol.toLatin1() + packetText(comment, maxObjectComment);
+}
+
+bool isValidCallsign(const QString &callsign)
+{
+    const qsizetype dash = callsign.indexOf(u'-');
+    const QString base = dash < 0 ? callsign : callsign.left(dash);
+    if (base.size() < 3 || base.size() > 6)
+        return false;
+    bool digit = false, letter = false;
+    for (QChar c : base) {
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (c >= u'A' && c <= u'Z')
+            letter = true;
+        else
+            return false;
+    }
+    if (!digit || !letter || base == QLatin1String("NOCALL") || base == QLatin1String("N0CALL"))
+        return false;
+    if (dash >= 0) {
+        const QString ssid = callsign.mid(dash + 1);
+        if (ssid.isEmpty() || ssid.size() > 2 || (ssid.size() == 2 && ssid.at(0) == u'0'))
+            return false;
+        bool ok = false;
+        const int n = ssid.toInt(&ok);
+        if (!ok || n < 0 || n > 15 || !ssid.at(0).isDigit() || !ssid.back().isDigit())
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool isAscii(QStringView s)
+{
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// The check of a source callsign already in upper case.
+bool isValidUpperSource(QStringView c)
+{
+    qsizetype dash = 0;
+    while (dash < c.size() && c[dash] != u'-')
+        ++dash;
+    const QStringView base = c.first(dash);
+    if (base.size() < 3 || base.size() > 6)
+        return false;
+    for (QChar ch : base)
+        if (!((ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9')))
+            return false;
+    if (base.size() == 6 && base[0] == u'N' && (base[1] == u'O' || base[1] == u'0')
+        && base.sliced(2) == QLatin1String("CALL"))
+        return false;
+    if (dash == c.size())
+        return true;
+    const QStringView ssid = c.sliced(dash + 1);
+    for (QChar ch : ssid)
+        if (ch < u'0' || ch > u'9')
+            return false;
+    if (ssid.isEmpty() || ssid.size() > 2 || (ssid.size() == 2 && ssid.at(0) == u'0'))
+        return false;
+    return (ssid.size() == 1 ? ssid[0].unicode() - u'0'
+                             : (ssid[0].unicode() - u'0') * 10 + ssid[1].unicode() - u'0')
+           <= 15;
+}
+
+// An ASCII callsign trimmed, without "-0"; compared in upper case.
+QStringView callsignCore(QStringView c)
+{
+    // ASCII white space, as trimmed() sees it in an ASCII text.
+    auto space = [](QChar ch) { return ch == u' ' || (ch >= u'\t' && ch <= u'\r'); };
+    QStringView v = c;
+    while (!v.isEmpty() && space(v.front()))
+        v = v.sliced(1);
+    while (!v.isEmpty() && space(v.back()))
+        v.chop(1);
+    if (v.size() >= 2 && v[v.size() - 2] == u'-' && v.back() == u'0')
+        v.chop(2);
+    return v;
+}
+
+} // namespace
+
+bool isValidSourceCallsign(const QString &callsign)
+{
+    // Base, dash and SSID come to nine characters at most (upper case never
+    // makes a text shorter).
+    const qsizetype n = callsign.size();
+    if (n > 9)
+        return false;
+    const QChar *c = callsign.constData();
+    char16_t upper[9];
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = c[i].unicode();
+        if (u >= 0x80)
+            return isValidUpperSource(callsign.toUpper());
+        upper[i] = u >= u'a' && u <= u'z' ? char16_t(u - 32) : u;
+    }
+    return isValidUpperSource(QStringView(upper, n));
+}
+
+bool sameCallsign(QStringView a, QStringView b)
+{
+    // Mostly the callsigns compared differ from the first letter on: first
+    // letters (past white space) that are ASCII and differ settle it.
+    auto first = [](QStringView c) -> char16_t {
+        for (const QChar ch : c)
+            if (ch != u' ' && (ch < u'\t' || ch > u'\r'))
+                return ch.unicode();
+        return 0;
+    };
+    const char16_t fa = first(a), fb = first(b);
+    auto upperAscii = [](char16_t u) { return u >= u'a' && u <= u'z' ? char16_t(u - 32) : u; };
+    if (fa && fb && fa < 0x80 && fb < 0x80 && upperAscii(fa) != upperAscii(fb))
+        return false;
+    if (isAscii(a) && isAscii(b)) {
+        const QStringView x = callsignCore(a), y = callsignCore(b);
+        auto upper = [](QChar c) {
+            const char16_t u = c.unicode();
+            return u >= u'a' && u <= u'z' ? char16_t(u - 32) : u;
+        };
+        return x.size() == y.size()
+               && std::equal(x.begin(), x.end(), y.begin(),
+                             [&upper](QChar l, QChar r) { return upper(l) == upper(r); });
+    }
+    auto norm = [](QStringView c) {
+        QString u = c.trimmed().toString().toUpper();
+        if (u.endsWith(QLatin1String("-0")))
+            u.chop(2);
+        return u;
+    };
+    return norm(a) == norm(b);
+}
+
+} // namespace guidepost::aprs

@@ -1,0 +1,281 @@
+#include "station/parts/messagequeue.h"
+
+#include "station/codec/aprs.h"
+#include "station/common/stationlog.h"
+#include "station/parts/prunetable.h"
+
+namespace guidepost {
+
+namespace {
+// Waits after copy 1, 2, ... of a message; after the last, it is given up.
+constexpr int retryWaitSeconds[] = {30, 60, 120, 240, 240};
+constexpr int maxCopies = int(std::size(retryWaitSeconds));
+constexpr qint64 forgetEveryMs = 60'000;
+} // namespace
+
+MessageQueue::MessageQueue(StationClock clock, Transmit transmit)
+    : clock_(std::move(clock))
+    , transmit_(std::move(transmit))
+{
+}
+
+void MessageQueue::setLimits(qint64 maxWaitMs, int maxQueued)
+{
+    maxWaitMs_ = maxWaitMs;
+    maxQueued_ = maxQueued;
+}
+
+QString MessageQueue::numberText(int number)
+{
+    if (number <= 99)
+        return QString::number(number).rightJustified(2, u'0');
+    const int k = number - 100;
+    const int low = k % 36;
+    return QString(QChar(u'A' + k / 36)) + QChar(low < 10 ? u'0' + low : u'A' + low - 10);
+}
+
+QString MessageQueue::normalCallsign(const QString &callsign)
+{
+    QString u = callsign.trimmed().toUpper();
+    if (u.endsWith(QLatin1String("-0")))
+        u.chop(2);
+    return u;
+}
+
+bool MessageQueue::send(const QString &callsign, const QString &path, int port, const QString &text)
+{
+    const QString to = callsign.trimmed().toUpper();
+    if (to.isEmpty())
+        return false;
+    const QString key = normalCallsign(to);
+    Peer &p = peers_[key];
+    const qint64 now = clock_();
+    p.lastUsed = now;
+    auto &index = p.acks ? waitingAcking_ : waitingSilent_;
+    for (const QString &piece : aprs::splitText(text)) {
+        Outgoing m;
+        m.addressee = to;
+        m.path = path;
+        m.port = port;
+        m.text = piece;
+        m.queued = now;
+        m.order = ++order_;
+        index.emplace(m.order, key);
+        p.waiting.push_back(std::move(m));
+        ++queued_;
+    }
+    pump(key, p);
+    enforceBound();
+    return true;
+}
+
+bool MessageQueue::acknowledged(const QString &peer, const QString &number, const char *why)
+{
+    const QString key = normalCallsign(peer);
+    const auto it = peers_.find(key);
+    if (it == peers_.end())
+        return false;
+    Peer &p = it.value();
+    for (qsizetype i = 0; i < p.out.size(); ++i) {
+        if (numberText(p.out.at(i).number) != number)
+            continue;
+        qCDebug(lcStation).noquote() << "Message" << number << "to" << peer << why;
+        release(p.out.at(i));
+        p.out.removeAt(i);
+        p.lastUsed = clock_();
+        if (!p.acks) {
+            p.acks = true;
+            for (const Outgoing &m : p.waiting) {
+                waitingSilent_.erase(m.order);
+                waitingAcking_.emplace(m.order, key);
+            }
+        }
+        pump(key, p);
+        return true;
+    }
+    return false;
+}
+
+void MessageQueue::peerSpeaksReplyAck(const QString &peer, const QString &number)
+{
+    const QString key = normalCallsign(peer);
+    Peer &p = peers_[key];
+    p.replyAck = true;
+    p.replyAckNumber = number;
+    p.lastUsed = clock_();
+}
+
+void MessageQueue::tick()
+{
+    const qint64 now = clock_();
+    QList<QString> due;
+    while (!wakeups_.empty() && wakeups_.begin()->first <= now) {
+        due << wakeups_.begin()->second;
+        wakeups_.erase(wakeups_.begin());
+    }
+    for (const QString &key : std::as_const(due)) {
+        const auto it = peers_.find(key);
+        if (it == peers_.end())
+            continue;
+        Peer &p = it.value();
+        p.wake = -1;
+        for (qsizetype i = 0; i < p.out.size();) {
+            Outgoing &m = p.out[i];
+            if (m.due > now) {
+                ++i;
+                continue;
+            }
+            if (m.copies >= maxCopies) {
+                qCInfo(lcStation).noquote()
+                    << QStringLiteral("No ack from %1 for message %2 after %3 copies, given up")
+                           .arg(m.addressee, numberText(m.number))
+                           .arg(m.copies);
+                ++givenUp_;
+                release(m);
+                p.out.removeAt(i);
+                continue;
+            }
+            sendCopy(m);
+            ++i;
+        }
+        while (!p.waiting.empty() && now - p.waiting.front().queued >= maxWaitMs_)
+            dropWaiting(p, "waited too long for its turn");
+        pump(key, p);
+    }
+    if (now - lastForget_ >= forgetEveryMs) {
+        lastForget_ = now;
+        forgetIdle();
+    }
+}
+
+int MessageQueue::flush(const std::function<bool(int port)> &mayBurst)
+{
+    int waiting = 0;
+    for (auto it = peers_.begin(); it != peers_.end(); ++it) {
+        Peer &p = it.value();
+        while (!p.waiting.empty() && mayBurst && mayBurst(p.waiting.front().port))
+            pump(it.key(), p, true);
+        pump(it.key(), p);
+        waiting += int(p.waiting.size());
+    }
+    return waiting;
+}
+
+void MessageQueue::pump(const QString &key, Peer &p, bool unbounded)
+{
+    // One at a time when unbounded: the next may be for another port.
+    bool once = unbounded;
+    while (!p.waiting.empty() && (once || p.out.size() < maxOutstandingPerAddressee)) {
+        once = false;
+        Outgoing m = std::move(p.waiting.front());
+        p.waiting.pop_front();
+        (p.acks ? waitingAcking_ : waitingSilent_).erase(m.order);
+        m.number = nextMessageNumber();
+        const QString number = numberText(m.number);
+        m.info = p.replyAck
+                     ? aprs::encodeMessage(m.addressee, m.text, number, true, p.replyAckNumber)
+                     : aprs::encodeMessage(m.addressee, m.text, number);
+        p.out.append(std::move(m));
+        sendCopy(p.out.last());
+    }
+    reschedule(key, p);
+}
+
+QList<MessageQueue::Entry> MessageQueue::entries() const
+{
+    QList<Entry> list;
+    for (const Peer &p : peers_) {
+        for (const Outgoing &m : p.out)
+            list.append({m.addressee, numberText(m.number), m.text, m.port, m.copies});
+        for (const Outgoing &m : p.waiting)
+            list.append({m.addressee, QString(), m.text, m.port, 0});
+    }
+    return list;
+}
+
+void MessageQueue::sendCopy(Outgoing &m)
+{
+    if (m.copies > 0)
+        ++retries_;
+    transmit_(m.port, m.path, m.info);
+    m.due = clock_() + qint64(retryWaitSeconds[m.copies]) * 1000;
+    ++m.copies;
+}
+
+int MessageQueue::nextMessageNumber()
+{
+    // Numbers of messages still out are skipped; with every number out, one
+    // is used twice rather than the message held back.
+    for (int tries = 0; numbersOut_ < messageNumbers && tries < messageNumbers; ++tries) {
+        const int n = nextNumber_;
+        nextNumber_ = nextNumber_ >= messageNumbers ? 1 : nextNumber_ + 1;
+        if (numberInUse_[n] == 0) {
+            ++numberInUse_[n];
+            ++numbersOut_;
+            return n;
+        }
+    }
+    const int n = nextNumber_;
+    nextNumber_ = nextNumber_ >= messageNumbers ? 1 : nextNumber_ + 1;
+    if (numberInUse_[n]++ == 0)
+        ++numbersOut_;
+    return n;
+}
+
+void MessageQueue::release(const Outgoing &m)
+{
+    if (m.number > 0 && numberInUse_[m.number] > 0 && --numberInUse_[m.number] == 0)
+        --numbersOut_;
+    --queued_;
+}
+
+void MessageQueue::reschedule(const QString &key, Peer &p)
+{
+    qint64 wake = -1;
+    for (const Outgoing &m : std::as_const(p.out))
+        wake = wake < 0 ? m.due : std::min(wake, m.due);
+    if (!p.waiting.empty()) {
+        const qint64 expiry = p.waiting.front().queued + maxWaitMs_;
+        wake = wake < 0 ? expiry : std::min(wake, expiry);
+    }
+    if (wake == p.wake)
+        return;
+    if (p.wake >= 0)
+        wakeups_.erase(p.wakeAt);
+    p.wake = wake;
+    if (wake >= 0)
+        p.wakeAt = wakeups_.emplace(wake, key);
+}
+
+void MessageQueue::enforceBound()
+{
+    while (queued_ > maxQueued_) {
+        auto &index = !waitingSilent_.empty() ? waitingSilent_ : waitingAcking_;
+        if (index.empty())
+            return; // only messages already out: their copies end on their own
+        const QString key = index.begin()->second;
+        Peer &p = peers_[key];
+        dropWaiting(p, "dropped: the message queue is full");
+        reschedule(key, p);
+    }
+}
+
+void MessageQueue::dropWaiting(Peer &p, const char *why)
+{
+    const Outgoing &m = p.waiting.front();
+    qCWarning(lcStation).noquote()
+        << QStringLiteral("Message to %1 %2: %3").arg(m.addressee, QLatin1String(why), m.text);
+    (p.acks ? waitingAcking_ : waitingSilent_).erase(m.order);
+    release(m);
+    p.waiting.pop_front();
+}
+
+void MessageQueue::forgetIdle()
+{
+    const qint64 now = clock_();
+    pruneTable(peers_, [now](const Peer &p) {
+        return p.out.isEmpty() && p.waiting.empty() && now - p.lastUsed >= peerMemoryMs;
+    });
+}
+
+} // namespace guidepost

@@ -1,0 +1,139 @@
+#pragma once
+// The station's outgoing messages, in a queue per addressee: each message
+// gets a number when it first goes out, copies are repeated at growing
+// intervals until the addressee acks (or rejects) it or the copies run out,
+// and no addressee has more than three messages out at once; the rest wait
+// their turn. One addressee's queue never slows another's. A message that
+// waits longer than a bound is dropped, and when the whole queue is full the
+// oldest waiting messages of stations that never acked go first.
+
+#include "station/common/stationclock.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace guidepost {
+
+class MessageQueue
+{
+public:
+    using Transmit = std::function<void(int port, const QString &path, const QByteArray &info)>;
+
+    static constexpr int maxOutstandingPerAddressee = 3;
+    // Message numbers: "01" to "99", then "A0" to "ZZ" (two characters, as
+    // reply-ack wants them).
+    static constexpr int messageNumbers = 99 + 26 * 36;
+    // How long an addressee's reply-ack number and ack record are kept
+    // after its last message.
+    static constexpr qint64 peerMemoryMs = 30 * 60'000;
+
+    MessageQueue(StationClock clock, Transmit transmit);
+
+    // A message waiting longer than maxWaitMs for its turn is dropped; the
+    // queue holds at most maxQueued messages.
+    void setLimits(qint64 maxWaitMs, int maxQueued);
+
+    // Queues text for callsign (split at words into messages that fit) and
+    // sends what the bound allows. False for an empty callsign.
+    bool send(const QString &callsign, const QString &path, int port, const QString &text);
+
+    // The peer acked or rejected our message number: no more copies. False
+    // when no message of ours to peer is out under that number.
+    bool acknowledged(const QString &peer, const QString &number, const char *why);
+    // The peer speaks reply-ack; number is the last message number heard from it.
+    void peerSpeaksReplyAck(const QString &peer, const QString &number);
+
+    // Sends the copies that are due, gives up messages out of copies, drops
+    // messages that waited too long, forgets idle addressees.
+    void tick();
+
+    // The station closes: the first copy of every waiting message goes out
+    // at once where mayBurst(port) allows it (a port that reaches no
+    // network). Returns how many messages are left waiting.
+    int flush(const std::function<bool(int port)> &mayBurst);
+
+    // A message of the queue as monitoring shows it: number empty while it
+    // waits its turn.
+    struct Entry
+    {
+        QString addressee;
+        QString number;
+        QString text;
+        int port = 0;
+        int copies = 0;
+    };
+    QList<Entry> entries() const;
+    // Copies repeated and messages given up since the queue was made.
+    quint64 retries() const { return retries_; }
+    quint64 givenUp() const { return givenUp_; }
+
+    // What the queue holds: messages (waiting and out) and addressees known.
+    int size() const { return queued_; }
+    int peers() const { return int(peers_.size()); }
+
+    static QString numberText(int number);
+    // Callsign as the queue files it: trimmed, upper case, no "-0".
+    static QString normalCallsign(const QString &callsign);
+
+private:
+    struct Outgoing
+    {
+        QString addressee; // as it goes on the air
+        QString path;
+        int port = 0;
+        QString text;
+        int number = 0; // 0 until it goes out
+        QByteArray info;
+        int copies = 0;
+        qint64 due = 0; // next copy
+        qint64 queued = 0; // when it was queued
+        quint64 order = 0; // queue-wide order of queueing
+    };
+    struct Peer
+    {
+        std::deque<Outgoing> waiting;
+        QList<Outgoing> out; // at most maxOutstandingPerAddressee
+        QString replyAckNumber;
+        bool replyAck = false;
+        bool acks = false; // it has acked one of our messages
+        qint64 lastUsed = 0;
+        qint64 wake = -1; // when tick must look at it, -1 never
+        std::multimap<qint64, QString>::iterator wakeAt;
+    };
+
+    void pump(const QString &key, Peer &p, bool unbounded = false);
+    void sendCopy(Outgoing &m);
+    int nextMessageNumber();
+    void release(const Outgoing &m);
+    void reschedule(const QString &key, Peer &p);
+    void enforceBound();
+    void dropWaiting(Peer &p, const char *why);
+    void forgetIdle();
+
+    StationClock clock_;
+    Transmit transmit_;
+    qint64 maxWaitMs_ = 30 * 60'000;
+    int maxQueued_ = 5000;
+    QHash<QString, Peer> peers_;
+    std::multimap<qint64, QString> wakeups_;
+    // Waiting messages by order of queueing, for the bound on the whole
+    // queue: of stations that never acked, and of the others.
+    std::map<quint64, QString> waitingSilent_, waitingAcking_;
+    std::vector<quint16> numberInUse_ = std::vector<quint16>(messageNumbers + 1, 0);
+    int numbersOut_ = 0; // numbers with a message out
+    int nextNumber_ = 1;
+    int queued_ = 0;
+    quint64 order_ = 0;
+    qint64 lastForget_ = 0;
+    quint64 retries_ = 0;
+    quint64 givenUp_ = 0;
+};
+
+} // namespace guidepost

@@ -1,0 +1,124 @@
+#include "station/parts/objectbeacon.h"
+
+#include "base/host.h"
+
+namespace guidepost {
+
+ObjectBeacon::ObjectBeacon(StationClock clock, Transmit transmit)
+    : clock_(std::move(clock))
+    , transmit_(std::move(transmit))
+{
+}
+
+void ObjectBeacon::setHome(double latitude, double longitude)
+{
+    homeLatitude_ = latitude;
+    homeLongitude_ = longitude;
+}
+
+QDateTime ObjectBeacon::now() const
+{
+    return QDateTime::fromMSecsSinceEpoch(clock_(), Qt::UTC);
+}
+
+void ObjectBeacon::dropKillRepeats(const QString &name)
+{
+    for (qsizetype i = 0; i < killRepeats_.size();)
+        if (killRepeats_.at(i).object.name == name)
+            killRepeats_.removeAt(i);
+        else
+            ++i;
+}
+
+bool ObjectBeacon::plot(const ObjectRecord &r)
+{
+    aprs::Object o;
+    o.name = r.objectName;
+    o.alive = true;
+    o.latitude = r.latitude;
+    o.longitude = r.longitude;
+    o.comment = r.comment;
+    if (!r.symbol.isEmpty())
+        o.symbol = r.symbol.at(0);
+    if (!r.symbolTable.isEmpty())
+        o.symbolTable = r.symbolTable.at(0);
+    if (o.name.trimmed().isEmpty())
+        return false;
+    dropKillRepeats(o.name);
+    live_.insert(o.name, o);
+    plotted_.insert(o.name, o);
+    transmit_(aprs::encodeObject(o, now()));
+    return true;
+}
+
+bool ObjectBeacon::kill(const QString &name)
+{
+    if (name.trimmed().isEmpty())
+        return false;
+    aprs::Object o;
+    live_.remove(name);
+    if (const auto plotted = plotted_.constFind(name); plotted != plotted_.constEnd()) {
+        o = plotted.value();
+    } else {
+        o.name = name;
+        o.latitude = homeLatitude_;
+        o.longitude = homeLongitude_;
+    }
+    o.alive = false;
+    dropKillRepeats(name);
+    transmit_(aprs::encodeObject(o, now()));
+    killRepeats_.append({o, killCopies - 1, clock_() + killSpacingMs});
+    return true;
+}
+
+void ObjectBeacon::tick()
+{
+    const qint64 t = clock_();
+    for (qsizetype i = 0; i < killRepeats_.size();) {
+        KillRepeat &k = killRepeats_[i];
+        if (k.due > t) {
+            ++i;
+            continue;
+        }
+        transmit_(aprs::encodeObject(k.object, now()));
+        if (--k.left <= 0) {
+            killRepeats_.removeAt(i);
+        } else {
+            k.due = t + killSpacingMs;
+            ++i;
+        }
+    }
+}
+
+QList<QByteArray> ObjectBeacon::liveObjects() const
+{
+    const QDateTime at = now();
+    QList<QByteArray> out;
+    for (const aprs::Object &o : live_)
+        out << aprs::encodeObject(o, at);
+    return out;
+}
+
+QString ObjectBeacon::objectName(const QByteArray &info)
+{
+    return info.startsWith(';') && info.size() >= 10 ? QString::fromLatin1(info.mid(1, 9))
+                                                     : QString();
+}
+
+void ObjectBeacon::keepUnsent(int port, const QString &name, const Packet &packet)
+{
+    unsent_[port].insert(name, packet);
+}
+
+void ObjectBeacon::sentOn(int port, const QString &name)
+{
+    if (auto it = unsent_.find(port); it != unsent_.end())
+        it->remove(name);
+}
+
+QList<Packet> ObjectBeacon::takeUnsent(int port)
+{
+    return unsent_.take(port).values();
+}
+
+} // namespace guidepost
