@@ -5,12 +5,15 @@
 // never ack. Prints p50 and p99 of the first reply frame (the ack) and of
 // the first answer frame (the info text) for each phase.
 //
-//   kiss_latency GUIDEPOSTD [QUERIES] [SILENT]
+//   kiss_latency GUIDEPOSTD [QUERIES] [SILENT] [GAP_MS]
 //
 // QUERIES per phase (default 300, at most 333: each asks a name of its own); SILENT askers (default
 // 40). The silent askers come in two kinds, one phase each: numbered messages
-// ("?SHOP{12") and the reply-ack form ("?SHOP{AB}"). Exits non-zero when a
-// p99 of the first reply frame is 1 ms or more.
+// ("?SHOP{12") and the reply-ack form ("?SHOP{AB}"). The queries alone are
+// timed twice: back to back (warm caches) and GAP_MS apart (default 100), as
+// a radio channel spaces them, so that the daemon's caches go cold between
+// queries as they do on the air. Exits non-zero when a p99 of the first
+// reply frame of a back-to-back phase is 1 ms or more.
 
 #include "benchfolders.h"
 #include "station/codec/ax25.h"
@@ -25,6 +28,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -97,9 +101,14 @@ double pct(std::vector<double> v, double p)
 // One-answer queries ("?PLACE1xxx", a name no other begins with) from new
 // senders; each waits for its ack and its text. (The object follows the
 // text unless the withdrawal list is full, as it gets with silent askers.)
-bool measure(Tnc &tnc, int queries, int firstName, char lead, Figures &out)
+bool measure(Tnc &tnc, int queries, int firstName, char lead, Figures &out, int gapMs = 0)
 {
     for (int i = 0; i < queries; ++i) {
+        if (gapMs > 0) {
+            QThread::msleep(gapMs);
+            while (tnc.read(0)) // the object and anything else sent meanwhile
+                tnc.pending.clear();
+        }
         const QByteArray from = sender(i, lead);
         const QByteArray name = "PLACE" + QByteArray::number(firstName + i);
         const QByteArray mine = addressee(from);
@@ -145,12 +154,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: kiss_latency GUIDEPOSTD [QUERIES] [SILENT]\n");
+        std::fprintf(stderr, "usage: kiss_latency GUIDEPOSTD [QUERIES] [SILENT] [GAP_MS]\n");
         return 2;
     }
     const QString daemon = QString::fromLocal8Bit(argv[1]);
     const int queries = std::clamp(argc > 2 ? atoi(argv[2]) : 300, 10, 333);
     const int silent = std::clamp(argc > 3 ? atoi(argv[3]) : 40, 0, 500);
+    const int gapMs = std::clamp(argc > 4 ? atoi(argv[4]) : 100, 1, 10000);
 
     QTemporaryDir dir;
     QString d, h;
@@ -176,17 +186,20 @@ int main(int argc, char **argv)
     tnc.drain(500); // the service object
 
     int status = 0;
-    auto phase = [&](const char *title, int firstName, char lead) {
+    auto phase = [&](const char *title, int firstName, char lead, int gap = 0) {
         Figures f;
-        if (!measure(tnc, queries, firstName, lead, f)) {
+        if (!measure(tnc, queries, firstName, lead, f, gap)) {
             status = 1;
             return;
         }
         print(title, f);
-        if (pct(f.ack, 0.99) >= 1000.0)
+        if (gap == 0 && pct(f.ack, 0.99) >= 1000.0)
             status = 1;
     };
-    phase("alone", 1000, 'A');
+    phase("alone, back to back", 1000, 'A');
+    const QByteArray spaced = "alone, " + QByteArray::number(gapMs) + " ms apart";
+    // The same names again, asked by senders of their own.
+    phase(spaced.constData(), 1000, 'E', gapMs);
     // The silent askers: each gets its ack, three messages out and 32 waiting.
     const char *forms[] = {"numbered", "reply-ack"};
     for (int kind = 0; kind < 2 && silent > 0; ++kind) {
