@@ -2,6 +2,7 @@
 // add-on's view of [STATION]) and the one writer (default file and Setup).
 
 #include "station/common/stationsettings.h"
+#include "support/qtprinters.h"
 #include "support/testdirs.h"
 #include "support/unreadable.h"
 
@@ -10,11 +11,6 @@
 
 #include <gtest/gtest.h>
 #include <ostream>
-
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace guidepost;
 using guidepost::test::TestDirs;

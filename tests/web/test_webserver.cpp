@@ -348,8 +348,12 @@ TEST(WebServer, SetupChecksAsTheWindowAndNeverShowsSecrets)
     const Bad bad[] = {
         {"CALLSIGN", "G4ABCDEFGH", "Callsign is a maximum length of 9"},
         {"INFO_OBJECT_CALL", "GUIDEPOST12", "Callsign is a maximum length of 9"},
-        {"GUIDEPOST_LAT", "52.41N", "Latitude Format Like 5241.00N"},
-        {"GUIDEPOST_LON", "9999.00W", "Longitude Format Like 00230.00W"},
+        {"GUIDEPOST_LAT", "52.41N",
+         "The latitude \"52.41N\" is not an APRS position like 5241.00N (degrees, minutes "
+         "with two decimals, N or S)"},
+        {"GUIDEPOST_LON", "9999.00W",
+         "The longitude \"9999.00W\" is not an APRS position like 00230.00W (three digits of "
+         "degrees, minutes with two decimals, E or W)"},
         {"INFO_OBJECT_TEXT", "Msg ?INFO to $CALLSIGN for commands, please, now",
          "The Guidepost text is a maximum length of 36 characters"},
         {"DEFAULT_PATH", "WIDE1-1\r\nCALLSIGN=EVIL",
