@@ -97,6 +97,26 @@ TEST_F(Settings, SaveRewritesKeysInPlaceAndKeepsWhatItDoesNotKnow)
     EXPECT_FALSE(QFile::exists(ini() + QStringLiteral(".tmp")));
 }
 
+TEST_F(Settings, LoginWaitIsReadInItsRangeAndKeptAsWrittenByHand)
+{
+    const struct
+    {
+        const char *value;
+        int seconds;
+    } cases[] = {{"5", 5}, {" 600 ", 600}, {"0", 30}, {"601", 30}, {"2s", 30}, {"", 30}};
+    for (const auto &c : cases) {
+        TestDirs::write(ini(), QByteArray("[APRS-IS]\r\nLOGINWAIT=") + c.value + "\r\n");
+        StationSettings s;
+        QString error;
+        ASSERT_TRUE(loadStationSettings(ini(), s, &error)) << error.toStdString();
+        EXPECT_EQ(s.aprsIsLoginWaitSeconds, c.seconds) << c.value;
+    }
+    StationSettings s;
+    QString error;
+    ASSERT_TRUE(saveStationSettings(ini(), s, &error)) << error.toStdString();
+    EXPECT_TRUE(TestDirs::read(ini()).contains("[APRS-IS]\r\nLOGINWAIT=\r\n"));
+}
+
 TEST_F(Settings, SaveStoresCommasAsBarsAndASecondSectionLosesItsDuplicates)
 {
     TestDirs::write(ini(), "[PORTS]\r\nPATH=X\r\n[STATION]\r\nCALLSIGN=A\r\n[PORTS]\r\nPATH=Y\r\n"
