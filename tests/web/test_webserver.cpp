@@ -20,7 +20,6 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTcpServer>
-#include <QThread>
 #include <QWebSocket>
 
 #include <gtest/gtest.h>
@@ -93,6 +92,9 @@ TEST(WebServer, LoginCookieIsHttpOnlyStrictAndFailuresSlowDown)
 {
     WebFixture web;
     ASSERT_TRUE(web.started());
+    // The console's clock, moved on instead of waited for.
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    web.console->server()->auth().clock = [&now] { return now; };
     const HttpReply wrong = web.post(QStringLiteral("/api/login"),
                                      {{QStringLiteral("password"), QStringLiteral("nope")}}, false);
     EXPECT_EQ(wrong.status, 401);
@@ -106,7 +108,7 @@ TEST(WebServer, LoginCookieIsHttpOnlyStrictAndFailuresSlowDown)
         web.postRaw(QStringLiteral("/api/login"), "not json", "application/json", false).status,
         400);
 
-    QThread::msleep(1100);
+    now = now.addMSecs(1100);
     const HttpReply in = web.post(QStringLiteral("/api/login"),
                                   {{QStringLiteral("password"), WebFixture::password}}, false);
     ASSERT_EQ(in.status, 200);
