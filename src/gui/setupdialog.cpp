@@ -6,6 +6,7 @@
 #include "config/discovery.h"
 #include "config/setupchecks.h"
 #include "core/guidepostcore.h"
+#include "core/setupapply.h"
 #include "gui/mainwindow.h"
 #include "gui/windowplacement.h"
 #include "station/common/stationsettings.h"
@@ -249,12 +250,8 @@ void SetupDialog::checkTextField()
         Text5->setText(text);
         prompter_.tell(QStringLiteral("Text truncated as maximum length is 36 characters"));
     }
-    if (const QString w = reservedWarning(text, QStringLiteral("The object text"), true);
-        !w.isEmpty())
+    for (const QString &w : serviceTextWarnings(text))
         prompter_.tell(w);
-    if (!setupchecks::serviceTextNamesCallsign(text))
-        prompter_.tell(
-            QStringLiteral("$CALLSIGN not found in text no callsign substitution will be done"));
 }
 
 void SetupDialog::Command1_Click()
@@ -264,39 +261,23 @@ void SetupDialog::Command1_Click()
     if (QWidget *f = focusWidget(); f == Text1 || f == Text4 || f == Text5)
         fieldLostFocus(f);
 
-    auto write = [this](const QString &key, const QString &value, bool upCase) {
-        const FileResult r = core_.changeConfig(key, value, upCase);
-        if (!r) {
-            prompter_.tell(QStringLiteral("The settings could not be saved: %1\n"
-                                          "Your entries are still in the Setup window; "
-                                          "press OK to try again.")
-                               .arg(r.error));
-        }
-        return r.ok;
-    };
-
-    const QString path = Text6->text();
-    if (!write(QStringLiteral("CALLSIGN="), Text1->text(), false)
-        || !write(QStringLiteral("GUIDEPOST_LAT="), Text2->text(), false)
-        || !write(QStringLiteral("GUIDEPOST_LON="), Text3->text(), false)
-        || !write(QStringLiteral("DEFAULT_PATH="), path, true)
-        || !write(QStringLiteral("INFO_OBJECT_CALL="), Text4->text(), false))
+    // The text's warnings were told when the operator left the field.
+    const SetupOutcome r = applySetup(core_,
+                                      {Text1->text(), Text2->text(), Text3->text(), Text4->text(),
+                                       Text5->text(), Check1->isChecked(), Text6->text()});
+    switch (r.result) {
+    case SetupOutcome::Result::Applied:
+        accept();
         return;
-    const QString broadcast = Check1->isChecked() ? QStringLiteral("TRUE")
-                                                  : QStringLiteral("FALSE");
-    if (!write(QStringLiteral("BROADCAST_ENABLED="), broadcast, false))
+    case SetupOutcome::Result::Refused:
+        prompter_.tell(r.message);
         return;
-    core_.setBROADCAST_ENABLED(broadcast);
-    if (!write(QStringLiteral("INFO_OBJECT_TEXT="), Text5->text(), false))
+    case SetupOutcome::Result::NotSaved:
+        prompter_.tell(r.message
+                       + QStringLiteral("\nYour entries are still in the Setup window; "
+                                        "press OK to try again."));
         return;
-
-    core_.setCALLSIGN(Text1->text());
-    core_.setGUIDEPOST_LAT(Text2->text());
-    core_.setGUIDEPOST_LON(Text3->text());
-    core_.setGUIDEPOST_CALLSIGN(Text4->text());
-    core_.setGUIDEPOST_TEXT(Text5->text());
-    core_.setDEFAULT_PATH(path.toUpper());
-    accept();
+    }
 }
 
 void SetupDialog::Command3_Click()

@@ -1,11 +1,9 @@
 #include "web/websetupapi.h"
 
-#include "base/text.h"
-#include "config/setupchecks.h"
 #include "core/guidepostcore.h"
 #include "core/runtime.h"
+#include "core/setupapply.h"
 #include "core/stationchanges.h"
-#include "station/codec/aprs.h"
 #include "station/common/stationsettings.h"
 #include "web/webguard.h"
 #include "web/weblog.h"
@@ -57,73 +55,33 @@ QHttpServerResponse setupReply(Runtime &runtime, const HttpSettings &settings, b
                                               {QStringLiteral("passwordSet"), passwordSet}}}});
 }
 
-QHttpServerResponse applySetup(GuidepostCore &core, const QJsonObject &b)
+QHttpServerResponse postSetup(GuidepostCore &core, const QJsonObject &b)
 {
     // Every field as the Setup window has it; a missing one keeps its value.
-    const Settings &st = core.settings;
-    auto field = [&b](const char *key, const QString &current) {
-        const QJsonValue v = b.value(QLatin1String(key));
-        return v.isString() ? v.toString() : current;
+    SetupEntries e = currentSetup(core.settings);
+    auto field = [&b](const char *key, QString &value) {
+        if (const QJsonValue v = b.value(QLatin1String(key)); v.isString())
+            value = v.toString();
     };
-    const QString callsign = setupchecks::callsignField(field("CALLSIGN", st.CALLSIGN));
-    const QString lat = field("GUIDEPOST_LAT", st.GUIDEPOST_LAT).trimmed().toUpper();
-    const QString lon = field("GUIDEPOST_LON", st.GUIDEPOST_LON).trimmed().toUpper();
-    const QString objectCall = setupchecks::callsignField(
-        field("INFO_OBJECT_CALL", st.INFO_OBJECT_CALL));
-    const QString objectText = field("INFO_OBJECT_TEXT", st.INFO_OBJECT_TEXT);
-    const QString path = field("DEFAULT_PATH", st.DEFAULT_PATH).trimmed().toUpper();
-    const QJsonValue bv = b.value(QStringLiteral("BROADCAST_ENABLED"));
-    const QString broadcast = bv.isBool()
-                                  ? (bv.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
-                                  : st.BROADCAST_ENABLED;
+    field("CALLSIGN", e.callsign);
+    field("GUIDEPOST_LAT", e.latitude);
+    field("GUIDEPOST_LON", e.longitude);
+    field("INFO_OBJECT_CALL", e.objectCall);
+    field("INFO_OBJECT_TEXT", e.objectText);
+    field("DEFAULT_PATH", e.path);
+    if (const QJsonValue v = b.value(QStringLiteral("BROADCAST_ENABLED")); v.isBool())
+        e.broadcast = v.toBool();
 
-    for (const QString &v : {callsign, lat, lon, objectCall, objectText, path})
-        if (hasControlCharacters(v))
-            return errorReply(
-                Status::BadRequest,
-                QStringLiteral("Settings cannot hold line breaks or control characters"));
-    if (setupchecks::callsignTooLong(callsign) || setupchecks::callsignTooLong(objectCall))
-        return errorReply(Status::BadRequest, QStringLiteral("Callsign is a maximum length of 9"));
-    if (callsign.isEmpty() || objectCall.isEmpty())
-        return errorReply(Status::BadRequest, QStringLiteral("A callsign is needed"));
-    if (!aprs::parseLatitude(lat))
-        return errorReply(Status::BadRequest, QStringLiteral("Latitude Format Like 5241.00N"));
-    if (!aprs::parseLongitude(lon))
-        return errorReply(Status::BadRequest, QStringLiteral("Longitude Format Like 00230.00W"));
-    if (setupchecks::serviceTextTooLong(objectText))
-        return errorReply(
-            Status::BadRequest,
-            QStringLiteral("The Guidepost text is a maximum length of 36 characters"));
-    QStringList told;
-    if (!setupchecks::serviceTextNamesCallsign(objectText))
-        told << QStringLiteral("$CALLSIGN not found in text no callsign substitution will be done");
-
-    // The order and the running state as the Setup window's OK.
-    const struct
-    {
-        const char *key;
-        QString value;
-        bool upCase;
-    } writes[] = {
-        {"CALLSIGN=", callsign, false},           {"GUIDEPOST_LAT=", lat, false},
-        {"GUIDEPOST_LON=", lon, false},           {"DEFAULT_PATH=", path, true},
-        {"INFO_OBJECT_CALL=", objectCall, false}, {"BROADCAST_ENABLED=", broadcast, false},
-        {"INFO_OBJECT_TEXT=", objectText, false},
-    };
-    for (const auto &w : writes) {
-        const FileResult r = core.changeConfig(QLatin1String(w.key), w.value, w.upCase);
-        if (!r)
-            return errorReply(Status::InternalServerError,
-                              QStringLiteral("The settings could not be saved: %1").arg(r.error));
+    const SetupOutcome r = applySetup(core, e);
+    switch (r.result) {
+    case SetupOutcome::Result::Applied:
+        break;
+    case SetupOutcome::Result::Refused:
+        return errorReply(Status::BadRequest, r.message);
+    case SetupOutcome::Result::NotSaved:
+        return errorReply(Status::InternalServerError, r.message);
     }
-    core.setBROADCAST_ENABLED(broadcast);
-    core.setCALLSIGN(callsign);
-    core.setGUIDEPOST_LAT(lat);
-    core.setGUIDEPOST_LON(lon);
-    core.setGUIDEPOST_CALLSIGN(objectCall);
-    core.setGUIDEPOST_TEXT(objectText);
-    core.setDEFAULT_PATH(path);
-    return jsonReply({{QStringLiteral("message"), told.join(u'\n')}});
+    return jsonReply({{QStringLiteral("message"), r.warnings.join(u'\n')}});
 }
 
 QHttpServerResponse applyStationSetup(Runtime &runtime, const QJsonObject &b)
@@ -198,7 +156,7 @@ void addSetupRoutes(QHttpServer &s, const WebGuard &guard, Runtime &runtime,
             }));
     s.route(
         QStringLiteral("/api/setup"), Method::Post,
-        guard.change([&runtime](const QJsonObject &b) { return applySetup(runtime.core(), b); }));
+        guard.change([&runtime](const QJsonObject &b) { return postSetup(runtime.core(), b); }));
     s.route(
         QStringLiteral("/api/setup/station"), Method::Post,
         guard.change([&runtime](const QJsonObject &b) { return applyStationSetup(runtime, b); }));

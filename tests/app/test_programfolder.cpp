@@ -10,9 +10,15 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <string>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace guidepost;
 using namespace guidepost::test;
@@ -65,18 +71,96 @@ TEST(ProgramFolder, ChosenByWhereTheExecutableIs)
     EXPECT_FALSE(insideBuildTree(unpacked));
 }
 
+namespace {
+
+bool writeProcFile(const char *path, const std::string &text)
+{
+    const int fd = ::open(path, O_WRONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    return ok;
+}
+
+// In a process of its own: dir bound onto itself and remounted read-only in
+// a user and mount namespace of that process, so that not even root can
+// write it and nothing outside sees the change.
+bool mountReadOnly(const QByteArray &dir)
+{
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        return false;
+    writeProcFile("/proc/self/setgroups", "deny");
+    if (!writeProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")
+        || !writeProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+        return false;
+    // A remount in a user namespace keeps the flags the mount below has.
+    struct statvfs st = {};
+    if (::statvfs(dir.constData(), &st) != 0)
+        return false;
+    unsigned long kept = 0;
+    for (const auto &[stFlag, msFlag] : {std::pair{ST_NOSUID, MS_NOSUID},
+                                         {ST_NODEV, MS_NODEV},
+                                         {ST_NOEXEC, MS_NOEXEC},
+                                         {ST_NOATIME, MS_NOATIME},
+                                         {ST_NODIRATIME, MS_NODIRATIME},
+                                         {ST_RELATIME, MS_RELATIME}})
+        if (st.f_flag & stFlag)
+            kept |= msFlag;
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+           && ::mount(dir.constData(), dir.constData(), nullptr, MS_BIND, nullptr) == 0
+           && ::mount(nullptr, dir.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY | kept,
+                      nullptr)
+                  == 0;
+}
+
+} // namespace
+
 TEST(ProgramFolder, ExecutableFolderThatCannotBeWrittenIsLeftAlone)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write every folder";
     Tree t;
     const QString locked = t.make(QStringLiteral("ro"));
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const ProgramFolder p = chooseProgramFolder(locked + QStringLiteral("/guidepost"), {}, {});
-    QFile::setPermissions(locked,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(p.folder, t.dataFolder());
-    EXPECT_EQ(p.formerFolder, locked);
+    // The folder is chosen in a child whose view of it is a read-only mount;
+    // it hands back the folders it chose.
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(out[0]);
+        if (!mountReadOnly(QFile::encodeName(locked)))
+            ::_exit(77);
+        const ProgramFolder p = chooseProgramFolder(locked + QStringLiteral("/guidepost"), {}, {});
+        const QByteArray chosen = (p.folder + u'\n' + p.formerFolder).toUtf8();
+        const bool written = ::write(out[1], chosen.constData(), size_t(chosen.size()))
+                             == ssize_t(chosen.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(out[1]);
+    QByteArray chosen;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
+        chosen.append(buf, n);
+    ::close(out[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) {
+        if (::geteuid() == 0)
+            GTEST_SKIP() << "no user and mount namespaces here to make a folder read-only, "
+                            "and root may write every folder";
+        // Without namespaces an ordinary user is kept out by the folder's rights.
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const ProgramFolder p = chooseProgramFolder(locked + QStringLiteral("/guidepost"), {}, {});
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ExeOwner);
+        chosen = (p.folder + u'\n' + p.formerFolder).toUtf8();
+    } else {
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_EQ(QString::fromUtf8(chosen), t.dataFolder() + u'\n' + locked);
 }
 
 TEST(ProgramFolder, ServiceStateFolderHoldsTheStationBeneathIt)

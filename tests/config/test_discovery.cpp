@@ -1,4 +1,5 @@
 #include "config/discovery.h"
+#include "support/qtprinters.h"
 #include "support/testdirs.h"
 
 #include <QDir>
@@ -8,11 +9,6 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <vector>
-
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace guidepost;
 using guidepost::test::TestDirs;

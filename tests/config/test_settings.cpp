@@ -1,5 +1,6 @@
 #include "config/settings.h"
 #include "support/filesizelimit.h"
+#include "support/qtprinters.h"
 #include "support/testdirs.h"
 #include "support/unreadable.h"
 
@@ -8,11 +9,6 @@
 
 #include <gtest/gtest.h>
 #include <ostream>
-
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace guidepost;
 using guidepost::test::TestDirs;

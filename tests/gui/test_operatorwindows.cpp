@@ -9,6 +9,7 @@
 #include "gui/objectseditorwindow.h"
 #include "gui/overlayimportdialog.h"
 #include "gui/setupdialog.h"
+#include "support/qtprinters.h"
 #include "support/recordinghost.h"
 #include "support/scriptedprompter.h"
 #include "support/testdirs.h"
@@ -32,11 +33,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
-
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace guidepost;
 using namespace guidepost::test;

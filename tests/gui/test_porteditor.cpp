@@ -3,6 +3,7 @@
 // with the command line's words while the dialog stays open.
 
 #include "gui/porteditor.h"
+#include "support/qtprinters.h"
 #include "support/scriptedprompter.h"
 #include "support/testdirs.h"
 
@@ -16,11 +17,6 @@
 
 #include <gtest/gtest.h>
 #include <ostream>
-
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace guidepost;
 using namespace guidepost::test;

@@ -14,6 +14,7 @@
 #include "station/ports/port.h"
 #include "station/station.h"
 #include "support/kissframes.h"
+#include "support/qtprinters.h"
 #include "support/scriptedprompter.h"
 #include "support/testdirs.h"
 #include "support/waitfor.h"
@@ -35,11 +36,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
-
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace guidepost;
 using namespace guidepost::test;

@@ -4,6 +4,7 @@
 
 #include "map/calibration.h"
 #include "map/projection.h"
+#include "support/qtprinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,11 +12,6 @@
 
 #include <gtest/gtest.h>
 #include <ostream>
-
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace guidepost;
 

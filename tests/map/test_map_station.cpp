@@ -4,6 +4,7 @@
 #include "map/calibration.h"
 #include "station/station.h"
 #include "station/stationmap.h"
+#include "support/qtprinters.h"
 #include "support/recordinghost.h"
 #include "support/testdirs.h"
 
@@ -14,11 +15,6 @@
 
 #include <gtest/gtest.h>
 #include <ostream>
-
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace guidepost;
 using guidepost::test::RecordingMap;

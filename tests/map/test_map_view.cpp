@@ -5,6 +5,7 @@
 #include "gui/mapview.h"
 #include "gui/qtmapimagebackend.h"
 #include "map/projection.h"
+#include "support/qtprinters.h"
 #include "support/recordinghost.h"
 #include "support/scriptedprompter.h"
 #include "support/testdirs.h"
@@ -18,11 +19,6 @@
 
 #include <gtest/gtest.h>
 #include <ostream>
-
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace guidepost;
 using guidepost::test::RecordingMap;

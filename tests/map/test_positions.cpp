@@ -1,14 +1,11 @@
 #include "map/positions.h"
+#include "support/qtprinters.h"
 
 #include <gtest/gtest.h>
 #include <limits>
 #include <ostream>
 
 // Readable failure output for texts.
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace guidepost;
 

@@ -1,16 +1,12 @@
 #include "objects/objectseditor.h"
 #include "objects/objectstore.h"
+#include "support/qtprinters.h"
 #include "support/scriptedprompter.h"
 #include "support/testdirs.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
-
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace guidepost;
 using guidepost::test::ScriptedPrompter;

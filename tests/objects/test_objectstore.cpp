@@ -1,6 +1,7 @@
 #include "map/positions.h"
 #include "objects/objectstore.h"
 #include "support/filesizelimit.h"
+#include "support/qtprinters.h"
 #include "support/testdirs.h"
 #include "support/unreadable.h"
 
@@ -13,11 +14,6 @@
 #include <memory>
 #include <ostream>
 #include <vector>
-
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace guidepost;
 using guidepost::test::TestDirs;

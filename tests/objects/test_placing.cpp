@@ -4,6 +4,7 @@
 #include "map/mapstate.h"
 #include "objects/objectstore.h"
 #include "objects/placing.h"
+#include "support/qtprinters.h"
 #include "support/scriptedprompter.h"
 #include "support/testdirs.h"
 
@@ -11,11 +12,6 @@
 
 #include <gtest/gtest.h>
 #include <ostream>
-
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace guidepost;
 using guidepost::test::ScriptedPrompter;

@@ -2,6 +2,7 @@
 #include "map/positions.h"
 #include "objects/objectstore.h"
 #include "overlay/overlay.h"
+#include "support/qtprinters.h"
 #include "support/scriptedprompter.h"
 #include "support/testdirs.h"
 
@@ -11,11 +12,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
-
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace guidepost;
 using guidepost::test::ScriptedPrompter;

@@ -75,10 +75,12 @@ qint64 cpuTicks(qint64 pid)
     return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
 }
 
-void writeStation(const TestDirs &dirs, const QByteArray &objects)
+// stationExtra goes into the [APRS-IS] section of the station's settings.
+void writeStation(const TestDirs &dirs, const QByteArray &objects,
+                  const QByteArray &stationExtra = {})
 {
     QDir().mkpath(dirs.hostDir());
-    TestDirs::write(dirs.hostDir() + QStringLiteral("uiview32.ini"), stationIni);
+    TestDirs::write(dirs.hostDir() + QStringLiteral("uiview32.ini"), stationIni + stationExtra);
     TestDirs::write(dirs.appDir() + QStringLiteral("/guidepost.ini"),
                     "CALLSIGN=DL0GP\r\nINFO_OBJECT_CALL=GUIDEPOST\r\nBROADCAST_ENABLED=TRUE\r\n"
                     "INFO_OBJECT_TEXT=Msg ?INFO to $CALLSIGN for commands\r\n");
@@ -318,6 +320,7 @@ TEST(Unattended, AprsIsLoginsThatCannotConvergeAreRetriedWithGrowingDelays)
 {
     if (!QFileInfo::exists(daemonPath))
         GTEST_SKIP() << "guidepostd is not built";
+    const int loginWait = 2; // seconds ([APRS-IS] LOGINWAIT=)
     AprsIsServer silent({}, false), other("# logresp DL9XX verified, server T2TEST\r\n", false),
         dropping("# logresp DL0GP verified, server T2TEST\r\n", true);
     silent.sendComments(500);
@@ -325,21 +328,28 @@ TEST(Unattended, AprsIsLoginsThatCannotConvergeAreRetriedWithGrowingDelays)
     std::unique_ptr<Daemon> daemons[3];
     AprsIsServer *servers[] = {&silent, &other, &dropping};
     for (int i = 0; i < 3; ++i) {
-        writeStation(dirs[i], {});
+        writeStation(dirs[i], {}, "LOGINWAIT=" + QByteArray::number(loginWait) + "\r\n");
         daemons[i] = std::make_unique<Daemon>();
         ASSERT_TRUE(daemons[i]->start(dirs[i], {servers[i]->description()}));
     }
     QElapsedTimer t;
     t.start();
-    // The login times out after 30 s: the silent server, and the one that
-    // answers for another callsign, see a second login.
+    // The login times out after LOGINWAIT: the silent server, and the one
+    // that answers for another callsign, see a second login; the one that
+    // drops the link has seen three delays by then.
     ASSERT_TRUE(waitFor(
-        [&] { return silent.connections().size() >= 2 && other.connections().size() >= 2; }, 45000))
+        [&] {
+            return silent.connections().size() >= 2 && other.connections().size() >= 2
+                   && dropping.connections().size() >= 4;
+        },
+        45000))
         << daemons[0]->err.constData() << daemons[1]->err.constData();
     const qint64 seconds = t.elapsed() / 1000;
-    EXPECT_TRUE(daemons[0]->err.contains("no login reply from 127.0.0.1"))
+    EXPECT_TRUE(daemons[0]->err.contains("no login reply from "
+                                         + silent.description().mid(8).toLatin1() + " within "
+                                         + QByteArray::number(loginWait) + " s"))
         << daemons[0]->err.constData();
-    EXPECT_GE(silent.connections()[1] - silent.connections()[0], 30000);
+    EXPECT_GE(silent.connections()[1] - silent.connections()[0], loginWait * 1000);
 
     // For another callsign: passed over, never logged in, nothing sent.
     EXPECT_TRUE(daemons[1]->err.contains("a login reply for DL9XX, not for DL0GP, passed over"))

@@ -40,9 +40,10 @@ void writeStation(const QString &folder, const char *call, const QByteArray &obj
 }
 
 // Relays every line one daemon sends to the other; returns the packets
-// relayed after the query until the pair has been quiet for a second.
+// relayed after the query until the pair has been quiet for a second, or
+// once more than `enough` have gone by (an exchange without end).
 QStringList runPair(const QByteArray &objectsA, const QByteArray &objectsB, const QByteArray &guard,
-                    const QByteArray &query, QString *log)
+                    const QByteArray &query, QString *log, qsizetype enough = 100)
 {
     TestDirs dirs;
     Daemon a, b;
@@ -86,7 +87,7 @@ QStringList runPair(const QByteArray &objectsA, const QByteArray &objectsB, cons
     quiet.restart();
     // The query from outside: a message to A that seems to come from B.
     a.process.write("DL0GB>APRS,WIDE1-1::DL0GA    :" + query + "{X1\n");
-    waitFor([&] { return quiet.elapsed() > 1000; }, 30000);
+    waitFor([&] { return quiet.elapsed() > 1000 || relayed.size() > enough; }, 30000);
     counting = false;
 
     for (Daemon *d : {&a, &b}) {
@@ -145,6 +146,7 @@ TEST(StationLoop, WithTheGuardOffTheExchangeRunsOn)
     QString log;
     const QStringList packets = runPair("\"PING\",\"?PONG\",\"5241.00N\",\"00230.00W\"\r\n",
                                         "\"PONG\",\"?PING\",\"5242.00N\",\"00231.00W\"\r\n",
-                                        "[LOOPGUARD]\r\nANSWERS=0\r\nQUICK=0\r\n", "?PING", &log);
+                                        "[LOOPGUARD]\r\nANSWERS=0\r\nQUICK=0\r\n", "?PING", &log,
+                                        40);
     EXPECT_GT(packets.size(), 40) << packets.join(u'\n').toStdString() << log.toStdString();
 }

@@ -5,6 +5,7 @@
 #include "station/codec/packet.h"
 #include "station/ports/loopbackport.h"
 #include "station/station.h"
+#include "support/qtprinters.h"
 #include "support/testdirs.h"
 
 #include <QDateTime>
@@ -12,20 +13,6 @@
 
 #include <gtest/gtest.h>
 #include <ostream>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &l, std::ostream *os)
-{
-    *os << "{\n";
-    for (const QString &s : l)
-        *os << "  \"" << s.toStdString() << "\"\n";
-    *os << "}";
-}
-QT_END_NAMESPACE
 
 namespace guidepost::test {
 

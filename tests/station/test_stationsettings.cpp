@@ -2,6 +2,7 @@
 // add-on's view of [STATION]) and the one writer (default file and Setup).
 
 #include "station/common/stationsettings.h"
+#include "support/qtprinters.h"
 #include "support/testdirs.h"
 #include "support/unreadable.h"
 
@@ -10,11 +11,6 @@
 
 #include <gtest/gtest.h>
 #include <ostream>
-
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace guidepost;
 using guidepost::test::TestDirs;
@@ -99,6 +95,26 @@ TEST_F(Settings, SaveRewritesKeysInPlaceAndKeepsWhatItDoesNotKnow)
     EXPECT_EQ(back.aprsIsFilter, s.aprsIsFilter);
     EXPECT_EQ(back.mapFile, s.mapFile);
     EXPECT_FALSE(QFile::exists(ini() + QStringLiteral(".tmp")));
+}
+
+TEST_F(Settings, LoginWaitIsReadInItsRangeAndKeptAsWrittenByHand)
+{
+    const struct
+    {
+        const char *value;
+        int seconds;
+    } cases[] = {{"5", 5}, {" 600 ", 600}, {"0", 30}, {"601", 30}, {"2s", 30}, {"", 30}};
+    for (const auto &c : cases) {
+        TestDirs::write(ini(), QByteArray("[APRS-IS]\r\nLOGINWAIT=") + c.value + "\r\n");
+        StationSettings s;
+        QString error;
+        ASSERT_TRUE(loadStationSettings(ini(), s, &error)) << error.toStdString();
+        EXPECT_EQ(s.aprsIsLoginWaitSeconds, c.seconds) << c.value;
+    }
+    StationSettings s;
+    QString error;
+    ASSERT_TRUE(saveStationSettings(ini(), s, &error)) << error.toStdString();
+    EXPECT_TRUE(TestDirs::read(ini()).contains("[APRS-IS]\r\nLOGINWAIT=\r\n"));
 }
 
 TEST_F(Settings, SaveStoresCommasAsBarsAndASecondSectionLosesItsDuplicates)

@@ -20,7 +20,6 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTcpServer>
-#include <QThread>
 #include <QWebSocket>
 
 #include <gtest/gtest.h>
@@ -93,6 +92,9 @@ TEST(WebServer, LoginCookieIsHttpOnlyStrictAndFailuresSlowDown)
 {
     WebFixture web;
     ASSERT_TRUE(web.started());
+    // The console's clock, moved on instead of waited for.
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    web.console->server()->auth().clock = [&now] { return now; };
     const HttpReply wrong = web.post(QStringLiteral("/api/login"),
                                      {{QStringLiteral("password"), QStringLiteral("nope")}}, false);
     EXPECT_EQ(wrong.status, 401);
@@ -106,7 +108,7 @@ TEST(WebServer, LoginCookieIsHttpOnlyStrictAndFailuresSlowDown)
         web.postRaw(QStringLiteral("/api/login"), "not json", "application/json", false).status,
         400);
 
-    QThread::msleep(1100);
+    now = now.addMSecs(1100);
     const HttpReply in = web.post(QStringLiteral("/api/login"),
                                   {{QStringLiteral("password"), WebFixture::password}}, false);
     ASSERT_EQ(in.status, 200);
@@ -348,8 +350,12 @@ TEST(WebServer, SetupChecksAsTheWindowAndNeverShowsSecrets)
     const Bad bad[] = {
         {"CALLSIGN", "G4ABCDEFGH", "Callsign is a maximum length of 9"},
         {"INFO_OBJECT_CALL", "GUIDEPOST12", "Callsign is a maximum length of 9"},
-        {"GUIDEPOST_LAT", "52.41N", "Latitude Format Like 5241.00N"},
-        {"GUIDEPOST_LON", "9999.00W", "Longitude Format Like 00230.00W"},
+        {"GUIDEPOST_LAT", "52.41N",
+         "The latitude \"52.41N\" is not an APRS position like 5241.00N (degrees, minutes "
+         "with two decimals, N or S)"},
+        {"GUIDEPOST_LON", "9999.00W",
+         "The longitude \"9999.00W\" is not an APRS position like 00230.00W (three digits of "
+         "degrees, minutes with two decimals, E or W)"},
         {"INFO_OBJECT_TEXT", "Msg ?INFO to $CALLSIGN for commands, please, now",
          "The Guidepost text is a maximum length of 36 characters"},
         {"DEFAULT_PATH", "WIDE1-1\r\nCALLSIGN=EVIL",

@@ -230,6 +230,17 @@ bool loadStationSettings(const QString &path, StationSettings &s, QString *error
                 s.aprsIsPasscode = value;
             else if (e.key == QLatin1String("FILTER"))
                 s.aprsIsFilter = value;
+            else if (e.key == QLatin1String("LOGINWAIT")) {
+                bool ok = false;
+                const int n = value.toInt(&ok);
+                if (ok && n >= 1 && n <= 600)
+                    s.aprsIsLoginWaitSeconds = n;
+                else
+                    qCWarning(lcStation).noquote()
+                        << QStringLiteral("%1: LOGINWAIT=%2 in [APRS-IS] is not a number of "
+                                          "seconds from 1 to 600, the default is kept")
+                               .arg(path, value);
+            }
         } else if (e.section == QLatin1String("[MAP]") && e.key == QLatin1String("FILE")) {
             s.mapFile = value.isEmpty() || QFileInfo(value).isAbsolute()
                             ? value

@@ -36,6 +36,9 @@ struct StationSettings
     // [APRS-IS]; the passcode is a secret: never logged or shown
     QString aprsIsPasscode;
     QString aprsIsFilter;
+    // LOGINWAIT= seconds a server may take to answer the login (1 to 600);
+    // read only, a hand-set line stays as it is
+    int aprsIsLoginWaitSeconds = 30;
     // [MAP]: FILE= an image, relative names from the host folder
     QString mapFile;
     // [MESSAGES]: MAXWAIT= minutes a message may wait for its turn before it

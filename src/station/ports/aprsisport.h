@@ -31,7 +31,8 @@ public:
     // every 20 s or so).
     void setSilenceLimit(int ms) { silence_.setInterval(ms); }
     // A server that gives no login reply ("# logresp" for our callsign)
-    // this long after the login line is left.
+    // this long after the login line is left: 30 s unless the station's
+    // settings say otherwise.
     void setLoginLimit(int ms) { loginLimit_.setInterval(ms); }
 
     static QByteArray loginLine(const QString &callsign, const QString &passcode,

@@ -122,9 +122,12 @@ StationPort *createPort(const QString &description, int number, const StationSet
         return new LoopbackPort(number, parent);
     case PortDescription::Kind::KissTcp:
         return new KissTcpPort(number, s->host, s->port, parent);
-    case PortDescription::Kind::AprsIs:
-        return new AprsIsPort(number, s->host, s->port, settings.callsign, settings.aprsIsPasscode,
-                              settings.aprsIsFilter, parent);
+    case PortDescription::Kind::AprsIs: {
+        auto *p = new AprsIsPort(number, s->host, s->port, settings.callsign,
+                                 settings.aprsIsPasscode, settings.aprsIsFilter, parent);
+        p->setLoginLimit(settings.aprsIsLoginWaitSeconds * 1000);
+        return p;
+    }
     case PortDescription::Kind::KissSerial:
 #ifdef GUIDEPOST_HAVE_SERIALPORT
         return new KissSerialPort(number, s->host, s->baud, parent);
