@@ -5,7 +5,9 @@
 # a query as its service user in /var/lib/guidepost the way the unit starts
 # it, and removal and purge leave nothing behind.
 #   scripts/check-package.sh [BUILD_DIR]
-# Needs root (or sudo): it installs and purges guidepostd and guidepost.
+# Needs root (or sudo): it installs and purges guidepostd and guidepost. A
+# guidepost installed before the check is left alone (the check stops) unless
+# CI=true or GUIDEPOST_PURGE_INSTALLED=1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(realpath "${1:-build}")"
@@ -48,7 +50,14 @@ lintian --fail-on error,warning "${debs[@]}" >/dev/null 2>&1 || fail "lintian fo
 
 step "Installing"
 mapfile -t old < <(known)
-[ ${#old[@]} -eq 0 ] || $sudo apt-get purge -y -o DPkg::Lock::Timeout=300 "${old[@]}" >/dev/null
+# Packages installed before this check are someone's installation, with its
+# state folder: purged only under CI or when asked.
+if [ ${#old[@]} -gt 0 ] || [ -e "$state" ]; then
+  if [ "${CI:-}" != "true" ] && [ "${GUIDEPOST_PURGE_INSTALLED:-0}" != "1" ]; then
+    fail "${old[*]:-$state} already installed here; GUIDEPOST_PURGE_INSTALLED=1 purges it (and $state) first"
+  fi
+  [ ${#old[@]} -eq 0 ] || $sudo apt-get purge -y -o DPkg::Lock::Timeout=300 "${old[@]}" >/dev/null
+fi
 [ ! -e "$state" ] || fail "$state exists before the package is installed"
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -o DPkg::Lock::Timeout=300 \
   "$(realpath "${debs[0]}")" "$(realpath "${debs[1]}")" >/dev/null

@@ -3,9 +3,11 @@
 # the C++ files' format against .clang-format, and runs every test, then builds it again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs every test under
 # them; fails when one fails. GUIDEPOST_SKIP_SANITIZERS=1 runs the plain
-# build only. After the plain build's tests, scripts/check-package.sh builds,
-# installs and purges the Debian packages (as root, or through sudo);
-# GUIDEPOST_SKIP_PACKAGE=1 skips that.
+# build only. scripts/setup.sh installs only the build packages that are
+# missing. After the plain build's tests, scripts/check-package.sh builds,
+# installs and purges the Debian packages (as root, or through sudo) only
+# when asked: under CI (CI=true) or with GUIDEPOST_CHECK_PACKAGE=1;
+# GUIDEPOST_SKIP_PACKAGE=1 skips it even then.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/check-floors.sh
@@ -13,8 +15,12 @@ bash scripts/setup.sh build -DGUIDEPOST_WERROR=ON
 bash scripts/check-format.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 
-if [ "${GUIDEPOST_SKIP_PACKAGE:-0}" != "1" ]; then
+if [ "${GUIDEPOST_SKIP_PACKAGE:-0}" = "1" ]; then
+  :
+elif [ "${CI:-}" = "true" ] || [ "${GUIDEPOST_CHECK_PACKAGE:-0}" = "1" ]; then
   bash scripts/check-package.sh build
+else
+  echo "Package check skipped: GUIDEPOST_CHECK_PACKAGE=1 installs and purges the packages"
 fi
 
 if [ "${GUIDEPOST_SKIP_SANITIZERS:-0}" != "1" ]; then

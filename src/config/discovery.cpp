@@ -1,8 +1,9 @@
 #include "config/discovery.h"
 
 #include "base/atomicfile.h"
+#include "base/files.h"
 #include "base/text.h"
-#include "config/settings.h" // findFileAnyCase
+#include "config/settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,6 +2,7 @@
 
 #include "base/atomicfile.h"
 #include "base/encoding.h"
+#include "base/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,33 +75,13 @@ FileResult writeWhole(const QString &path, const QByteArray &bytes)
 
 FileResult readWhole(const QString &path, QByteArray &bytes)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (const FileRead r = readWholeFile(path, bytes); !r)
         return FileResult::failure(
-            QStringLiteral("Cannot read the settings file %1: %2").arg(path, f.errorString()));
-    bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return FileResult::failure(
-            QStringLiteral("Cannot read the settings file %1: %2").arg(path, f.errorString()));
+            QStringLiteral("Cannot read the settings file %1: %2").arg(path, r.why));
     return {};
 }
 
 } // namespace
-
-QString findFileAnyCase(const QString &dir, const QString &name)
-{
-    const QDir folder(dir);
-    const QString wanted = name.toUpper();
-    QString found;
-    const QStringList entries = folder.entryList(QDir::Files, QDir::Name);
-    for (const QString &entry : entries) {
-        if (entry == name)
-            return folder.filePath(entry);
-        if (found.isEmpty() && entry.toUpper() == wanted)
-            found = folder.filePath(entry);
-    }
-    return found;
-}
 
 QString settingsFilePath(const QString &applicationDir)
 {

@@ -20,10 +20,6 @@ struct Settings
     QString DEFAULT_PATH = QStringLiteral("WIDE1-1");
 };
 
-// The file name in dir that equals name when both are upper-cased (an exact
-// match first), or an empty text when the folder has no such ordinary file.
-QString findFileAnyCase(const QString &dir, const QString &name);
-
 // The settings file of the program folder: the guidepost.ini found in any
 // letter case, or the name a new one gets.
 QString settingsFilePath(const QString &applicationDir);

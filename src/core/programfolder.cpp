@@ -1,6 +1,7 @@
 #include "core/programfolder.h"
 
 #include "base/atomicfile.h"
+#include "base/files.h"
 #include "config/settings.h"
 #include "core/corelog.h"
 

@@ -116,7 +116,6 @@ SetupOutcome applySetup(GuidepostCore &core, const SetupEntries &entries)
     core.setGUIDEPOST_TEXT(e.objectText);
     core.setDEFAULT_PATH(e.path);
     out.warnings = serviceTextWarnings(e.objectText);
-    out.applied = e;
     return out;
 }
 

@@ -46,7 +46,6 @@ struct SetupOutcome
     Result result = Result::Applied;
     QString message; // Refused, NotSaved: why
     QStringList warnings; // Applied: told, not refused
-    SetupEntries applied; // Applied: the values now in force
     explicit operator bool() const { return result == Result::Applied; }
 };
 

@@ -1,5 +1,6 @@
 #include "map/calibration.h"
 
+#include "base/files.h"
 #include "base/host.h"
 #include "map/maplog.h"
 #include "map/positions.h"
@@ -11,24 +12,6 @@
 namespace guidepost {
 
 namespace {
-
-// File names are compared without regard to letter case, as on the system
-// the calibration files come from: the exact name first, then the folder's
-// entries in upper case.
-QString findAnyCase(const QString &path)
-{
-    if (QFileInfo(path).isFile())
-        return path;
-    const QFileInfo info(path);
-    const QString wanted = info.fileName().toUpper();
-    const QDir dir = info.dir();
-    const QStringList entries = dir.entryList(QDir::Files);
-    for (const QString &e : entries) {
-        if (e.toUpper() == wanted)
-            return dir.filePath(e);
-    }
-    return {};
-}
 
 bool isBlank(QChar c)
 {
@@ -96,15 +79,17 @@ QString mapInfoFileName(const QString &mapFileName)
 bool loadMapInfo(MapState &map, const QString &mapFileName)
 {
     const QString wanted = mapInfoFileName(mapFileName);
-    const QString path = findAnyCase(wanted);
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    // Named without regard to letter case, as on the system the calibration
+    // files come from.
+    const QFileInfo wantedInfo(wanted);
+    const QString path = findFileAnyCase(wantedInfo.path(), wantedInfo.fileName());
+    QByteArray bytes;
+    const FileRead read = path.isEmpty() ? FileRead{} : readWholeFile(path, bytes);
+    const bool readOk = read.ok;
+    if (!read.opened) {
         qCWarning(lcMap).noquote() << "No calibration file" << wanted;
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    const bool readOk = file.error() == QFileDevice::NoError;
-    file.close();
 
     // Only the first five values are wanted; the rest of the file is not read.
     const QStringList values = readValues(QString::fromLatin1(bytes), 5);

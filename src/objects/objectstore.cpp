@@ -2,7 +2,8 @@
 
 #include "base/atomicfile.h"
 #include "base/encoding.h"
-#include "config/settings.h" // findFileAnyCase
+#include "base/files.h"
+#include "config/settings.h"
 #include "map/positions.h"
 
 #include <QDir>
@@ -210,17 +211,14 @@ bool ObjectStore::loadObjects(const QString &applicationDir, QString *error, QSt
         return true;
     }
 
-    QFile file(path);
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+    if (const FileRead r = readWholeFile(path, bytes); !r) {
         saveBlocked_ = true;
         if (error)
             *error = QStringLiteral("Cannot read the object file %1: %2. The objects are not "
                                     "loaded, and the file will not be overwritten until the "
                                     "next start.")
-                         .arg(path, file.errorString());
+                         .arg(path, r.why);
         Q_EMIT changed();
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "base/atomicfile.h"
 #include "base/encoding.h"
+#include "base/files.h"
 #include "base/prompter.h"
 #include "base/text.h"
 #include "config/discovery.h"
@@ -144,18 +145,13 @@ void finishMessage(ImportResult &r, const QString &shownName)
 ImportResult importOverlayFile(ObjectStore &store, const QString &filename)
 {
     const QString shownName = QFileInfo(filename).fileName();
-    QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (const FileRead read = readWholeFile(filename, bytes); !read) {
         ImportResult r;
         stopImport(r, 0,
-                   QStringLiteral("the file could not be opened (%1)").arg(file.errorString()));
-        finishMessage(r, shownName);
-        return r;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        ImportResult r;
-        stopImport(r, 0, QStringLiteral("the file could not be read (%1)").arg(file.errorString()));
+                   (read.opened ? QStringLiteral("the file could not be read (%1)")
+                                : QStringLiteral("the file could not be opened (%1)"))
+                       .arg(read.why));
         finishMessage(r, shownName);
         return r;
     }

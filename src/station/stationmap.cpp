@@ -1,6 +1,7 @@
 #include "station/stationmap.h"
 
 #include "base/atomicfile.h"
+#include "base/files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -135,13 +136,9 @@ struct StationMap::Private
         const QFileInfo info(path);
         const QString name = info.fileName();
         const qsizetype dot = name.indexOf(QLatin1Char('.'));
-        const QString wanted = (name.left(dot + 1) + QStringLiteral("inf")).toUpper();
-        const QDir dir = info.dir();
-        for (const QString &e : dir.entryList(QDir::Files)) {
-            if (e.toUpper() == wanted)
-                return dir.filePath(e);
-        }
-        return dir.filePath(name.left(dot + 1) + QStringLiteral("inf"));
+        const QString wanted = name.left(dot + 1) + QStringLiteral("inf");
+        const QString found = findFileAnyCase(info.path(), wanted);
+        return found.isEmpty() ? info.dir().filePath(wanted) : found;
     }
 
     void forget()

@@ -263,7 +263,9 @@ TEST(Instances, ServiceManagerHearsReadyStatusWatchdogReloadAndStopping)
     EXPECT_TRUE(out.contains(":DL1ABC-7 :Open 9-5")) << out.constData();
 
     // The keep-alive comes from the event loop, every 100 ms.
-    QThread::msleep(400);
+    for (qsizetype i = 0, w = -1; i < 3; ++i)
+        if ((w = notify.waitFor(QStringLiteral("WATCHDOG=1"), w, 2000)) < 0)
+            break;
     EXPECT_GE(notify.messages().count(QStringLiteral("WATCHDOG=1")), 3);
 
     ::kill(static_cast<pid_t>(p.processId()), SIGTERM);

@@ -662,7 +662,9 @@ TEST(Unattended, SigtermUnderAQueryFloodEndsAtOnce)
             sent = n + 500;
         }
     });
-    waitFor([] { return false; }, 3000);
+    // Well under way: tens of thousands of queries read, the pipe full again
+    // at every moment.
+    waitFor([&] { return sent >= 50'000; }, 3000);
     QElapsedTimer t;
     t.start();
     d.signal(SIGTERM);
@@ -678,8 +680,7 @@ TEST(Unattended, SigtermUnderAQueryFloodEndsAtOnce)
     ASSERT_TRUE(ended) << d.err.right(2000).constData();
     EXPECT_EQ(d.process.exitCode(), 0) << d.err.right(2000).constData();
     EXPECT_LT(exitMs, 5000);
-    figure(QStringLiteral(
-               "SIGTERM under a flood of %1 queries in 3 s on standard input: exit after %2 ms")
+    figure(QStringLiteral("SIGTERM under a flood of %1 queries on standard input: exit after %2 ms")
                .arg(sent.load())
                .arg(exitMs));
 }

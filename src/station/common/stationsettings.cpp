@@ -1,6 +1,7 @@
 #include "station/common/stationsettings.h"
 
 #include "base/atomicfile.h"
+#include "base/files.h"
 #include "station/common/stationlog.h"
 
 #include <QDir>
@@ -81,21 +82,10 @@ void forEachEntry(const QByteArray &bytes, const std::function<void(const Entry 
 
 bool readFile(const QString &path, QByteArray &bytes, QString *error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot read the station settings %1: %2")
-                         .arg(path, f.errorString());
-        return false;
-    }
-    bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("Cannot read the station settings %1: %2")
-                         .arg(path, f.errorString());
-        return false;
-    }
-    return true;
+    const FileRead r = readWholeFile(path, bytes);
+    if (!r && error)
+        *error = QStringLiteral("Cannot read the station settings %1: %2").arg(path, r.why);
+    return r.ok;
 }
 
 // Every write of the station's file goes through here: whole and atomic,
