@@ -7,6 +7,7 @@
 #include "core/stationchanges.h"
 #include "station/codec/aprs.h"
 #include "station/common/stationsettings.h"
+#include "station/ports/portkinds.h"
 #include "web/webguard.h"
 #include "web/weblog.h"
 #include "web/webreply.h"
@@ -39,18 +40,18 @@ QHttpServerResponse setupReply(Runtime &runtime, const HttpSettings &settings, b
          {QStringLiteral("BROADCAST_ENABLED"), st.BROADCAST_ENABLED == QLatin1String("TRUE")},
          {QStringLiteral("DEFAULT_PATH"), st.DEFAULT_PATH},
          {QStringLiteral("station"),
-          QJsonObject{
-              {QStringLiteral("callsign"), ss.callsign},
-              {QStringLiteral("latitude"), ss.latitude},
-              {QStringLiteral("longitude"), ss.longitude},
-              {QStringLiteral("ports"), QJsonArray::fromStringList(ss.ports)},
-              {QStringLiteral("path"), ss.path},
-              {QStringLiteral("symbol"), ss.symbol},
-              {QStringLiteral("status"), ss.status},
-              {QStringLiteral("aprsIsFilter"), ss.aprsIsFilter},
-              {QStringLiteral("aprsIsPasscodeSet"), !ss.aprsIsPasscode.isEmpty()},
-              {QStringLiteral("mapFile"), ss.mapFile},
-              {QStringLiteral("portsFromCommandLine"), !runtime.options().ports.isEmpty()}}},
+          QJsonObject{{QStringLiteral("callsign"), ss.callsign},
+                      {QStringLiteral("latitude"), ss.latitude},
+                      {QStringLiteral("longitude"), ss.longitude},
+                      {QStringLiteral("ports"), QJsonArray::fromStringList(ss.ports)},
+                      {QStringLiteral("path"), ss.path},
+                      {QStringLiteral("symbol"), ss.symbol},
+                      {QStringLiteral("status"), ss.status},
+                      {QStringLiteral("aprsIsFilter"), ss.aprsIsFilter},
+                      {QStringLiteral("aprsIsPasscodeSet"), !ss.aprsIsPasscode.isEmpty()},
+                      {QStringLiteral("mapFile"), ss.mapFile},
+                      {QStringLiteral("portsFromCommandLine"), !runtime.options().ports.isEmpty()},
+                      {QStringLiteral("portHelp"), portKindHelp()}}},
          {QStringLiteral("http"), QJsonObject{{QStringLiteral("listen"), settings.listen},
                                               {QStringLiteral("public"), settings.publicPages},
                                               {QStringLiteral("historyDays"), settings.historyDays},
