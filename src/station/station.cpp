@@ -1,7 +1,6 @@
 #include "station/station.h"
 
 #include "station/codec/aprs.h"
-#include "station/codec/packet.h"
 #include "station/common/stationlog.h"
 #include "station/common/stationsettings.h"
 #include "station/parts/copygate.h"
@@ -11,76 +10,30 @@
 #include "station/parts/objectbeacon.h"
 #include "station/parts/queryresponder.h"
 #include "station/parts/routes.h"
-#include "station/parts/screening.h"
 #include "station/ports/port.h"
 #include "station/ports/portset.h"
+#include "station/stationaddon.h"
+#include "station/stationinput.h"
 #include "station/stationmap.h"
+#include "station/stationoutput.h"
 #include "station/trafficlog.h"
 
 #include <QMetaMethod>
-#include <QPointer>
-#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace guidepost {
 
-namespace {
-// Experimental destination (tocall) of the APZ block.
-const QString tocall = QStringLiteral("APZGDP");
-} // namespace
-
-// The host's add-on object as the station serves it.
-class StationAddOn : public UivAddOn
-{
-public:
-    explicit StationAddOn(Station *station)
-        : station_(station)
-    {
-        station_->attach(this);
-    }
-    ~StationAddOn() override
-    {
-        if (station_)
-            station_->detach(this);
-    }
-
-    QString GetData() override { return station_ ? station_->dataLines() : QString(); }
-    UivMap *GetMap() override { return station_ ? station_->map() : nullptr; }
-    bool PlotObject(UivObject &record) override
-    {
-        return station_ && station_->plotObject(record.values());
-    }
-    bool KillObject(QString &name, qint32) override
-    {
-        return station_ && station_->killObject(name);
-    }
-    bool SendMessage(QString &callsign, QString &path, qint16 &port, QString &,
-                     const QString &text) override
-    {
-        return station_ && station_->sendMessage(callsign, path, port, text);
-    }
-
-private:
-    QPointer<Station> station_;
-};
-
+// Built as Private{station}: each part on the station's clock.
 struct Station::Private
 {
-    explicit Private(Station *station)
-        : q(station)
-    {
-    }
-
     Station *q;
     StationSettings settings;
     StationMap *map = nullptr;
     PortSet ports;
-    QList<StationAddOn *> addOns;
-    QString data;
+    StationAddOns addOns;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
     QTimer timer;
     TrafficLog trafficLog;
-    int replyPort = 0, replyChannel = 0; // while a packet heard is handled
     TransmitPaths paths;
 
     StationClock ms = [this] { return clock().toMSecsSinceEpoch(); };
@@ -93,33 +46,29 @@ struct Station::Private
     ObjectBeacon objects{ms, [this](const QByteArray &info) { q->transmit(0, QString(), info); }};
     QueryResponder queries{ms, send, objects};
     LoopGuard loopGuard{ms};
-    HandOver handOver{ms,
-                      messages,
-                      gate,
-                      loopGuard,
-                      send,
-                      [this](int port, const Packet &packet, const QString &text,
-                             const QString &back) { deliver(port, packet, text, back); }};
+    // A message to the station goes to the add-ons; the station answers a
+    // standard query that none of them answered.
+    HandOver handOver{
+        ms,
+        messages,
+        gate,
+        loopGuard,
+        send,
+        [this](int port, const Packet &packet, const QString &text, const QString &back) {
+            if (!addOns.remoteCommand(port, packet, text, back))
+                queries.answer(port, packet, text);
+        }};
+    StationOutput output{
+        settings, ports, heard, gate, objects, paths, [this](int port, const Packet &packet) {
+            logPacket(port, true, packet);
+        }};
+    StationInput input{
+        settings, heard, addOns, handOver, queries, output, [this](int port, const Packet &packet) {
+            logPacket(port, false, packet);
+        }};
 
-    // Each add-on alive at the start, unless an earlier one's handler
-    // removed it.
-    template<typename F> void forEachAddOn(F f)
-    {
-        const QList<StationAddOn *> list = addOns;
-        for (StationAddOn *a : list)
-            if (addOns.contains(a))
-                f(a);
-    }
     void wire(StationPort *p);
-    void sendOn(StationPort *port, const Packet &packet);
-    // The KISS channel for info on port: a message goes where its addressee
-    // was heard, a reply to the packet being handled where that was heard,
-    // anything else where the port's beacons go.
-    int channelFor(int port, const QByteArray &info) const;
     void logPacket(int port, bool transmitted, const Packet &packet);
-    // Hands a message to the add-ons; the station answers a standard query
-    // that none of them answered.
-    void deliver(int port, const Packet &packet, const QString &text, const QString &back);
 };
 
 Station::Station(QObject *parent)
@@ -163,11 +112,7 @@ bool Station::open(const QString &hostFolder, const QStringList &portDescription
     d->map = new StationMap(this);
     d->map->chooseMap(s.mapFile, hostFolder);
 
-    QStringList names;
-    for (StationPort *p : std::as_const(d->ports.ports))
-        names << QStringLiteral("%1 %2").arg(p->number()).arg(p->description());
-    qCInfo(lcStation).noquote() << "Station" << s.callsign << "on ports"
-                                << names.join(QStringLiteral(", "));
+    qCInfo(lcStation).noquote() << "Station" << s.callsign << "on ports" << d->ports.names();
     for (StationPort *p : std::as_const(d->ports.ports))
         p->open();
     d->timer.start();
@@ -185,7 +130,7 @@ void Station::Private::wire(StationPort *p)
     });
     connect(p, &StationPort::connected, q, [this, p] {
         for (const Packet &packet : objects.takeUnsent(p->number()))
-            sendOn(p, packet);
+            output.sendOn(p, packet);
     });
     connect(p, &StationPort::inputEnded, q, [this] {
         q->flushHeldBack();
@@ -221,7 +166,7 @@ void Station::mapChanged()
 
 void Station::closeHost()
 {
-    d->forEachAddOn([](StationAddOn *a) { Q_EMIT a->UIView32IsClosing(); });
+    d->addOns.hostClosing();
 }
 
 QString Station::callsign() const
@@ -265,7 +210,7 @@ QList<HeardStation> Station::heardStations() const
 
 QString Station::dataLines() const
 {
-    return d->data;
+    return d->addOns.data();
 }
 
 bool Station::plotObject(const ObjectRecord &record)
@@ -286,12 +231,12 @@ bool Station::sendMessage(const QString &callsign, const QString &path, int port
 
 void Station::attach(StationAddOn *addOn)
 {
-    d->addOns << addOn;
+    d->addOns.attach(addOn);
 }
 
 void Station::detach(StationAddOn *addOn)
 {
-    d->addOns.removeAll(addOn);
+    d->addOns.detach(addOn);
 }
 
 void Station::setClock(std::function<QDateTime()> clock)
@@ -301,9 +246,7 @@ void Station::setClock(std::function<QDateTime()> clock)
 
 void Station::tick()
 {
-    for (const CopyGate::Held &h : d->gate.takeDue())
-        if (StationPort *p = d->ports.port(h.port))
-            d->sendOn(p, h.packet);
+    d->output.sendHeld(d->gate.takeDue());
     d->messages.tick();
     d->objects.tick();
     d->gate.prune();
@@ -315,20 +258,7 @@ void Station::tick()
 
 void Station::flushHeldBack()
 {
-    for (const CopyGate::Held &h : d->gate.takeAll())
-        if (StationPort *p = d->ports.port(h.port))
-            d->sendOn(p, h.packet);
-    // Replies still waiting behind the bound per addressee would otherwise
-    // be lost with the station: on a pipe the rest of a long "?INFO" list
-    // goes out once; on the air a burst would flood the channel.
-    const int waiting = d->messages.flush([this](int port) {
-        const StationPort *target = d->ports.port(port);
-        return target && !target->reachesNetwork();
-    });
-    if (waiting > 0)
-        qCWarning(lcStation).noquote()
-            << QStringLiteral("%1 messages waiting for their turn are not sent: the station closes")
-                   .arg(waiting);
+    d->output.flushAll(d->messages);
 }
 
 void Station::flushPorts()
@@ -339,93 +269,12 @@ void Station::flushPorts()
 
 void Station::transmit(int port, const QString &path, const QByteArray &info)
 {
-    Packet packet;
-    packet.source = d->settings.callsign;
-    packet.destination = tocall;
-    packet.path = d->paths.pathFor(path, d->settings.path);
-    packet.info = info;
-    if (StationPort *p = d->ports.port(port)) {
-        packet.channel = d->channelFor(port, info);
-        d->sendOn(p, packet);
-        return;
-    }
-    for (StationPort *p : std::as_const(d->ports.ports)) {
-        packet.channel = d->ports.beaconChannel.value(p->number());
-        d->sendOn(p, packet);
-    }
+    d->output.transmit(port, path, info);
 }
 
 void Station::handleReceived(int port, Packet packet)
 {
-    packet.info = cleanInfo(std::move(packet.info));
-    d->logPacket(port, false, packet);
-
-    if (!screenHeard(port, packet, d->settings.callsign))
-        return;
-    const Packet &heard = packet;
-    d->heard.heard(port, heard);
-    const QScopedValueRollback replyPort(d->replyPort, port);
-    const QScopedValueRollback replyChannel(d->replyChannel, heard.channel);
-
-    writeDataLine(d->data, port, heard);
-    d->forEachAddOn([](StationAddOn *a) { Q_EMIT a->DataAvailable(); });
-
-    // Messages to other stations (most of those heard) are the add-on's
-    // alone: only one to the station is read further.
-    if (const aprs::MessageForm form = aprs::messageForm(heard.info, d->settings.callsign);
-        form.isMessage) {
-        if (form.toCallsign)
-            if (const auto m = aprs::parseMessage(heard.info))
-                d->handOver.receive(port, heard, *m);
-        return;
-    }
-
-    if (heard.info.startsWith("?APRS?"))
-        d->queries.generalQuery(port, heard);
-}
-
-// ---------------------------------------------------------------- private
-
-void Station::Private::sendOn(StationPort *port, const Packet &original)
-{
-    if (!port->transmitBlock().isEmpty()) {
-        qCWarning(lcStation).noquote() << QStringLiteral("Port %1 (%2): %3; dropped: %4")
-                                              .arg(port->number())
-                                              .arg(port->description(), port->transmitBlock(),
-                                                   printableText(toTnc2(original)));
-        return;
-    }
-    const Packet packet = port->adapt(original);
-    const QByteArray key = CopyGate::key(port->number(), packet);
-    if (!gate.admit(port->number(), key, original))
-        return;
-    const QString objectName = ObjectBeacon::objectName(packet.info);
-    if (!port->transmit(packet)) {
-        const bool keep = !objectName.isEmpty();
-        if (keep)
-            objects.keepUnsent(port->number(), objectName, original);
-        qCWarning(lcStation).noquote()
-            << QStringLiteral("Port %1 (%2): not sent (%3)%4: %5")
-                   .arg(port->number())
-                   .arg(port->description(), port->state().text(),
-                        keep ? QStringLiteral(", kept until the port is up") : QString(),
-                        printableText(toTnc2(packet)));
-        return;
-    }
-    if (!objectName.isEmpty())
-        objects.sentOn(port->number(), objectName);
-    gate.sent(key);
-    logPacket(port->number(), true, packet);
-}
-
-int Station::Private::channelFor(int port, const QByteArray &info) const
-{
-    if (info.startsWith(':'))
-        if (const auto heardOn = heard.channel(port, QString::fromLatin1(info.mid(1, 9)).trimmed()))
-            return *heardOn;
-    if (port == replyPort)
-        return replyChannel;
-    return ports.beaconChannel.value(port);
+    d->input.handle(port, std::move(packet));
 }
 
 void Station::Private::logPacket(int port, bool transmitted, const Packet &packet)
@@ -443,24 +292,6 @@ void Station::Private::logPacket(int port, bool transmitted, const Packet &packe
     QString line;
     trafficLog.log(port, transmitted, packet, &line);
     Q_EMIT q->traffic(line);
-}
-
-void Station::Private::deliver(int port, const Packet &packet, const QString &text,
-                               const QString &back)
-{
-    QString strCallsign = packet.source;
-    QString strEffective = packet.path.join(u',');
-    QString strReturn = back;
-    qint16 intPort = qint16(port);
-    QString strType = QStringLiteral("A");
-    QString strText = text;
-    bool blnDoneIt = false;
-    forEachAddOn([&](StationAddOn *a) {
-        Q_EMIT a->NotifyRemoteCommand(strCallsign, strEffective, strReturn, intPort, strType,
-                                      strText, blnDoneIt);
-    });
-    if (!blnDoneIt)
-        queries.answer(port, packet, text);
 }
 
 } // namespace guidepost

@@ -24,6 +24,14 @@ LoopbackPort *PortSet::loopback() const
     return nullptr;
 }
 
+QString PortSet::names() const
+{
+    QStringList out;
+    for (const StationPort *p : ports)
+        out << QStringLiteral("%1 %2").arg(p->number()).arg(p->description());
+    return out.join(QStringLiteral(", "));
+}
+
 bool makePortSet(const QStringList &configured, const StationSettings &settings,
                  const QString &settingsPath, QObject *parent, PortSet &out, QString *error)
 {
