@@ -128,6 +128,7 @@ Options parseOptions(const QStringList &arguments, const QString &description)
     for (const QString &port : std::as_const(o.ports))
         if (const QString why = portDescriptionProblem(port); !why.isEmpty())
             refuse(QStringLiteral("--port: ") + why);
+    refuse(portListProblem(o.ports));
     o.http = parser.value(httpOpt);
     o.setWebPassword = parser.isSet(passwordOpt);
     if (o.error.isEmpty() && !parser.positionalArguments().isEmpty())

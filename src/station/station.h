@@ -37,8 +37,6 @@ struct WaitingMessage
     int copies = 0;
 };
 
-using HeardStation = HeardStations::Station;
-
 // What the station counted since it opened, for monitoring.
 struct StationCounters
 {

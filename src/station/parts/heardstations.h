@@ -58,4 +58,6 @@ private:
     QHash<QString, Station> stations_; // callsign (upper) -> what was heard
 };
 
+using HeardStation = HeardStations::Station;
+
 } // namespace guidepost
