@@ -146,13 +146,7 @@ PortEditor::PortEditor(Prompter &prompter, const QString &title, QWidget *parent
 
 QString PortEditor::firstDescription()
 {
-    const PortKind &k = portKinds().first();
-    QString d = k.name;
-    if (hasHost(&k))
-        d += QStringLiteral(":%1:%2").arg(k.exampleHost).arg(k.defaultTcpPort);
-    else if (hasDevice(&k))
-        d += QStringLiteral(":%1:%2").arg(k.exampleHost).arg(k.defaultBaud);
-    return d;
+    return portKinds().first().example();
 }
 
 const PortKind &PortEditor::kind() const

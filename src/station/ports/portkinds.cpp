@@ -144,6 +144,19 @@ QString PortKind::syntaxWithDefault() const
     return QStringLiteral("%1 (%2)").arg(syntax(), left);
 }
 
+QString PortKind::example() const
+{
+    switch (address) {
+    case Address::None:
+        return name;
+    case Address::HostPort:
+        return QStringLiteral("%1:%2:%3").arg(name, exampleHost).arg(defaultTcpPort);
+    case Address::DeviceBaud:
+        return QStringLiteral("%1:%2:%3").arg(name, exampleHost).arg(defaultBaud);
+    }
+    return name;
+}
+
 const QList<PortKind> &portKinds()
 {
     static const QList<PortKind> kinds = makeKinds();

@@ -41,6 +41,8 @@ struct PortKind
     QString syntax() const;
     // "kiss-tcp:HOST[:PORT] (TCP port 8001 when left out, as Dire Wolf)".
     QString syntaxWithDefault() const;
+    // "kiss-tcp:127.0.0.1:8001": the example host with the default.
+    QString example() const;
 };
 
 // Every kind, in the order people are offered them (radio first).
