@@ -26,7 +26,7 @@ struct Heard : ::testing::Test
     }
 };
 
-TEST_F(Heard, ChannelIsThatOfTheLastPortTheStationWasHeardOn)
+TEST_F(Heard, ChannelIsTheLastHeardOnThatPort)
 {
     hear(1, "dl1abc-7", ">status", 3);
     EXPECT_EQ(heard.channel(1, QStringLiteral("DL1ABC-7")), 3) << "callsigns compare upper case";
@@ -35,10 +35,13 @@ TEST_F(Heard, ChannelIsThatOfTheLastPortTheStationWasHeardOn)
 
     hear(1, "DL1ABC-7", ">status", 2);
     EXPECT_EQ(heard.channel(1, QStringLiteral("dl1abc-7")), 2) << "the latest channel";
-    // Heard on another port since: a reply on port 1 no longer knows its radio.
+    // Heard on another port since (gated to APRS-IS): the radio's channel
+    // stays known for port 1, and the list shows the latest port.
     hear(2, "DL1ABC-7", ">status");
-    EXPECT_EQ(heard.channel(1, QStringLiteral("DL1ABC-7")), std::nullopt);
+    EXPECT_EQ(heard.channel(1, QStringLiteral("DL1ABC-7")), 2);
     EXPECT_EQ(heard.channel(2, QStringLiteral("DL1ABC-7")), 0);
+    EXPECT_EQ(heard.snapshot()[0].port, 2);
+    EXPECT_EQ(heard.snapshot()[0].count, 3u);
 }
 
 TEST_F(Heard, CountsPacketsAndKeepsTheLastPositionGiven)

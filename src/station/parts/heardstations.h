@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <optional>
 
@@ -41,7 +42,8 @@ public:
 
     // The packet's source was heard on port now.
     void heard(int port, const Packet &packet);
-    // The KISS channel callsign was last heard on, when that was on port.
+    // The KISS channel callsign was last heard on over port (a station
+    // heard on the radio and, gated, on APRS-IS keeps its radio's channel).
     std::optional<int> channel(int port, const QString &callsign) const;
     // Every station heard, the latest first.
     QList<Station> snapshot() const;
@@ -55,7 +57,12 @@ private:
     StationClock clock_;
     qint64 keepMs_ = defaultKeepMs;
     qsizetype max_ = defaultMaxStations;
-    QHash<QString, Station> stations_; // callsign (upper) -> what was heard
+    struct Entry
+    {
+        Station station;
+        QVarLengthArray<std::pair<int, int>, 2> channels; // (port, channel) of each port
+    };
+    QHash<QString, Entry> stations_; // callsign (upper) -> what was heard
 };
 
 using HeardStation = HeardStations::Station;
