@@ -48,7 +48,7 @@ int main(int argc, char **argv)
     }
     auto addOn = station.newAddOn(); // a host with its add-on, as in a run
     QTcpSocket *peer = nullptr;
-    while (!peer || station.ports().at(0)->state().startsWith(QLatin1String("connecting"))) {
+    while (!peer || station.ports().at(0)->state().phase == PortState::Phase::Connecting) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         if (!peer && tnc.hasPendingConnections())
             peer = tnc.nextPendingConnection();

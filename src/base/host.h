@@ -13,6 +13,21 @@
 
 namespace guidepost {
 
+// Plain values of an object record, as a host reads them back.
+struct ObjectRecord
+{
+    QString objectName;
+    float latitude = 0.0f;
+    float longitude = 0.0f;
+    QString comment;
+    QString symbol;
+    QString symbolTable;
+    qint16 numberA = 0;
+    qint16 numberB = 0;
+    bool flagA = false;
+    bool flagB = false;
+};
+
 // The one object record filled before each PlotObject. Properties are set,
 // never read by the add-on; the host reads them when it plots.
 class UivObject
@@ -29,21 +44,8 @@ public:
     virtual void setNumberB(qint16 value) = 0;
     virtual void setFlagA(bool value) = 0;
     virtual void setFlagB(bool value) = 0;
-};
-
-// Plain values of an object record, as a host reads them back.
-struct ObjectRecord
-{
-    QString objectName;
-    float latitude = 0.0f;
-    float longitude = 0.0f;
-    QString comment;
-    QString symbol;
-    QString symbolTable;
-    qint16 numberA = 0;
-    qint16 numberB = 0;
-    bool flagA = false;
-    bool flagB = false;
+    // What the record holds, for the host that plots it.
+    virtual ObjectRecord values() const = 0;
 };
 
 // A UivObject that simply keeps its values; hosts build on it.
@@ -60,6 +62,7 @@ public:
     void setNumberB(qint16 value) override { record.numberB = value; }
     void setFlagA(bool value) override { record.flagA = value; }
     void setFlagB(bool value) override { record.flagB = value; }
+    ObjectRecord values() const override { return record; }
 
     ObjectRecord record;
 };

@@ -192,6 +192,20 @@ FileResult GuidepostCore::changeConfig(const QString &key, const QString &value,
     return guidepost::changeConfig(applicationDir, key, value, upCase);
 }
 
+QList<GuidepostCore::PendingWithdrawal>
+GuidepostCore::pendingWithdrawals(const QDateTime &now) const
+{
+    const qint64 nextTick = Timer3.isActive() ? Timer3.remainingTime() : 0;
+    const qint64 tickMs = Timer3.interval();
+    QList<PendingWithdrawal> out;
+    for (int i = 0; i < service.withdrawalCount && i < InfoService::capacity; ++i) {
+        const WithdrawalEntry &e = service.withdrawalList[std::size_t(i)];
+        if (e.minutesLeft > 0)
+            out.append({e.name, now.addMSecs(nextTick + (e.minutesLeft - 1) * tickMs)});
+    }
+    return out;
+}
+
 bool GuidepostCore::saveObjects(Prompter &prompter)
 {
     QString why;

@@ -11,6 +11,8 @@
 #include "objects/objectstore.h"
 #include "service/infoservice.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -69,9 +71,20 @@ public:
     // The station's callsign, taken into the default settings file of a
     // first start when it is a valid one.
     QString stationCallsign;
+
     // True while the Objects editor window is open: it writes its whole list
     // back when it closes, so other editors of the store wait.
-    bool objectsEditorOpen = false;
+    bool objectsEditorOpen() const { return objectsEditorOpen_; }
+    void setObjectsEditorOpen(bool open) { objectsEditorOpen_ = open; }
+
+    // An object asked for that goes off the air at due: at the withdrawal
+    // timer's tick where its minutes run out.
+    struct PendingWithdrawal
+    {
+        QString name;
+        QDateTime due;
+    };
+    QList<PendingWithdrawal> pendingWithdrawals(const QDateTime &now) const;
 
     QTimer Timer2; // service object every 15 minutes
     QTimer Timer3; // withdrawals
@@ -86,6 +99,7 @@ Q_SIGNALS:
 private:
     void beginEnd(bool withdraw);
     bool ending_ = false;
+    bool objectsEditorOpen_ = false;
 };
 
 } // namespace guidepost

@@ -2,6 +2,7 @@
 
 #include "base/version.h"
 #include "station/ports/portdescription.h"
+#include "station/ports/portkinds.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -12,22 +13,6 @@
 namespace guidepost {
 
 namespace {
-
-const QString portKinds = QStringLiteral(
-    "stdio, loopback, kiss-tcp:HOST[:PORT], aprs-is:HOST[:PORT], kiss-serial:DEVICE[:BAUD]");
-
-// The TCP port of "HOST:PORT" or "[v6]:PORT"; empty when none is given.
-QString portPart(const QString &hostPort, QString *host)
-{
-    if (hostPort.startsWith(u'[')) {
-        const qsizetype close = hostPort.indexOf(u']');
-        *host = hostPort.mid(1, close - 1);
-        return close < 0 ? QString() : hostPort.mid(close + 2);
-    }
-    const qsizetype colon = hostPort.lastIndexOf(u':');
-    *host = colon < 0 ? hostPort : hostPort.left(colon);
-    return colon < 0 ? QString() : hostPort.mid(colon + 1);
-}
 
 // The folder an option names: refused when empty, and when its parent is
 // missing (only the last folder is ever made, so a typing error does not
@@ -47,56 +32,6 @@ QString folderProblem(const QString &option, const QString &value)
 }
 
 } // namespace
-
-QString portDescriptionProblem(const QString &raw)
-{
-    const QString text = raw.trimmed();
-    // A KISS port's ",channel=N" is checked by the station's own reading below.
-    const qsizetype channel = text.lastIndexOf(QLatin1String(",channel="));
-    const QString bare = channel < 0 ? text : text.left(channel);
-    const QString kind = bare.section(u':', 0, 0);
-    const QString rest = bare.section(u':', 1);
-    auto bad = [&](const QString &why) { return QStringLiteral("port \"%1\": %2").arg(raw, why); };
-    if (text.isEmpty())
-        return bad(QStringLiteral("empty; known kinds are ") + portKinds);
-    if (kind == QLatin1String("kiss-tcp") || kind == QLatin1String("aprs-is")) {
-        QString host;
-        const QString port = portPart(rest, &host);
-        if (host.isEmpty())
-            return bad(QStringLiteral("no host; expected %1:HOST[:PORT]").arg(kind));
-        if (!port.isNull()) {
-            bool ok = false;
-            const qlonglong n = port.toLongLong(&ok);
-            if (!ok)
-                return bad(QStringLiteral("the TCP port \"%1\" is not a number").arg(port));
-            if (n < 1 || n > 65535)
-                return bad(QStringLiteral("the TCP port %1 is out of range (1 to 65535)").arg(n));
-        }
-    } else if (kind == QLatin1String("kiss-serial")) {
-        const qsizetype colon = rest.lastIndexOf(u':');
-        const QString device = colon < 0 ? rest : rest.left(colon);
-        if (device.isEmpty())
-            return bad(QStringLiteral("no device; expected kiss-serial:DEVICE[:BAUD]"));
-        if (colon >= 0) {
-            const QString baud = rest.mid(colon + 1);
-            bool ok = false;
-            if (baud.isEmpty())
-                return bad(QStringLiteral("the baud rate is missing after \":\" (for example "
-                                          "kiss-serial:%1:9600)")
-                               .arg(device));
-            if (baud.toInt(&ok) <= 0 || !ok)
-                return bad(
-                    QStringLiteral("the baud rate \"%1\" is not a positive number").arg(baud));
-        }
-    } else if (bare != QLatin1String("stdio") && bare != QLatin1String("loopback")) {
-        return bad(QStringLiteral("unknown kind \"%1\"; known kinds are %2").arg(kind, portKinds));
-    }
-    // Whatever the checks above let through, the station's own reading decides.
-    QString why;
-    if (!parsePortDescription(text, &why))
-        return bad(why.section(QStringLiteral("\": "), 1)); // the reason, without its "Bad port"
-    return {};
-}
 
 QStringList argumentList(int argc, char **argv)
 {
@@ -151,12 +86,8 @@ Options parseOptions(const QStringList &arguments, const QString &description)
     const QCommandLineOption portOpt(
         QStringLiteral("port"),
         QStringLiteral("A station port for this run, repeatable, replacing the configured "
-                       "ones: stdio, loopback, kiss-tcp:HOST[:PORT] (TCP port 8001 when left "
-                       "out, as Dire Wolf), aprs-is:HOST[:PORT] (14580 when left out), "
-                       "kiss-serial:DEVICE[:BAUD] (9600 baud when left out); a KISS port may end "
-                       "in ,channel=N: the TNC "
-                       "port (0-15) its beacons go to (default 0); replies go on the TNC "
-                       "port they were asked on."),
+                       "ones: %1.")
+            .arg(portKindHelp()),
         QStringLiteral("PORT"));
     const QCommandLineOption httpOpt(
         QStringLiteral("http"),
@@ -195,9 +126,9 @@ Options parseOptions(const QStringList &arguments, const QString &description)
     }
     o.ports = parser.values(portOpt);
     for (const QString &port : std::as_const(o.ports))
-        refuse(portDescriptionProblem(port).isEmpty()
-                   ? QString()
-                   : QStringLiteral("--port: ") + portDescriptionProblem(port));
+        if (const QString why = portDescriptionProblem(port); !why.isEmpty())
+            refuse(QStringLiteral("--port: ") + why);
+    refuse(portListProblem(o.ports));
     o.http = parser.value(httpOpt);
     o.setWebPassword = parser.isSet(passwordOpt);
     if (o.error.isEmpty() && !parser.positionalArguments().isEmpty())

@@ -28,11 +28,6 @@ struct Options
 Options parseOptions(const QStringList &arguments, const QString &description);
 QStringList argumentList(int argc, char **argv);
 
-// What is wrong with a port description ("stdio", "kiss-tcp:HOST[:PORT]",
-// ...) in words for the operator: the TCP port out of range, an unknown
-// kind, a missing baud rate. Empty when the description is good.
-QString portDescriptionProblem(const QString &description);
-
 // Acts on a bad command line, --help and --version: prints what they ask
 // for and returns the exit code; returns -1 when the program should run.
 int handleEarlyOptions(const Options &options, const char *program);

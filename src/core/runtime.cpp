@@ -111,8 +111,8 @@ bool Runtime::restartStation(QString *error)
         return false;
     }
     core_->service.sendServiceObject();
-    if (core_->host.mUivMap && station_->map()->mapFile() != oldMap)
-        Q_EMIT core_->host.mUivMap->MapHasChanged();
+    if (station_->map()->mapFile() != oldMap)
+        station_->mapChanged();
     return true;
 }
 

@@ -42,8 +42,7 @@ QString ServiceNotifier::portsStatus(const Station &station)
     for (const StationPort *p : station.ports())
         parts << QStringLiteral("port %1 (%2): %3")
                      .arg(p->number())
-                     .arg(p->description(),
-                          p->state().isEmpty() ? QStringLiteral("opening") : p->state());
+                     .arg(p->description(), p->state().text());
     return parts.join(QStringLiteral("; "));
 }
 

@@ -6,6 +6,7 @@
 #include "core/options.h"
 #include "core/runtime.h"
 #include "station/codec/aprs.h"
+#include "station/ports/portdescription.h"
 #include "station/station.h"
 
 #include <QFileInfo>
@@ -49,11 +50,8 @@ QString stationSettingsProblem(const StationSettings &s)
         return p;
     if (QString p = positionProblem(s.latitude, s.longitude); !p.isEmpty())
         return p;
-    for (const QString &port : s.ports)
-        if (const QString p = portDescriptionProblem(port); !p.isEmpty())
-            return QStringLiteral("The ") + p;
-    if (s.ports.count(QStringLiteral("stdio")) > 1)
-        return QStringLiteral("Only one stdio port can be open");
+    if (QString p = portListProblem(s.ports); !p.isEmpty())
+        return p;
     static const QRegularExpression passcode(QStringLiteral("^-?\\d{1,5}$"));
     if (!s.aprsIsPasscode.isEmpty() && !passcode.match(s.aprsIsPasscode).hasMatch())
         return QStringLiteral("The APRS-IS passcode is a number of up to five digits");

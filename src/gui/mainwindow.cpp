@@ -151,7 +151,7 @@ bool MainWindow::isOwnWindow(QWidget *w) const
     return w && w != this && w->isWindow() && names.contains(w->objectName());
 }
 
-void MainWindow::setPortState(int port, const QString &state, const QString &description)
+void MainWindow::setPortState(int port, const PortState &state, const QString &description)
 {
     auto &entry = portStates_[port];
     entry.first = state;
@@ -162,7 +162,7 @@ void MainWindow::setPortState(int port, const QString &state, const QString &des
         parts << QStringLiteral("Port %1: %2").arg(it.key()).arg(shortPortState(it.value().first));
         full << QStringLiteral("Port %1 %2: %3")
                     .arg(it.key())
-                    .arg(it.value().second, it.value().first);
+                    .arg(it.value().second, it.value().first.text());
     }
     portStatus->setText(parts.join(QStringLiteral("   ")));
     portStatus->setToolTip(full.join(u'\n'));
@@ -175,29 +175,35 @@ void MainWindow::clearPortStates()
     portStatus->setToolTip(QString());
 }
 
-QString MainWindow::shortPortState(const QString &state)
+QString MainWindow::shortPortState(const PortState &state)
 {
-    // The states read "connecting to HOST:PORT", "HOST:PORT: Connection
-    // refused; reconnecting in 4 s", "not transmitting: ...": the words
-    // before the details are what the strip has room for.
-    static const char *known[] = {
-        "not transmitting", "not connecting", "reconnecting", "logging in",
-        "connecting",       "connected",      "logged in",    "listening",
-        "reading",          "ready",          "closed",       "ended"};
-    if (state.size() <= 20)
-        return state;
-    for (const char *k : known) {
-        const qsizetype at = state.indexOf(QLatin1String(k));
-        if (at < 0)
-            continue;
-        if (qstrcmp(k, "reconnecting") == 0) {
-            // "reconnecting in 4 s" keeps its count.
-            const QString tail = state.mid(at).section(u';', 0, 0);
-            return tail.size() <= 24 ? tail : QStringLiteral("reconnecting");
-        }
-        return QString::fromLatin1(k);
+    // The strip has room for the words before the details: "connected" of
+    // "connected to HOST:PORT", "reconnecting in 4 s" of "HOST:PORT:
+    // Connection refused; reconnecting in 4 s".
+    using Phase = PortState::Phase;
+    const QString text = state.text();
+    if (text.size() <= 20)
+        return text;
+    switch (state.phase) {
+    case Phase::Opening:
+    case Phase::Connecting:
+    case Phase::LoggingIn:
+    case Phase::ReceiveOnly:
+        return portPhaseName(state.phase);
+    case Phase::Reconnecting: {
+        const QString tail = text.section(QStringLiteral("; "), -1);
+        return tail.size() <= 24 ? tail : portPhaseName(state.phase);
     }
-    return state.size() <= 24 ? state : state.left(23) + QChar(0x2026);
+    case Phase::Up:
+        if (const qsizetype to = text.indexOf(QLatin1String(" to ")); to > 0)
+            return text.left(to);
+        return text.section(u' ', 0, 0);
+    case Phase::Ended:
+        if (const qsizetype colon = text.indexOf(u':'); colon > 0 && colon <= 20)
+            return text.left(colon);
+        return portPhaseName(state.phase);
+    }
+    return text;
 }
 
 void MainWindow::onFocusWindowChanged()

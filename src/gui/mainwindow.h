@@ -2,6 +2,8 @@
 // The main window: menus, the tool strip, the map area in the middle and the
 // status strip. It holds the core object and adds only what is visual.
 
+#include "station/ports/port.h"
+
 #include <QMainWindow>
 #include <QMap>
 
@@ -43,9 +45,9 @@ public:
 
     // The status strip's port part: a short state per port, the full text
     // (with the port's description) as tool tip.
-    void setPortState(int port, const QString &state, const QString &description = QString());
+    void setPortState(int port, const PortState &state, const QString &description = QString());
     void clearPortStates();
-    static QString shortPortState(const QString &state);
+    static QString shortPortState(const PortState &state);
 
 Q_SIGNALS:
     // The window became active on its first showing or after another window
@@ -76,7 +78,7 @@ private:
     QMenu *menuFile = nullptr;
     QMenu *menuObjects = nullptr;
     QAction *menuExit = nullptr;
-    QMap<int, QPair<QString, QString>> portStates_; // state, description
+    QMap<int, QPair<PortState, QString>> portStates_; // state, description
     bool shownOnce_ = false;
     bool ownWindowWasActive_ = false;
     bool closingDone_ = false;

@@ -96,7 +96,7 @@ ObjectsEditorWindow::ObjectsEditorWindow(GuidepostCore &core, Prompter &prompter
     // Opening: the list is hidden while it is filled, and no line is selected.
     List1->setVisible(false);
     editor_.open(core_.store);
-    core_.objectsEditorOpen = true;
+    core_.setObjectsEditorOpen(true);
     List1->addItems(editor_.lines());
     List1->setCurrentRow(-1);
     List1->setVisible(true);
@@ -189,7 +189,7 @@ void ObjectsEditorWindow::closing()
     closed_ = true;
     List1->setVisible(false);
     editor_.writeBack(core_.store);
-    core_.objectsEditorOpen = false;
+    core_.setObjectsEditorOpen(false);
     core_.saveObjects(prompter_);
     Q_EMIT objectsWrittenBack();
 }

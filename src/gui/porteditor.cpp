@@ -1,9 +1,9 @@
 #include "gui/porteditor.h"
 
 #include "base/prompter.h"
-#include "core/options.h"
 #include "gui/windowplacement.h"
 #include "station/ports/portdescription.h"
+#include "station/ports/portkinds.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -19,58 +19,14 @@ namespace guidepost {
 
 namespace {
 
-struct KindInfo
+bool hasHost(const PortKind *k)
 {
-    const char *kind;
-    const char *label;
-    const char *note;
-};
-
-const KindInfo kinds[] = {
-    {"kiss-tcp", "KISS over TCP",
-     "A TNC that speaks KISS over TCP, such as Dire Wolf (TCP port 8001)."},
-    {"aprs-is", "APRS-IS",
-     "The internet network of APRS (TCP port 14580); the passcode and the filter are set under "
-     "APRS-IS in Station Setup."},
-    {"kiss-serial", "KISS serial TNC",
-     "A TNC in KISS mode on a serial line or a USB adapter; the names under /dev/serial/by-id "
-     "stay the same when the adapter is plugged in elsewhere."},
-    {"stdio", "Standard input and output",
-     "TNC2 text lines on the program's standard input and output, for a pipe."},
-    {"loopback", "Loopback", "Packets typed in the Loopback window; nothing goes on the air."},
-};
-
-bool isKiss(const QString &kind)
-{
-    return kind.startsWith(QLatin1String("kiss-"));
+    return k && k->address == PortKind::Address::HostPort;
 }
 
-bool hasHost(const QString &kind)
+bool hasDevice(const PortKind *k)
 {
-    return kind == QLatin1String("kiss-tcp") || kind == QLatin1String("aprs-is");
-}
-
-quint16 defaultTcpPort(const QString &kind)
-{
-    return kind == QLatin1String("aprs-is") ? PortEditor::aprsIsDefaultPort
-                                            : PortEditor::kissTcpDefaultPort;
-}
-
-QString kindOf(PortDescription::Kind k)
-{
-    switch (k) {
-    case PortDescription::Kind::Stdio:
-        return QStringLiteral("stdio");
-    case PortDescription::Kind::Loopback:
-        return QStringLiteral("loopback");
-    case PortDescription::Kind::KissTcp:
-        return QStringLiteral("kiss-tcp");
-    case PortDescription::Kind::AprsIs:
-        return QStringLiteral("aprs-is");
-    case PortDescription::Kind::KissSerial:
-        return QStringLiteral("kiss-serial");
-    }
-    return {};
+    return k && k->address == PortKind::Address::DeviceBaud;
 }
 
 } // namespace
@@ -100,8 +56,8 @@ PortEditor::PortEditor(Prompter &prompter, const QString &title, QWidget *parent
 
     kind_ = new QComboBox(this);
     kind_->setObjectName(QStringLiteral("portKind"));
-    for (const KindInfo &k : kinds)
-        kind_->addItem(QString::fromLatin1(k.label), QString::fromLatin1(k.kind));
+    for (const PortKind &k : portKinds())
+        kind_->addItem(k.label, k.name);
 
     host_ = new QLineEdit(this);
     host_->setObjectName(QStringLiteral("portHost"));
@@ -117,7 +73,6 @@ PortEditor::PortEditor(Prompter &prompter, const QString &title, QWidget *parent
     device_->setInsertPolicy(QComboBox::NoInsert);
     device_->addItems(serialDeviceCandidates(devRoot));
     device_->setToolTip(QStringLiteral("The serial device of the TNC; another name may be typed"));
-    device_->lineEdit()->setPlaceholderText(QStringLiteral("/dev/ttyUSB0"));
     baud_ = new QComboBox(this);
     baud_->setObjectName(QStringLiteral("portBaud"));
     baud_->setEditable(true);
@@ -179,39 +134,49 @@ PortEditor::PortEditor(Prompter &prompter, const QString &title, QWidget *parent
     connect(channel_, &QSpinBox::valueChanged, this, showDescription);
     connect(kind_, &QComboBox::currentIndexChanged, this, showDescription);
 
-    baud_->setCurrentText(QString::number(serialDefaultBaud));
+    for (const PortKind &k : portKinds())
+        if (hasDevice(&k)) {
+            baud_->setCurrentText(QString::number(k.defaultBaud));
+            break;
+        }
     device_->setCurrentText(device_->count() > 0 ? device_->itemText(0) : QString());
     kindChanged();
     showDescription();
 }
 
-QString PortEditor::kind() const
+QString PortEditor::firstDescription()
 {
-    return kind_->currentData().toString();
+    return portKinds().first().example();
+}
+
+const PortKind &PortEditor::kind() const
+{
+    const PortKind *k = portKind(kind_->currentData().toString());
+    return k ? *k : portKinds().first();
 }
 
 void PortEditor::kindChanged()
 {
-    const QString k = kind();
+    const PortKind &k = kind();
     // The TCP port follows the kind while it holds the other kind's default.
     const QString port = tcpPort_->text().trimmed();
-    if (hasHost(k)
+    if (hasHost(&k)
         && (port.isEmpty() || !hasHost(shownKind_)
-            || port == QString::number(defaultTcpPort(shownKind_))))
-        tcpPort_->setText(QString::number(defaultTcpPort(k)));
-    if (hasHost(k))
-        tcpPort_->setPlaceholderText(QString::number(defaultTcpPort(k)));
-    host_->setPlaceholderText(k == QLatin1String("aprs-is") ? QStringLiteral("rotate.aprs2.net")
-                                                            : QStringLiteral("127.0.0.1"));
-    form_->setRowVisible(host_, hasHost(k));
-    form_->setRowVisible(tcpPort_, hasHost(k));
-    form_->setRowVisible(device_, k == QLatin1String("kiss-serial"));
-    form_->setRowVisible(baud_, k == QLatin1String("kiss-serial"));
-    form_->setRowVisible(channel_, isKiss(k));
-    for (const KindInfo &info : kinds)
-        if (k == QLatin1String(info.kind))
-            note_->setText(QString::fromLatin1(info.note));
-    shownKind_ = k;
+            || port == QString::number(shownKind_->defaultTcpPort)))
+        tcpPort_->setText(QString::number(k.defaultTcpPort));
+    if (hasHost(&k)) {
+        tcpPort_->setPlaceholderText(QString::number(k.defaultTcpPort));
+        host_->setPlaceholderText(k.exampleHost);
+    }
+    if (hasDevice(&k))
+        device_->lineEdit()->setPlaceholderText(k.exampleHost);
+    form_->setRowVisible(host_, hasHost(&k));
+    form_->setRowVisible(tcpPort_, hasHost(&k));
+    form_->setRowVisible(device_, hasDevice(&k));
+    form_->setRowVisible(baud_, hasDevice(&k));
+    form_->setRowVisible(channel_, k.hasChannel);
+    note_->setText(k.help);
+    shownKind_ = &k;
     adjustSize();
 }
 
@@ -220,38 +185,38 @@ bool PortEditor::setDescription(const QString &text)
     const auto d = parsePortDescription(text, nullptr);
     if (!d)
         return false;
-    const QString k = kindOf(d->kind);
+    const PortKind *k = d->kind;
     // The fields first, so that the kind's change keeps them.
     shownKind_ = k;
     host_->setText(hasHost(k) ? d->host : QString());
     tcpPort_->setText(hasHost(k) ? QString::number(d->port) : QString());
-    if (k == QLatin1String("kiss-serial")) {
+    if (hasDevice(k)) {
         device_->setCurrentText(d->host);
         baud_->setCurrentText(QString::number(d->baud));
     }
     channel_->setValue(d->channel);
-    kind_->setCurrentIndex(kind_->findData(k));
+    kind_->setCurrentIndex(kind_->findData(k->name));
     kindChanged();
     return true;
 }
 
 QString PortEditor::description() const
 {
-    const QString k = kind();
-    QString d = k;
-    if (hasHost(k)) {
+    const PortKind &k = kind();
+    QString d = k.name;
+    if (hasHost(&k)) {
         QString host = host_->text().trimmed();
         if (host.contains(u':') && !host.startsWith(u'['))
             host = u'[' + host + u']'; // an IPv6 address
         d += u':' + host;
         if (const QString port = tcpPort_->text().trimmed(); !port.isEmpty())
             d += u':' + port;
-    } else if (k == QLatin1String("kiss-serial")) {
+    } else if (hasDevice(&k)) {
         d += u':' + device_->currentText().trimmed();
         if (const QString baud = baud_->currentText().trimmed(); !baud.isEmpty())
             d += u':' + baud;
     }
-    if (isKiss(k) && channel_->value() != 0)
+    if (k.hasChannel && channel_->value() != 0)
         d += QStringLiteral(",channel=%1").arg(channel_->value());
     return d;
 }

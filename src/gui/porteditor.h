@@ -16,6 +16,7 @@ class QSpinBox;
 namespace guidepost {
 
 class Prompter;
+struct PortKind;
 
 // The serial devices a TNC may be on: the stable names under
 // devRoot/serial/by-id first, then devRoot/ttyUSB* and devRoot/ttyACM*.
@@ -25,9 +26,9 @@ class PortEditor : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr quint16 kissTcpDefaultPort = 8001;
-    static constexpr quint16 aprsIsDefaultPort = 14580;
-    static constexpr int serialDefaultBaud = 9600;
+    // The description a new port starts from: the first kind offered, at
+    // its example host and default port.
+    static QString firstDescription();
 
     PortEditor(Prompter &prompter, const QString &title, QWidget *parent = nullptr,
                const QString &devRoot = QStringLiteral("/dev"));
@@ -41,7 +42,7 @@ public:
     void okClicked();
 
 private:
-    QString kind() const;
+    const PortKind &kind() const;
     void kindChanged();
 
     Prompter &prompter_;
@@ -54,7 +55,7 @@ private:
     QLabel *note_ = nullptr;
     QLabel *preview_ = nullptr;
     QFormLayout *form_ = nullptr;
-    QString shownKind_;
+    const PortKind *shownKind_ = nullptr;
 };
 
 } // namespace guidepost

@@ -12,6 +12,8 @@
 #include "gui/windowplacement.h"
 #include "map/calibration.h"
 #include "station/codec/aprs.h"
+#include "station/ports/portdescription.h"
+#include "station/ports/portkinds.h"
 #include "station/station.h"
 #include "station/stationmap.h"
 
@@ -34,11 +36,6 @@
 namespace guidepost {
 
 namespace {
-
-const QString portHelp = QStringLiteral(
-    "The station's ports, each as --port takes it: stdio, loopback, kiss-tcp:HOST[:PORT] (TCP "
-    "port 8001 when left out, as Dire Wolf), aprs-is:HOST[:PORT] (14580), "
-    "kiss-serial:DEVICE[:BAUD] (9600 baud)");
 
 QLineEdit *field(QWidget *parent, const char *name, const QString &tip = QString())
 {
@@ -137,7 +134,8 @@ StationSetup::StationSetup(Runtime &runtime, GuidepostCore &core, Prompter &prom
     auto *portsBox = new QGroupBox(QStringLiteral("Ports"), this);
     ports_ = new QListWidget(portsBox);
     ports_->setObjectName(QStringLiteral("stationPorts"));
-    ports_->setToolTip(portHelp);
+    ports_->setToolTip(QStringLiteral("The station's ports, each as --port takes it: ")
+                       + portKindHelp());
     ports_->setMaximumHeight(90);
     auto *add = new QPushButton(QStringLiteral("Add..."), portsBox);
     add->setObjectName(QStringLiteral("portAdd"));
@@ -311,9 +309,7 @@ void StationSetup::openPortEditor(int row)
     auto *editor = new PortEditor(
         prompter_, adding ? QStringLiteral("Add a port") : QStringLiteral("Edit the port"), this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
-    const QString current
-        = adding ? QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(PortEditor::kissTcpDefaultPort)
-                 : ports_->item(row)->text();
+    const QString current = adding ? PortEditor::firstDescription() : ports_->item(row)->text();
     if (!editor->setDescription(current))
         prompter_.tell(QStringLiteral("The %1\nChoose its kind and fields anew.")
                            .arg(portDescriptionProblem(current)));
@@ -408,8 +404,8 @@ void StationSetup::okClicked()
         return;
     }
     // A new calibration for the same image is a changed map too.
-    if (mapChangedOnDisk && oldMap == runtime_.station().map()->mapFile() && core_.host.mUivMap)
-        Q_EMIT core_.host.mUivMap->MapHasChanged();
+    if (mapChangedOnDisk && oldMap == runtime_.station().map()->mapFile())
+        runtime_.station().mapChanged();
     accept();
 }
 

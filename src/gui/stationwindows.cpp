@@ -66,7 +66,7 @@ void StationWindowSet::follow(Station &station)
     for (StationPort *port : station.ports())
         form_.setPortState(port->number(), port->state(), port->description());
     connections_ << connect(&station, &Station::portStateChanged, &form_,
-                            [this](int port, const QString &state) {
+                            [this](int port, const PortState &state) {
                                 for (StationPort *p : station_->ports())
                                     if (p->number() == port)
                                         form_.setPortState(port, state, p->description());

@@ -41,8 +41,8 @@ void TrafficWindow::setStation(Station &station)
     station_ = &station;
     connections_ = {
         connect(&station, &Station::traffic, this, &TrafficWindow::appendLine),
-        connect(&station, &Station::portStateChanged, this, &TrafficWindow::showPortState)};
-    showPortState(0, QString());
+        connect(&station, &Station::portStateChanged, this, [this] { showPortState(); })};
+    showPortState();
 }
 
 void TrafficWindow::appendLine(const QString &line)
@@ -66,12 +66,13 @@ void TrafficWindow::showEvent(QShowEvent *event)
     log_->verticalScrollBar()->setValue(log_->verticalScrollBar()->maximum());
 }
 
-void TrafficWindow::showPortState(int, const QString &)
+void TrafficWindow::showPortState()
 {
     QStringList lines;
     for (StationPort *p : station_->ports())
-        lines
-            << QStringLiteral("Port %1 %2: %3").arg(p->number()).arg(p->description(), p->state());
+        lines << QStringLiteral("Port %1 %2: %3")
+                     .arg(p->number())
+                     .arg(p->description(), p->state().text());
     ports_->setText(lines.join(u'\n'));
 }
 

@@ -30,7 +30,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void showPortState(int port, const QString &state);
+    void showPortState();
 
     Station *station_ = nullptr;
     QLabel *ports_;

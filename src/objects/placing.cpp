@@ -10,6 +10,15 @@ namespace guidepost {
 PlaceOutcome placeObject(ObjectStore &store, const MapState &map, Prompter &prompter,
                          const std::function<void()> &save)
 {
+    return placeObject(
+        store,
+        PlacePosition{map.pointerLat, map.pointerLon, map.pointerLatText, map.pointerLonText},
+        prompter, save);
+}
+
+PlaceOutcome placeObject(ObjectStore &store, const PlacePosition &at, Prompter &prompter,
+                         const std::function<void()> &save)
+{
     // There is no place for a 2002nd object; say so before asking anything.
     if (store.isFull()) {
         prompter.tell(QStringLiteral("The object store is full (%1 objects): remove an object "
@@ -33,8 +42,7 @@ PlaceOutcome placeObject(ObjectStore &store, const MapState &map, Prompter &prom
         return PlaceOutcome::Rejected;
     }
 
-    store.add(InfoObject{name, text, map.pointerLatText, map.pointerLonText, map.pointerLat,
-                         map.pointerLon});
+    store.add(InfoObject{name, text, at.latitudeText, at.longitudeText, at.latitude, at.longitude});
 
     // A failed save is told by save; the object stays in the store and goes
     // to the file with the next change.

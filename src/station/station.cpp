@@ -1,7 +1,6 @@
 #include "station/station.h"
 
 #include "station/codec/aprs.h"
-#include "station/codec/packet.h"
 #include "station/common/stationlog.h"
 #include "station/common/stationsettings.h"
 #include "station/parts/copygate.h"
@@ -11,178 +10,66 @@
 #include "station/parts/objectbeacon.h"
 #include "station/parts/queryresponder.h"
 #include "station/parts/routes.h"
-#include "station/parts/screening.h"
-#include "station/ports/loopbackport.h"
-#include "station/ports/portdescription.h"
+#include "station/ports/port.h"
+#include "station/ports/portset.h"
+#include "station/stationaddon.h"
+#include "station/stationinput.h"
 #include "station/stationmap.h"
+#include "station/stationoutput.h"
 #include "station/trafficlog.h"
 
-#include <QHash>
 #include <QMetaMethod>
-#include <QPointer>
-#include <QScopedValueRollback>
 #include <QTimer>
-
-#include <algorithm>
 
 namespace guidepost {
 
-namespace {
-// Experimental destination (tocall) of the APZ block.
-const QString tocall = QStringLiteral("APZGDP");
-} // namespace
-
-// The host's add-on object as the station serves it.
-class StationAddOn : public UivAddOn
-{
-public:
-    explicit StationAddOn(Station *station);
-    ~StationAddOn() override;
-
-    QString GetData() override;
-    UivMap *GetMap() override;
-    bool PlotObject(UivObject &record) override;
-    bool KillObject(QString &name, qint32 zero) override;
-    bool SendMessage(QString &callsign, QString &path, qint16 &port, QString &messType,
-                     const QString &text) override;
-
-private:
-    QPointer<Station> station_;
-};
-
+// Built as Private{station}: each part on the station's clock.
 struct Station::Private
 {
-    explicit Private(Station *station);
-
     Station *q;
-    QString hostFolder;
     StationSettings settings;
     StationMap *map = nullptr;
-    QList<StationPort *> ports;
-    LoopbackPort *loopback = nullptr;
-    QList<StationAddOn *> addOns;
-    QString data;
+    PortSet ports;
+    StationAddOns addOns;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
     QTimer timer;
     TrafficLog trafficLog;
-    QHash<int, int> beaconChannel; // port -> KISS channel of its own beacons
-    // Port -> callsign (upper case) -> KISS channel last heard on; at most
-    // maxHeard callsigns in all.
-    QHash<int, QHash<QString, int>> heardChannel;
-    qsizetype heardCount = 0;
-    static constexpr qsizetype maxHeard = 10'000;
-    int replyPort = 0, replyChannel = 0; // while a packet heard is handled
-    bool trafficHeard = false, packetsHeard = false; // someone has listened
-    // Transmit paths as read from the requested ones (each checked and
-    // logged once), for the few paths that most transmissions ask for.
-    QHash<QString, QStringList> transmitPaths;
-    QString transmitPathsFallback;
-    QStringList pathFor(const QString &requested)
-    {
-        if (transmitPathsFallback != settings.path || transmitPaths.size() >= 64) {
-            transmitPaths.clear();
-            transmitPathsFallback = settings.path;
-        }
-        auto known = transmitPaths.constFind(requested);
-        if (known == transmitPaths.constEnd())
-            known = transmitPaths.insert(requested, transmitPath(requested, settings.path));
-        return known.value();
-    }
+    TransmitPaths paths;
 
     StationClock ms = [this] { return clock().toMSecsSinceEpoch(); };
+    MessageQueue::Transmit send = [this](int port, const QString &path, const QByteArray &info) {
+        q->transmit(port, path, info);
+    };
+    HeardStations heard{ms};
     CopyGate gate{ms};
-    MessageQueue messages{ms, [this](int port, const QString &path, const QByteArray &info) {
-                              q->transmit(port, path, info);
-                          }};
+    MessageQueue messages{ms, send};
     ObjectBeacon objects{ms, [this](const QByteArray &info) { q->transmit(0, QString(), info); }};
-    QueryResponder queries{ms,
-                           [this](int port, const QString &path, const QByteArray &info) {
-                               q->transmit(port, path, info);
-                           },
-                           objects};
+    QueryResponder queries{ms, send, objects};
     LoopGuard loopGuard{ms};
-    HandOver handOver{ms,
-                      messages,
-                      gate,
-                      loopGuard,
-                      [this](int port, const QString &path, const QByteArray &info) {
-                          q->transmit(port, path, info);
-                      },
-                      [this](int port, const Packet &packet, const QString &text,
-                             const QString &back) { deliver(port, packet, text, back); }};
+    // A message to the station goes to the add-ons; the station answers a
+    // standard query that none of them answered.
+    HandOver handOver{
+        ms,
+        messages,
+        gate,
+        loopGuard,
+        send,
+        [this](int port, const Packet &packet, const QString &text, const QString &back) {
+            if (!addOns.remoteCommand(port, packet, text, back))
+                queries.answer(port, packet, text);
+        }};
+    StationOutput output{
+        settings, ports, heard, gate, objects, paths, [this](int port, const Packet &packet) {
+            logPacket(port, true, packet);
+        }};
+    StationInput input{
+        settings, heard, addOns, handOver, queries, output, [this](int port, const Packet &packet) {
+            logPacket(port, false, packet);
+        }};
 
-    StationPort *port(int number) const
-    {
-        for (StationPort *p : ports)
-            if (p->number() == number)
-                return p;
-        return nullptr;
-    }
-
-    void sendOn(StationPort *port, const Packet &packet);
-    // The KISS channel for info on port: a message goes where its addressee
-    // was heard, a reply to the packet being handled where that was heard,
-    // anything else where the port's beacons go.
-    int channelFor(int port, const QByteArray &info) const;
-    // Notes the KISS channel the packet's source was heard on.
-    void noteChannel(int port, const Packet &packet);
+    void wire(StationPort *p);
     void logPacket(int port, bool transmitted, const Packet &packet);
-    // Hands a message to the add-ons; the station answers a standard query
-    // that none of them answered.
-    void deliver(int port, const Packet &packet, const QString &text, const QString &back);
 };
-
-Station::Private::Private(Station *station)
-    : q(station)
-{
-}
-
-// ---------------------------------------------------------------- add-on
-
-StationAddOn::StationAddOn(Station *station)
-    : station_(station)
-{
-    station_->d->addOns << this;
-}
-
-StationAddOn::~StationAddOn()
-{
-    if (station_)
-        station_->d->addOns.removeAll(this);
-}
-
-QString StationAddOn::GetData()
-{
-    return station_ ? station_->d->data : QString();
-}
-
-UivMap *StationAddOn::GetMap()
-{
-    return station_ ? station_->map() : nullptr;
-}
-
-bool StationAddOn::PlotObject(UivObject &record)
-{
-    if (!station_)
-        return false;
-    const auto *simple = dynamic_cast<SimpleUivObject *>(&record);
-    if (!simple)
-        return false;
-    return station_->d->objects.plot(simple->record);
-}
-
-bool StationAddOn::KillObject(QString &name, qint32)
-{
-    return station_ && station_->d->objects.kill(name);
-}
-
-bool StationAddOn::SendMessage(QString &callsign, QString &path, qint16 &port, QString &,
-                               const QString &text)
-{
-    return station_ && station_->d->messages.send(callsign, path, port, text);
-}
-
-// ---------------------------------------------------------------- station
 
 Station::Station(QObject *parent)
     : QObject(parent)
@@ -196,7 +83,7 @@ Station::~Station()
 {
     // The ports outlive the station's parts (they are its children): what
     // they hear from now on goes nowhere.
-    for (StationPort *p : std::as_const(d->ports))
+    for (StationPort *p : std::as_const(d->ports.ports))
         p->setSink({});
     flushPorts();
     TrafficLog::flush();
@@ -204,104 +91,51 @@ Station::~Station()
 
 bool Station::open(const QString &hostFolder, const QStringList &portDescriptions, QString *error)
 {
-    d->hostFolder = hostFolder;
     const QString path = stationSettingsPath(hostFolder);
     QString why;
-    if (!createStationSettings(path, &why) || !loadStationSettings(path, d->settings, &why)) {
+    StationSettings &s = d->settings;
+    if (!createStationSettings(path, &why) || !loadStationSettings(path, s, &why)
+        || !makePortSet(portDescriptions.isEmpty() ? s.ports : portDescriptions, s, path, this,
+                        d->ports, &why)) {
         if (error)
             *error = why;
         return false;
     }
-
-    QStringList descriptions = portDescriptions.isEmpty() ? d->settings.ports : portDescriptions;
-    if (descriptions.isEmpty())
-        descriptions << QStringLiteral("loopback");
-
-    QList<StationPort *> made;
-    for (int i = 0; i < descriptions.size(); ++i) {
-        StationPort *p = createPort(descriptions.at(i), i + 1, d->settings, this, &why);
-        if (!p) {
-            qDeleteAll(made);
-            if (error)
-                *error = why;
-            return false;
-        }
-        made << p;
-    }
-    int stdio = 0;
-    for (StationPort *p : made)
-        stdio += p->description() == QLatin1String("stdio");
-    if (stdio > 1) {
-        qDeleteAll(made);
-        if (error)
-            *error = QStringLiteral("Only one stdio port can be open");
-        return false;
-    }
-    d->ports = made;
-    for (int i = 0; i < descriptions.size(); ++i)
-        if (const auto s = parsePortDescription(descriptions.at(i), nullptr))
-            d->beaconChannel.insert(i + 1, s->channel);
-    d->objects.setHome(aprs::parseLatitude(d->settings.latitude).value_or(0.0),
-                       aprs::parseLongitude(d->settings.longitude).value_or(0.0));
-    d->messages.setLimits(qint64(d->settings.messageMaxWaitMinutes) * 60'000,
-                          d->settings.messageQueueLimit);
-    d->loopGuard.setLimits(
-        {d->settings.loopAnswers, d->settings.loopWindowSeconds, d->settings.loopQuickSeconds});
-    d->queries.setBeacon(
-        {d->settings.latitude, d->settings.longitude, d->settings.symbol, d->settings.status});
-
-    const bool callsignOk = aprs::isValidCallsign(d->settings.callsign);
-    for (StationPort *p : std::as_const(d->ports)) {
-        const int n = p->number();
-        if (!d->loopback)
-            d->loopback = qobject_cast<LoopbackPort *>(p);
-        p->setSink([this, n](Packet &&packet) { handleReceived(n, std::move(packet)); });
-        connect(p, &StationPort::stateChanged, this, [this, n, p](const QString &state) {
-            qCInfo(lcStation).noquote()
-                << QStringLiteral("Port %1 (%2): %3").arg(n).arg(p->description(), state);
-            Q_EMIT portStateChanged(n, state);
-        });
-        connect(p, &StationPort::connected, this, [this, p] {
-            for (const Packet &packet : d->objects.takeUnsent(p->number()))
-                d->sendOn(p, packet);
-        });
-        connect(p, &StationPort::inputEnded, this, [this] {
-            flushHeldBack();
-            closeHost();
-        });
-        if (p->reachesNetwork() && !callsignOk) {
-            const QString reason
-                = QStringLiteral("not transmitting: the station callsign \"%1\" is not a valid "
-                                 "callsign (set CALLSIGN= in [STATION] of %2)")
-                      .arg(d->settings.callsign, path);
-            p->setTransmitBlock(reason);
-            qCWarning(lcStation).noquote()
-                << QStringLiteral("Port %1 (%2): %3").arg(n).arg(p->description(), reason);
-        }
-    }
+    d->objects.setHome(aprs::parseLatitude(s.latitude).value_or(0.0),
+                       aprs::parseLongitude(s.longitude).value_or(0.0));
+    d->messages.setLimits(qint64(s.messageMaxWaitMinutes) * 60'000, s.messageQueueLimit);
+    d->loopGuard.setLimits({s.loopAnswers, s.loopWindowSeconds, s.loopQuickSeconds});
+    d->queries.setBeacon({s.latitude, s.longitude, s.symbol, s.status});
+    for (StationPort *p : std::as_const(d->ports.ports))
+        d->wire(p);
 
     d->map = new StationMap(this);
-    if (!d->settings.mapFile.isEmpty()) {
-        d->map->setMapFile(d->settings.mapFile);
-    } else {
-        // No map named in [MAP]: the embedded world map, copied beside the settings.
-        QString mapWhy;
-        const QString world = defaultMapFile(hostFolder, &mapWhy);
-        if (world.isEmpty())
-            qCWarning(lcStation).noquote() << "No default map:" << mapWhy;
-        else
-            d->map->setMapFile(world);
-    }
+    d->map->chooseMap(s.mapFile, hostFolder);
 
-    QStringList names;
-    for (StationPort *p : std::as_const(d->ports))
-        names << QStringLiteral("%1 %2").arg(p->number()).arg(p->description());
-    qCInfo(lcStation).noquote() << "Station" << d->settings.callsign << "on ports"
-                                << names.join(QStringLiteral(", "));
-    for (StationPort *p : std::as_const(d->ports))
+    qCInfo(lcStation).noquote() << "Station" << s.callsign << "on ports" << d->ports.names();
+    for (StationPort *p : std::as_const(d->ports.ports))
         p->open();
     d->timer.start();
     return true;
+}
+
+void Station::Private::wire(StationPort *p)
+{
+    const int n = p->number();
+    p->setSink([this, n](Packet &&packet) { q->handleReceived(n, std::move(packet)); });
+    connect(p, &StationPort::stateChanged, q, [this, n, p](const PortState &state) {
+        qCInfo(lcStation).noquote()
+            << QStringLiteral("Port %1 (%2): %3").arg(n).arg(p->description(), state.text());
+        Q_EMIT q->portStateChanged(n, state);
+    });
+    connect(p, &StationPort::connected, q, [this, p] {
+        for (const Packet &packet : objects.takeUnsent(p->number()))
+            output.sendOn(p, packet);
+    });
+    connect(p, &StationPort::inputEnded, q, [this] {
+        q->flushHeldBack();
+        q->closeHost();
+    });
 }
 
 std::unique_ptr<UivAddOn> Station::newAddOn()
@@ -321,15 +155,18 @@ StationMap *Station::map()
 
 LoopbackPort *Station::loopback()
 {
-    return d->loopback;
+    return d->ports.loopback();
+}
+
+void Station::mapChanged()
+{
+    if (d->map)
+        d->map->changed();
 }
 
 void Station::closeHost()
 {
-    const QList<StationAddOn *> addOns = d->addOns;
-    for (StationAddOn *a : addOns)
-        if (d->addOns.contains(a))
-            Q_EMIT a->UIView32IsClosing();
+    d->addOns.hostClosing();
 }
 
 QString Station::callsign() const
@@ -344,7 +181,7 @@ const StationSettings &Station::settings() const
 
 QList<StationPort *> Station::ports() const
 {
-    return d->ports;
+    return d->ports.ports;
 }
 
 QList<WaitingMessage> Station::waitingMessages() const
@@ -366,6 +203,42 @@ StationCounters Station::counters() const
             d->messages.givenUp()};
 }
 
+QList<HeardStation> Station::heardStations() const
+{
+    return d->heard.snapshot();
+}
+
+QString Station::dataLines() const
+{
+    return d->addOns.data();
+}
+
+bool Station::plotObject(const ObjectRecord &record)
+{
+    return d->objects.plot(record);
+}
+
+bool Station::killObject(const QString &name)
+{
+    return d->objects.kill(name);
+}
+
+bool Station::sendMessage(const QString &callsign, const QString &path, int port,
+                          const QString &text)
+{
+    return d->messages.send(callsign, path, port, text);
+}
+
+void Station::attach(StationAddOn *addOn)
+{
+    d->addOns.attach(addOn);
+}
+
+void Station::detach(StationAddOn *addOn)
+{
+    d->addOns.detach(addOn);
+}
+
 void Station::setClock(std::function<QDateTime()> clock)
 {
     d->clock = std::move(clock);
@@ -373,195 +246,52 @@ void Station::setClock(std::function<QDateTime()> clock)
 
 void Station::tick()
 {
-    for (const CopyGate::Held &h : d->gate.takeDue())
-        if (StationPort *p = d->port(h.port))
-            d->sendOn(p, h.packet);
+    d->output.sendHeld(d->gate.takeDue());
     d->messages.tick();
     d->objects.tick();
     d->gate.prune();
     d->queries.prune();
     d->handOver.prune();
     d->loopGuard.prune();
+    d->heard.prune();
 }
 
 void Station::flushHeldBack()
 {
-    for (const CopyGate::Held &h : d->gate.takeAll())
-        if (StationPort *p = d->port(h.port))
-            d->sendOn(p, h.packet);
-    // Replies still waiting behind the bound per addressee would otherwise
-    // be lost with the station: on a pipe the rest of a long "?INFO" list
-    // goes out once; on the air a burst would flood the channel.
-    const int waiting = d->messages.flush([this](int port) {
-        const StationPort *target = d->port(port);
-        return target && !target->reachesNetwork();
-    });
-    if (waiting > 0)
-        qCWarning(lcStation).noquote()
-            << QStringLiteral("%1 messages waiting for their turn are not sent: the station closes")
-                   .arg(waiting);
+    d->output.flushAll(d->messages);
 }
 
 void Station::flushPorts()
 {
-    for (StationPort *p : std::as_const(d->ports))
+    for (StationPort *p : std::as_const(d->ports.ports))
         p->flush();
 }
 
 void Station::transmit(int port, const QString &path, const QByteArray &info)
 {
-    Packet packet;
-    packet.source = d->settings.callsign;
-    packet.destination = tocall;
-    packet.path = d->pathFor(path);
-    packet.info = info;
-    if (StationPort *p = d->port(port)) {
-        packet.channel = d->channelFor(port, info);
-        d->sendOn(p, packet);
-        return;
-    }
-    for (StationPort *p : std::as_const(d->ports)) {
-        packet.channel = d->beaconChannel.value(p->number());
-        d->sendOn(p, packet);
-    }
+    d->output.transmit(port, path, info);
 }
 
 void Station::handleReceived(int port, Packet packet)
 {
-    packet.info = cleanInfo(std::move(packet.info));
-    d->logPacket(port, false, packet);
-
-    if (!screenHeard(port, packet, d->settings.callsign))
-        return;
-    const Packet &heard = packet;
-    // Replies go out on the radio (KISS channel) the sender was heard on.
-    if (const StationPort *heardOn = d->port(port); heardOn && heardOn->hasChannels())
-        d->noteChannel(port, heard);
-    const QScopedValueRollback replyPort(d->replyPort, port);
-    const QScopedValueRollback replyChannel(d->replyChannel, heard.channel);
-
-    writeDataLine(d->data, port, heard);
-    const QList<StationAddOn *> addOns = d->addOns;
-    for (StationAddOn *a : addOns)
-        if (d->addOns.contains(a))
-            Q_EMIT a->DataAvailable();
-
-    // Messages to other stations (most of those heard) are the add-on's
-    // alone: only one to the station is read further.
-    if (const aprs::MessageForm form = aprs::messageForm(heard.info, d->settings.callsign);
-        form.isMessage) {
-        if (form.toCallsign)
-            if (const auto m = aprs::parseMessage(heard.info))
-                d->handOver.receive(port, heard, *m);
-        return;
-    }
-
-    if (heard.info.startsWith("?APRS?"))
-        d->queries.generalQuery(port, heard);
-}
-
-// ---------------------------------------------------------------- private
-
-void Station::Private::sendOn(StationPort *port, const Packet &original)
-{
-    if (!port->transmitBlock().isEmpty()) {
-        qCWarning(lcStation).noquote() << QStringLiteral("Port %1 (%2): %3; dropped: %4")
-                                              .arg(port->number())
-                                              .arg(port->description(), port->transmitBlock(),
-                                                   printableText(toTnc2(original)));
-        return;
-    }
-    const Packet packet = port->adapt(original);
-    const QByteArray key = CopyGate::key(port->number(), packet);
-    if (!gate.admit(port->number(), key, original))
-        return;
-    const QString objectName = ObjectBeacon::objectName(packet.info);
-    if (!port->transmit(packet)) {
-        const bool keep = !objectName.isEmpty();
-        if (keep)
-            objects.keepUnsent(port->number(), objectName, original);
-        qCWarning(lcStation).noquote()
-            << QStringLiteral("Port %1 (%2): not sent (%3)%4: %5")
-                   .arg(port->number())
-                   .arg(port->description(), port->state(),
-                        keep ? QStringLiteral(", kept until the port is up") : QString(),
-                        printableText(toTnc2(packet)));
-        return;
-    }
-    if (!objectName.isEmpty())
-        objects.sentOn(port->number(), objectName);
-    gate.sent(key);
-    logPacket(port->number(), true, packet);
-}
-
-void Station::Private::noteChannel(int port, const Packet &packet)
-{
-    if (heardCount > maxHeard) {
-        heardChannel.clear();
-        heardCount = 0;
-    }
-    QHash<QString, int> &heard = heardChannel[port];
-    const qsizetype heardBefore = heard.size();
-    heard.insert(packet.source, packet.channel);
-    heardCount += heard.size() - heardBefore;
-}
-
-int Station::Private::channelFor(int port, const QByteArray &info) const
-{
-    if (info.startsWith(':')) {
-        const QString addressee = QString::fromLatin1(info.mid(1, 9)).trimmed().toUpper();
-        const QHash<QString, int> onPort = heardChannel.value(port);
-        const auto heard = onPort.constFind(addressee);
-        if (heard != onPort.constEnd())
-            return heard.value();
-    }
-    if (port == replyPort)
-        return replyChannel;
-    return beaconChannel.value(port);
-}
-
-void Station::connectNotify(const QMetaMethod &signal)
-{
-    if (signal == QMetaMethod::fromSignal(&Station::traffic))
-        d->trafficHeard = true;
-    else if (signal == QMetaMethod::fromSignal(&Station::packetLogged))
-        d->packetsHeard = true;
+    d->input.handle(port, std::move(packet));
 }
 
 void Station::Private::logPacket(int port, bool transmitted, const Packet &packet)
 {
     // The history hears every packet as it is; the window's line is built
     // only while a window (or a live feed) listens.
-    if (packetsHeard)
+    static const QMetaMethod packetLogged = QMetaMethod::fromSignal(&Station::packetLogged);
+    static const QMetaMethod traffic = QMetaMethod::fromSignal(&Station::traffic);
+    if (q->isSignalConnected(packetLogged))
         Q_EMIT q->packetLogged(port, transmitted, packet);
-    if (!trafficHeard) {
+    if (!q->isSignalConnected(traffic)) {
         trafficLog.log(port, transmitted, packet, nullptr);
         return;
     }
     QString line;
     trafficLog.log(port, transmitted, packet, &line);
     Q_EMIT q->traffic(line);
-}
-
-void Station::Private::deliver(int port, const Packet &packet, const QString &text,
-                               const QString &back)
-{
-    QString strCallsign = packet.source;
-    QString strEffective = packet.path.join(u',');
-    QString strReturn = back;
-    qint16 intPort = qint16(port);
-    QString strType = QStringLiteral("A");
-    QString strText = text;
-    bool blnDoneIt = false;
-    const QList<StationAddOn *> list = addOns;
-    for (StationAddOn *a : list) {
-        if (!addOns.contains(a))
-            continue;
-        Q_EMIT a->NotifyRemoteCommand(strCallsign, strEffective, strReturn, intPort, strType,
-                                      strText, blnDoneIt);
-    }
-    if (!blnDoneIt)
-        queries.answer(port, packet, text);
 }
 
 } // namespace guidepost

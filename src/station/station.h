@@ -6,6 +6,7 @@
 // query responder); the station wires them to the ports.
 
 #include "base/host.h"
+#include "station/parts/heardstations.h"
 
 #include <QDateTime>
 #include <QList>
@@ -18,10 +19,12 @@
 
 namespace guidepost {
 
+class StationAddOn;
 class StationMap;
 class LoopbackPort;
 class StationPort;
 struct Packet;
+struct PortState;
 struct StationSettings;
 
 // A message of ours still waiting for its ack (copies 0: not sent yet).
@@ -60,6 +63,10 @@ public:
 
     StationMap *map();
     LoopbackPort *loopback(); // nullptr when no loopback port is open
+    // The map changed where its own watch does not see it (a calibration
+    // written anew for the same image, a station started again): the add-on
+    // hears MapHasChanged.
+    void mapChanged();
 
     // The host closes: UIView32IsClosing is raised on the add-on objects.
     void closeHost();
@@ -72,6 +79,15 @@ public:
     QList<WaitingMessage> waitingMessages() const;
     QStringList objectsOnAir() const;
     StationCounters counters() const;
+    // The stations heard, the latest first.
+    QList<HeardStation> heardStations() const;
+
+    // What the host does for an add-on: the data lines heard so far, an
+    // object plotted or killed, a message sent.
+    QString dataLines() const;
+    bool plotObject(const ObjectRecord &record);
+    bool killObject(const QString &name);
+    bool sendMessage(const QString &callsign, const QString &path, int port, const QString &text);
 
     // The clock the station's timing runs on (UTC); tests set their own and
     // call tick() instead of waiting.
@@ -98,17 +114,16 @@ Q_SIGNALS:
     void traffic(const QString &line);
     // Every packet received or transmitted, for the history.
     void packetLogged(int port, bool transmitted, const Packet &packet);
-    // A port's state changed ("connected", "reconnecting in 4 s", ...).
-    void portStateChanged(int port, const QString &state);
-
-protected:
-    // Whether anyone has listened to traffic or packetLogged, noted once:
-    // every packet would otherwise ask. A listener gone leaves it noted
-    // (the signal then reaches nobody, which costs only the line).
-    void connectNotify(const QMetaMethod &signal) override;
+    // A port's state changed (its text: "connected to ...", "...;
+    // reconnecting in 4 s", ...).
+    void portStateChanged(int port, const guidepost::PortState &state);
 
 private:
+    // The add-on objects alive, which hear the host's events.
     friend class StationAddOn;
+    void attach(StationAddOn *addOn);
+    void detach(StationAddOn *addOn);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -191,6 +191,26 @@ QString StationMap::mapFile() const
     return d->path;
 }
 
+void StationMap::chooseMap(const QString &configured, const QString &hostFolder)
+{
+    if (!configured.isEmpty()) {
+        setMapFile(configured);
+        return;
+    }
+    QString why;
+    const QString world = defaultMapFile(hostFolder, &why);
+    if (world.isEmpty())
+        qCWarning(lcStationMap).noquote() << "No default map:" << why;
+    else
+        setMapFile(world);
+}
+
+void StationMap::changed()
+{
+    d->forget();
+    Q_EMIT MapHasChanged();
+}
+
 void StationMap::watch()
 {
     if (!d->watcher)

@@ -53,6 +53,13 @@ public:
     // changes later).
     void setMapFile(const QString &path);
     QString mapFile() const;
+    // The map named in the settings (configured), or with none named the
+    // embedded world map copied into hostFolder.
+    void chooseMap(const QString &configured, const QString &hostFolder);
+    // The map changed where no watch of the files sees it (a calibration
+    // written anew for the same image, another station): it is read again
+    // and MapHasChanged raised.
+    void changed();
 
     qint16 MapWidth() override;
     qint16 MapHeight() override;

@@ -35,35 +35,17 @@ WebEdit WebObjects::saved(const QStringList &told)
     return {200, all.join(u'\n')};
 }
 
-WebEdit WebObjects::placeAtPointer(double lat, double lon, const QString &latText,
-                                   const QString &lonText, const QString &name, const QString &text)
+// The web's own position: the windows' pointer stays theirs.
+WebEdit WebObjects::placeAt(const PlacePosition &at, const QString &name, const QString &text)
 {
-    // placeObject takes the last pointer position; the windows' own stays
-    // theirs once the object is placed.
-    MapState &m = core_.map;
-    const MapState saved = m;
-    m.pointerLat = lat;
-    m.pointerLon = lon;
-    m.pointerLatText = latText;
-    m.pointerLonText = lonText;
-    WebEdit r = placeAtTheCoresPointer(name, text);
-    m.pointerLat = saved.pointerLat;
-    m.pointerLon = saved.pointerLon;
-    m.pointerLatText = saved.pointerLatText;
-    m.pointerLonText = saved.pointerLonText;
-    return r;
-}
-
-WebEdit WebObjects::placeAtTheCoresPointer(const QString &name, const QString &text)
-{
-    if (core_.objectsEditorOpen)
+    if (core_.objectsEditorOpen())
         return refusedWhileEditorOpen();
     if (hasControlCharacters(name) || hasControlCharacters(text))
         return {400,
                 QStringLiteral("Names and texts cannot hold line breaks or control characters")};
     WebPrompter prompter({name, text});
     const qint16 before = core_.store.count();
-    const PlaceOutcome outcome = placeObject(core_.store, core_.map, prompter,
+    const PlaceOutcome outcome = placeObject(core_.store, at, prompter,
                                              [this, &prompter] { core_.saveObjects(prompter); });
     if (outcome == PlaceOutcome::Cancelled)
         return {400, QStringLiteral("No name given: nothing placed")};
@@ -81,11 +63,11 @@ WebEdit WebObjects::place(const MapState &map, float x, float y, const QString &
     if (map.mapExtentX <= 0 || map.mapExtentY <= 0 || x < 0 || y < 0 || x >= map.mapExtentX
         || y >= map.mapExtentY)
         return {400, QStringLiteral("The point is not on the map")};
-    if (core_.objectsEditorOpen)
+    if (core_.objectsEditorOpen())
         return refusedWhileEditorOpen();
     const PointerReadout p = pointerReadout(map, x, y);
-    return placeAtPointer(p.pointerLat, p.pointerLon, p.pointerLatText, p.pointerLonText, name,
-                          text);
+    return placeAt(PlacePosition{p.pointerLat, p.pointerLon, p.pointerLatText, p.pointerLonText},
+                   name, text);
 }
 
 WebEdit WebObjects::add(const QString &latText, const QString &lonText, const QString &name,
@@ -99,12 +81,12 @@ WebEdit WebObjects::add(const QString &latText, const QString &lonText, const QS
         return {400, QStringLiteral("Latitude Format Like 5241.00N")};
     if (!lonDeg)
         return {400, QStringLiteral("Longitude Format Like 00230.00W")};
-    return placeAtPointer(*latDeg, *lonDeg, lat, lon, name, text);
+    return placeAt(PlacePosition{*latDeg, *lonDeg, lat, lon}, name, text);
 }
 
 WebEdit WebObjects::editLine(const QString &name, const QString &answer, bool newName)
 {
-    if (core_.objectsEditorOpen)
+    if (core_.objectsEditorOpen())
         return refusedWhileEditorOpen();
     const int i = indexOf(name);
     if (i < 0)
@@ -140,7 +122,7 @@ WebEdit WebObjects::setText(const QString &name, const QString &text)
 
 WebEdit WebObjects::remove(const QString &name)
 {
-    if (core_.objectsEditorOpen)
+    if (core_.objectsEditorOpen())
         return refusedWhileEditorOpen();
     const int i = indexOf(name);
     if (i < 0)
@@ -154,7 +136,7 @@ WebEdit WebObjects::remove(const QString &name)
 
 WebEdit WebObjects::importOverlay(const QByteArray &bytes, const QString &shownName)
 {
-    if (core_.objectsEditorOpen)
+    if (core_.objectsEditorOpen())
         return refusedWhileEditorOpen();
     const ImportResult r = importOverlayBytes(core_.store, bytes, shownName);
     return saved({r.message});

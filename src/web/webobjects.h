@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "map/mapstate.h"
+#include "objects/placing.h"
 
 #include <QByteArray>
 #include <QString>
@@ -44,9 +45,7 @@ public:
 
 private:
     WebEdit refusedWhileEditorOpen() const;
-    WebEdit placeAtPointer(double lat, double lon, const QString &latText, const QString &lonText,
-                           const QString &name, const QString &text);
-    WebEdit placeAtTheCoresPointer(const QString &name, const QString &text);
+    WebEdit placeAt(const PlacePosition &at, const QString &name, const QString &text);
     WebEdit editLine(const QString &name, const QString &answer, bool newName);
     WebEdit saved(const QStringList &told);
     int indexOf(const QString &name) const;

@@ -30,7 +30,7 @@ void addObjectsRoutes(QHttpServer &s, const WebGuard &guard, GuidepostCore &core
                 }
                 return jsonReply({{QStringLiteral("objects"), a},
                                   {QStringLiteral("capacity"), ObjectStore::capacity},
-                                  {QStringLiteral("editorOpen"), core.objectsEditorOpen}});
+                                  {QStringLiteral("editorOpen"), core.objectsEditorOpen()}});
             }));
     s.route(QStringLiteral("/api/objects/export"), Method::Get,
             guard.page([&objects](const QHttpServerRequest &) {

@@ -1,5 +1,7 @@
 #include "web/websettings.h"
 
+#include "base/hostport.h"
+
 namespace guidepost {
 
 bool storeWebPasswordHash(const QString &path, const QString &hash, QString *error)
@@ -14,29 +16,24 @@ bool storeWebPasswordHash(const QString &path, const QString &hash, QString *err
 bool parseListenAddress(const QString &text, QHostAddress &address, quint16 &port, QString *error)
 {
     const QString t = text.trimmed();
-    const qsizetype colon = t.lastIndexOf(u':');
     auto fail = [&] {
         if (error)
             *error
                 = QStringLiteral("\"%1\" is not ADDRESS:PORT (for example 127.0.0.1:8073)").arg(t);
         return false;
     };
-    if (colon <= 0)
+    // Port 0: the system picks one (tests).
+    const auto hp = splitHostPort(t, 0, nullptr, true);
+    if (!hp)
         return fail();
-    QString host = t.left(colon);
-    if (host.startsWith(u'[') && host.endsWith(u']'))
-        host = host.mid(1, host.size() - 2);
-    bool ok = false;
-    const uint p = t.mid(colon + 1).toUInt(&ok);
-    if (!ok || p > 65535)
-        return fail();
+    QString host = hp->host;
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         host = QStringLiteral("127.0.0.1");
     QHostAddress a;
     if (!a.setAddress(host))
         return fail();
     address = a;
-    port = quint16(p);
+    port = hp->port;
     return true;
 }
 

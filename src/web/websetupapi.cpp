@@ -5,6 +5,7 @@
 #include "core/setupapply.h"
 #include "core/stationchanges.h"
 #include "station/common/stationsettings.h"
+#include "station/ports/portkinds.h"
 #include "web/webguard.h"
 #include "web/weblog.h"
 #include "web/webreply.h"
@@ -37,18 +38,19 @@ QHttpServerResponse setupReply(Runtime &runtime, const HttpSettings &settings, b
          {QStringLiteral("BROADCAST_ENABLED"), st.BROADCAST_ENABLED == QLatin1String("TRUE")},
          {QStringLiteral("DEFAULT_PATH"), st.DEFAULT_PATH},
          {QStringLiteral("station"),
-          QJsonObject{
-              {QStringLiteral("callsign"), ss.callsign},
-              {QStringLiteral("latitude"), ss.latitude},
-              {QStringLiteral("longitude"), ss.longitude},
-              {QStringLiteral("ports"), QJsonArray::fromStringList(ss.ports)},
-              {QStringLiteral("path"), ss.path},
-              {QStringLiteral("symbol"), ss.symbol},
-              {QStringLiteral("status"), ss.status},
-              {QStringLiteral("aprsIsFilter"), ss.aprsIsFilter},
-              {QStringLiteral("aprsIsPasscodeSet"), !ss.aprsIsPasscode.isEmpty()},
-              {QStringLiteral("mapFile"), ss.mapFile},
-              {QStringLiteral("portsFromCommandLine"), !runtime.options().ports.isEmpty()}}},
+          QJsonObject{{QStringLiteral("callsign"), ss.callsign},
+                      {QStringLiteral("latitude"), ss.latitude},
+                      {QStringLiteral("longitude"), ss.longitude},
+                      {QStringLiteral("ports"), QJsonArray::fromStringList(ss.ports)},
+                      {QStringLiteral("path"), ss.path},
+                      {QStringLiteral("symbol"), ss.symbol},
+                      {QStringLiteral("status"), ss.status},
+                      {QStringLiteral("aprsIsFilter"), ss.aprsIsFilter},
+                      {QStringLiteral("aprsIsPasscodeSet"), !ss.aprsIsPasscode.isEmpty()},
+                      {QStringLiteral("mapFile"), ss.mapFile},
+                      {QStringLiteral("portsFromCommandLine"), !runtime.options().ports.isEmpty()},
+                      {QStringLiteral("portHelp"), portKindHelp()},
+                      {QStringLiteral("portExample"), portKinds().first().example()}}},
          {QStringLiteral("http"), QJsonObject{{QStringLiteral("listen"), settings.listen},
                                               {QStringLiteral("public"), settings.publicPages},
                                               {QStringLiteral("historyDays"), settings.historyDays},

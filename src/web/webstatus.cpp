@@ -26,26 +26,21 @@ QJsonObject statusJson(const WebReadings &from)
     for (StationPort *p : station.ports())
         ports.append(QJsonObject{{QStringLiteral("number"), p->number()},
                                  {QStringLiteral("description"), p->description()},
-                                 {QStringLiteral("state"), p->state()},
+                                 {QStringLiteral("state"), p->state().text()},
+                                 {QStringLiteral("phase"), portPhaseName(p->state().phase)},
                                  {QStringLiteral("up"), p->isUp()},
                                  {QStringLiteral("transmitBlock"), p->transmitBlock()}});
     // When each object goes off the air: at the withdrawal timer's tick
     // where its minutes run out.
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const qint64 nextTick = core.Timer3.isActive() ? core.Timer3.remainingTime() : 0;
-    const qint64 tickMs = core.Timer3.interval();
-    QHash<QString, qint16> minutes;
-    for (int i = 0; i < core.service.withdrawalCount && i < InfoService::capacity; ++i) {
-        const WithdrawalEntry &e = core.service.withdrawalList[std::size_t(i)];
-        if (e.minutesLeft > 0)
-            minutes.insert(e.name, e.minutesLeft);
-    }
+    QHash<QString, QDateTime> due;
+    for (const GuidepostCore::PendingWithdrawal &w : core.pendingWithdrawals(now))
+        due.insert(w.name, w.due);
     QJsonArray objects;
     for (const QString &name : station.objectsOnAir()) {
         QJsonObject o{{QStringLiteral("name"), name}};
-        if (const auto it = minutes.constFind(name); it != minutes.constEnd())
-            o.insert(QStringLiteral("withdrawAt"),
-                     now.addMSecs(nextTick + (it.value() - 1) * tickMs).toString(Qt::ISODate));
+        if (const auto it = due.constFind(name); it != due.constEnd())
+            o.insert(QStringLiteral("withdrawAt"), it.value().toString(Qt::ISODate));
         objects.append(o);
     }
     QJsonArray waiting;
@@ -84,7 +79,7 @@ QJsonObject statusJson(const WebReadings &from)
              QJsonObject{
                  {QStringLiteral("available"), from.history && from.history->available()},
                  {QStringLiteral("problem"), from.history ? from.history->problem() : QString()}}},
-            {QStringLiteral("objectsEditorOpen"), core.objectsEditorOpen}};
+            {QStringLiteral("objectsEditorOpen"), core.objectsEditorOpen()}};
 }
 
 void addStatusRoutes(QHttpServer &s, const WebGuard &guard, const WebReadings &from)
@@ -95,7 +90,7 @@ void addStatusRoutes(QHttpServer &s, const WebGuard &guard, const WebReadings &f
             if (!p->isUp())
                 down << QStringLiteral("port %1 (%2): %3")
                             .arg(p->number())
-                            .arg(p->description(), p->state());
+                            .arg(p->description(), p->state().text());
         if (runtime.core().ending())
             down.prepend(QStringLiteral("the information point is closing"));
         if (down.isEmpty())

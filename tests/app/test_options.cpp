@@ -2,6 +2,7 @@
 // what is wrong, and the defaults in the help.
 
 #include "core/options.h"
+#include "station/ports/portkinds.h"
 #include "support/testdirs.h"
 
 #include <QDir>
@@ -64,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"--port kiss-tcp:127.0.0.1:8001,channel=16",
                 "the channel is a KISS TNC port, 0 to 15"},
         Mistake{"--port loopback,channel=1", "only KISS ports have a channel"},
+        Mistake{"--port stdio --port loopback --port stdio", "Only one stdio port can be open"},
         Mistake{"--port kiss-tcp:[::1]:8001 --port aprs-is:rotate.aprs2.net --port stdio", ""}));
 
 TEST(Options, EmptyDirGivenApartIsRefusedToo)
@@ -76,6 +78,8 @@ TEST(Options, HelpGivesThePortDefaults)
     const Options o = parseOptions({QStringLiteral("guidepostd"), QStringLiteral("--help")},
                                    QString());
     const QString help = QString(o.helpText).simplified();
+    for (const PortKind &k : portKinds())
+        EXPECT_TRUE(help.contains(k.syntaxWithDefault())) << k.name.toStdString();
     EXPECT_TRUE(help.contains(QStringLiteral("8001"))) << help.toStdString();
     EXPECT_TRUE(help.contains(QStringLiteral("9600 baud"))) << help.toStdString();
     EXPECT_TRUE(help.contains(QStringLiteral("14580"))) << help.toStdString();

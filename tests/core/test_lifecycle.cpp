@@ -73,6 +73,39 @@ TEST(Lifecycle, FirstStartWritesDefaultsRegistersAndSendsServiceObjectOnce)
     EXPECT_EQ(f.core->Timer3.interval(), 60000);
 }
 
+TEST(Lifecycle, PendingWithdrawalsAreDueAtTheTickWhereTheirMinutesRunOut)
+{
+    Fixture f;
+    ASSERT_TRUE(f.start());
+    InfoService &s = f.core->service;
+    s.withdrawalList[0] = {QStringLiteral("SHOP"), 5};
+    s.withdrawalList[1] = {QStringLiteral("BANK"), 0}; // its withdrawal went out
+    s.withdrawalList[2] = {QStringLiteral("CAFE"), 1};
+    s.withdrawalList[3] = {QStringLiteral("GONE"), -1};
+    s.withdrawalList[4] = {QStringLiteral("PAST"), 3}; // beyond the count: not one
+    s.withdrawalCount = 4;
+    const QDateTime now(QDate(2024, 3, 9), QTime(7, 5, 0), Qt::UTC);
+
+    // The timer stopped: its next tick is now.
+    f.core->Timer3.stop();
+    auto pending = f.core->pendingWithdrawals(now);
+    ASSERT_EQ(pending.size(), 2);
+    EXPECT_EQ(pending[0].name, QStringLiteral("SHOP"));
+    EXPECT_EQ(pending[0].due, now.addSecs(4 * 60));
+    EXPECT_EQ(pending[1].name, QStringLiteral("CAFE"));
+    EXPECT_EQ(pending[1].due, now);
+
+    // Running: the next tick about a minute away (a coarse timer may be
+    // up to 5 % late).
+    f.core->Timer3.start();
+    pending = f.core->pendingWithdrawals(now);
+    ASSERT_EQ(pending.size(), 2);
+    const qint64 next = now.msecsTo(pending[1].due);
+    EXPECT_GT(next, 0);
+    EXPECT_LE(next, 63'000);
+    EXPECT_EQ(now.msecsTo(pending[0].due), next + 4 * 60'000);
+}
+
 TEST(Lifecycle, SettingsFileInAnyLetterCaseCountsAsPresent)
 {
     Fixture f;

@@ -66,7 +66,7 @@ TEST_F(StationWindows, MainWindowGetsStationMenuPortStateAndVisitorWindow)
     ASSERT_TRUE(traffic);
     ASSERT_TRUE(form.findChild<QAction *>(QStringLiteral("menuStationLoopback")));
     EXPECT_EQ(form.findChild<QLabel *>(QStringLiteral("portStatus"))->text(),
-              QStringLiteral("Port 1: %1").arg(station.ports().first()->state()));
+              QStringLiteral("Port 1: %1").arg(station.ports().first()->state().text()));
 
     // Only the loopback port: the visiting station's window opens by itself.
     QCoreApplication::processEvents();

@@ -3,6 +3,8 @@
 // with the command line's words while the dialog stays open.
 
 #include "gui/porteditor.h"
+#include "station/ports/portdescription.h"
+#include "station/ports/portkinds.h"
 #include "support/qtprinters.h"
 #include "support/scriptedprompter.h"
 #include "support/testdirs.h"
@@ -149,6 +151,43 @@ TEST(PortEditor, EachKindShowsItsDefaults)
     chooseKind(e, "loopback");
     EXPECT_EQ(e.description(), "loopback") << "no channel on a port that is not KISS";
     EXPECT_FALSE(child<QSpinBox>(&e, "portChannel")->isVisibleTo(&e));
+}
+
+// The editor, the description reader and --help read one table: every
+// kind is offered with its label and help, its fields are those its
+// description has, and what the editor makes reads back as that kind.
+TEST(PortEditor, OffersEveryKindOfTheTableAsTheReaderTakesIt)
+{
+    ScriptedPrompter prompter;
+    TestDirs dirs;
+    PortEditor e(prompter, QStringLiteral("Add a port"), nullptr, dirs.appDir());
+    auto *kinds = child<QComboBox>(&e, "portKind");
+    ASSERT_EQ(kinds->count(), portKinds().size());
+    EXPECT_TRUE(e.setDescription(PortEditor::firstDescription()));
+    for (const PortKind &k : portKinds()) {
+        SCOPED_TRACE(k.name.toStdString());
+        const int i = kinds->findData(k.name);
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(kinds->itemText(i), k.label);
+        chooseKind(e, k.name.toLatin1().constData());
+        EXPECT_EQ(child<QLabel>(&e, "portKindNote")->text(), k.help);
+        const bool hostPort = k.address == PortKind::Address::HostPort;
+        const bool device = k.address == PortKind::Address::DeviceBaud;
+        EXPECT_EQ(child<QLineEdit>(&e, "portHost")->isVisibleTo(&e), hostPort);
+        EXPECT_EQ(child<QLineEdit>(&e, "portTcpPort")->isVisibleTo(&e), hostPort);
+        EXPECT_EQ(child<QComboBox>(&e, "portDevice")->isVisibleTo(&e), device);
+        EXPECT_EQ(child<QSpinBox>(&e, "portChannel")->isVisibleTo(&e), k.hasChannel);
+        if (hostPort) {
+            EXPECT_EQ(child<QLineEdit>(&e, "portTcpPort")->text(),
+                      QString::number(k.defaultTcpPort));
+        }
+        if (device)
+            child<QComboBox>(&e, "portDevice")->setCurrentText(k.exampleHost);
+        QString error;
+        const auto d = parsePortDescription(e.description(), &error);
+        ASSERT_TRUE(d) << e.description().toStdString() << ": " << error.toStdString();
+        EXPECT_EQ(d->kind, &k);
+    }
 }
 
 TEST(PortEditor, OffersTheSerialDevicesFound)

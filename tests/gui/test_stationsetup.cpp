@@ -331,14 +331,30 @@ TEST_F(Setup, TrafficHoldsTheStartUpTransmissionAndOpensAtTheLeft)
 
 TEST(StatusStrip, ShortPortStatesWithTheFullTextAsToolTip)
 {
-    EXPECT_EQ(MainWindow::shortPortState("loopback ready"), "loopback ready");
-    EXPECT_EQ(MainWindow::shortPortState("connecting to 127.0.0.1:8001"), "connecting");
-    EXPECT_EQ(
-        MainWindow::shortPortState("127.0.0.1:8001: Connection refused; reconnecting in 16 s"),
-        "reconnecting in 16 s");
-    EXPECT_EQ(MainWindow::shortPortState(
-                  "not transmitting: the station callsign \"NOCALL\" is not valid"),
-              "not transmitting");
+    using P = PortState::Phase;
+    const struct
+    {
+        PortState state;
+        const char *shown;
+    } cases[] = {
+        {{P::Up, "loopback ready"}, "loopback ready"},
+        {{P::Up, "connected to 127.0.0.1:8001"}, "connected"},
+        {{P::Up, "logged in to rotate.aprs2.net:14580 as DL0GP"}, "logged in"},
+        {{P::Up, "reading standard input"}, "reading"},
+        {{P::Connecting, "connecting to 127.0.0.1:8001"}, "connecting"},
+        {{P::LoggingIn, "logging in to rotate.aprs2.net:14580"}, "logging in"},
+        {{P::Reconnecting, "127.0.0.1:8001: Connection refused; reconnecting in 16 s"},
+         "reconnecting in 16 s"},
+        {{P::ReceiveOnly, "connected to 127.0.0.1:8001, receive only: not transmitting: the "
+                          "station callsign \"NOCALL\" is not valid"},
+         "receive only"},
+        {{P::Ended, "not connecting: not transmitting: the station callsign \"NOCALL\""},
+         "not connecting"},
+        {{P::Opening, ""}, "opening"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MainWindow::shortPortState(c.state), QString::fromUtf8(c.shown))
+            << c.state.text().toStdString();
 }
 
 TEST(CommandName, AtMostEightCharactersAsStored)

@@ -133,6 +133,19 @@ TEST_F(StationMapTest, NewSettingRaisesMapHasChangedOnce)
     EXPECT_EQ(map.MapWidth(), 20);
 }
 
+TEST_F(StationMapTest, ChangeToldFromOutsideIsReadAgainAndRaisedOnce)
+{
+    TestDirs::write(mapPath("a.png"), "10x10\n");
+    StationMap map;
+    map.setMapFile(mapPath("a.png"));
+    EXPECT_EQ(map.MapWidth(), 10);
+    QSignalSpy changed(&map, &UivMap::MapHasChanged);
+    TestDirs::write(mapPath("a.png"), "30x30\n");
+    map.changed();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(map.MapWidth(), 30) << "the size is read again";
+}
+
 TEST_F(StationMapTest, ChangedImageOrCalibrationRaisesMapHasChanged)
 {
     TestDirs::write(mapPath(), "10x10\n");

@@ -84,7 +84,7 @@ protected:
     void watchStates()
     {
         QObject::connect(&station, &Station::portStateChanged,
-                         [this](int, const QString &s) { states << s; });
+                         [this](int, const PortState &s) { states << s.text(); });
     }
     QStringList states;
 };
@@ -95,7 +95,8 @@ TEST_F(PortFaults, KissTncGoneAndBack)
     openStation(defaultIni(), {QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(tnc.port)});
     shortDelays(station);
     watchStates();
-    ASSERT_TRUE(waitFor([&] { return station.ports().at(0)->state().startsWith("connected"); }));
+    ASSERT_TRUE(
+        waitFor([&] { return station.ports().at(0)->state().text().startsWith("connected"); }));
 
     tnc.client->write(kissOf("DL1ABC-7>APRS,WIDE1-1*::DL0GP    :?SHOP{9"));
     ASSERT_TRUE(
@@ -120,7 +121,8 @@ TEST_F(PortFaults, KissTncGoneAndBack)
     EXPECT_TRUE(tnc.in.isEmpty());
 
     ASSERT_TRUE(tnc.listen());
-    ASSERT_TRUE(waitFor([&] { return station.ports().at(0)->state().startsWith("connected"); }));
+    ASSERT_TRUE(
+        waitFor([&] { return station.ports().at(0)->state().text().startsWith("connected"); }));
     EXPECT_EQ(tnc.connections, 2);
     // Back again, nothing is sent in a rush to make up for the outage.
     idle(300);
@@ -176,7 +178,7 @@ TEST_F(PortFaults, AprsIsServerClosesTheConnection)
         is.in.clear();
         is.client->write("# aprsc 2.1\r\n# logresp DL0GP verified, server T2TEST\r\n");
         EXPECT_TRUE(
-            waitFor([&] { return station.ports().at(0)->state().startsWith("logged in"); }));
+            waitFor([&] { return station.ports().at(0)->state().text().startsWith("logged in"); }));
     };
     ASSERT_TRUE(waitFor([&] { return is.connections == 1; }));
     login();

@@ -74,7 +74,8 @@ TEST_F(PortsTest, KissTcpQueryAnsweredAndReconnected)
     Peer tnc;
     openWithShortDelays(defaultIni(), {QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(tnc.port())});
     ASSERT_TRUE(waitFor([&] { return tnc.client != nullptr; }));
-    ASSERT_TRUE(waitFor([&] { return station.ports().at(0)->state().startsWith("connected"); }));
+    ASSERT_TRUE(
+        waitFor([&] { return station.ports().at(0)->state().text().startsWith("connected"); }));
 
     tnc.client->write(kissOf("DL1ABC-7>APRS,WIDE1-1*::DL0GP    :?APRSS{9"));
     ASSERT_TRUE(waitFor([&] { return kissPackets(tnc.in).size() >= 2; }));
@@ -85,7 +86,7 @@ TEST_F(PortsTest, KissTcpQueryAnsweredAndReconnected)
     // The TNC goes away and comes back: the port reconnects by itself.
     QList<QString> states;
     QObject::connect(&station, &Station::portStateChanged,
-                     [&](int, const QString &s) { states << s; });
+                     [&](int, const PortState &s) { states << s.text(); });
     tnc.client->disconnectFromHost();
     ASSERT_TRUE(waitFor([&] { return tnc.connections == 2; }));
     EXPECT_TRUE(std::any_of(states.begin(), states.end(),
@@ -96,7 +97,8 @@ TEST_F(PortsTest, ClosingStationDoesNotBurstWaitingMessagesOnTheAir)
 {
     Peer tnc;
     openStation(defaultIni(), {QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(tnc.port())});
-    ASSERT_TRUE(waitFor([&] { return station.ports().at(0)->state().startsWith("connected"); }));
+    ASSERT_TRUE(
+        waitFor([&] { return station.ports().at(0)->state().text().startsWith("connected"); }));
     QString to = QStringLiteral("DL1ABC-7"), path, type = QStringLiteral("A");
     qint16 port = 1;
     for (int i = 1; i <= 5; ++i)
@@ -117,7 +119,10 @@ TEST_F(PortsTest, ObjectsSentBeforeTheTncIsUpGoOutOnceItIs)
         number = probe.serverPort();
     }
     openWithShortDelays(defaultIni(), {QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(number)});
-    ASSERT_TRUE(waitFor([&] { return station.ports().at(0)->state().contains("reconnecting"); }));
+    ASSERT_TRUE(waitFor(
+        [&] { return station.ports().at(0)->state().phase == PortState::Phase::Reconnecting; }));
+    EXPECT_TRUE(station.ports().at(0)->state().text().contains("reconnecting in"));
+    EXPECT_FALSE(station.ports().at(0)->isUp());
 
     // The start-up's service object, then two changes of one object while down.
     record->setObjectName(QStringLiteral("GUIDEPOST"));
@@ -173,8 +178,13 @@ TEST_F(PortsTest, NothingGoesOutAsNocall)
 
     EXPECT_TRUE(tnc.in.isEmpty());
     EXPECT_EQ(is.connections, 0); // not even a login line
-    EXPECT_TRUE(station.ports().at(0)->state().contains("not a valid callsign"));
-    EXPECT_TRUE(station.ports().at(1)->state().contains("not a valid callsign"));
+    // KISS hears but does not send; APRS-IS does not even connect.
+    EXPECT_TRUE(station.ports().at(0)->state().text().contains("not a valid callsign"));
+    EXPECT_TRUE(station.ports().at(1)->state().text().contains("not a valid callsign"));
+    EXPECT_EQ(station.ports().at(0)->state().phase, PortState::Phase::ReceiveOnly);
+    EXPECT_EQ(station.ports().at(1)->state().phase, PortState::Phase::Ended);
+    EXPECT_TRUE(station.ports().at(0)->isUp());
+    EXPECT_FALSE(station.ports().at(1)->isUp());
     EXPECT_FALSE(takeSent().isEmpty()); // the loopback port is no network
     for (const QString &l : logs)
         EXPECT_FALSE(l.contains("12345")) << l.toStdString();
@@ -194,7 +204,9 @@ TEST_F(PortsTest, AprsIsLoginTrafficAndUnverifiedLogin)
               QByteArray("user DL0GP pass 12345 vers UI-Guidepost 2.4.1 filter r/52/-2/50\r\n"));
     is.in.clear();
     is.client->write("# aprsc 2.1\r\n# logresp DL0GP verified, server T2TEST\r\n");
-    ASSERT_TRUE(waitFor([&] { return station.ports().at(0)->state().startsWith("logged in"); }));
+    ASSERT_TRUE(
+        waitFor([&] { return station.ports().at(0)->state().text().startsWith("logged in"); }));
+    EXPECT_EQ(station.ports().at(0)->state().phase, PortState::Phase::Up);
     is.client->write("DL1ABC-7>APRS,TCPIP*,qAC,T2TEST::DL0GP    :?APRSS{9\r\n");
     ASSERT_TRUE(waitFor([&] { return is.in.count('\n') >= 2; }));
     EXPECT_EQ(is.in, QByteArray("DL0GP>APZGDP,TCPIP*::DL1ABC-7 :ack9\r\n"
@@ -207,7 +219,9 @@ TEST_F(PortsTest, AprsIsLoginTrafficAndUnverifiedLogin)
     ASSERT_TRUE(waitFor([&] { return is.connections == 2 && is.in.endsWith("\r\n"); }));
     is.in.clear();
     is.client->write("# logresp DL0GP unverified, server T2TEST\r\n");
-    ASSERT_TRUE(waitFor([&] { return station.ports().at(0)->state().contains("unverified"); }));
+    ASSERT_TRUE(
+        waitFor([&] { return station.ports().at(0)->state().text().contains("unverified"); }));
+    EXPECT_EQ(station.ports().at(0)->state().phase, PortState::Phase::ReceiveOnly);
     is.client->write("DL1ABC-7>APRS,TCPIP*,qAC,T2TEST::DL0GP    :?APRSS{10\r\n");
     waitFor([] { return false; }, 200);
     EXPECT_TRUE(is.in.isEmpty());
@@ -246,7 +260,8 @@ TEST(StdioPortTest, OutputClosedByItsReaderEndsThePortInsteadOfTheProcess)
     EXPECT_FALSE(port.transmit(p));
     EXPECT_FALSE(port.transmit(p));
     EXPECT_TRUE(waitFor([&] { return ended > 0; }));
-    EXPECT_EQ(port.state(), QStringLiteral("standard output closed"));
+    EXPECT_EQ(port.state().text(), QStringLiteral("standard output closed"));
+    EXPECT_EQ(port.state().phase, PortState::Phase::Ended);
     ::close(in[1]); // the end of input afterwards ends nothing twice
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -286,7 +301,7 @@ protected:
         ASSERT_TRUE(port);
         port->setLoginLimit(150);
         QObject::connect(&station, &Station::portStateChanged,
-                         [this](int, const QString &s) { states << s; });
+                         [this](int, const PortState &s) { states << s.text(); });
     }
     QList<int> delays() const { return announcedDelays(states); }
 

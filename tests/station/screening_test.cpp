@@ -163,7 +163,8 @@ TEST_F(HeardTest, RepliesGoOnTheTncPortAskedOnAndBeaconsOnTheConfiguredOne)
     ASSERT_TRUE(tnc.server.isListening());
     QByteArray &in = tnc.in;
     openStation(defaultIni(), {tnc.description() + ",channel=2"});
-    ASSERT_TRUE(waitFor([&] { return station.ports().at(0)->state().startsWith("connected"); }));
+    ASSERT_TRUE(
+        waitFor([&] { return station.ports().at(0)->state().text().startsWith("connected"); }));
 
     tnc.client->write(kissOf("DL1ABC-7>APRS,WIDE1-1::DL0GP    :?SHOP{9", 1));
     tnc.client->write(kissOf("G4XYZ>APRS:?APRS?", 3));

@@ -60,6 +60,29 @@ TEST_F(StationTest, ReceivedDataLineCarriesHeaderInfoAndPort)
     EXPECT_TRUE(notified.isEmpty());
 }
 
+TEST_F(StationTest, HeardStationsAreTheSendersScreenedIn)
+{
+    openStation();
+    hear("DL1ABC-7>APRS,WIDE1-1:!5230.00N/01320.00E-home");
+    now = now.addSecs(5);
+    hear("dl1abc-7>APRS:>status");
+    hear("DL0GP>APRS:>our own packet, heard back");
+    const QList<HeardStation> list = station.heardStations();
+    ASSERT_EQ(list.size(), 1) << "the station's own packets are no station heard";
+    EXPECT_EQ(list[0].callsign, "DL1ABC-7");
+    EXPECT_EQ(list[0].count, 2u);
+    EXPECT_EQ(list[0].port, 1);
+    EXPECT_EQ(list[0].lastHeardMs, now.toMSecsSinceEpoch());
+    ASSERT_TRUE(list[0].position.has_value());
+    EXPECT_NEAR(list[0].position->latitude, 52.5, 1e-9);
+    // Forgotten on the tick a day after it was last heard.
+    now = now.addSecs(24 * 3600 - 1);
+    station.tick();
+    EXPECT_EQ(station.heardStations().size(), 1);
+    advance(1);
+    EXPECT_TRUE(station.heardStations().isEmpty());
+}
+
 TEST_F(StationTest, RetriesDecayAndStopOnAck)
 {
     openStation();

@@ -24,7 +24,7 @@ UivMap *RecordingAddOn::GetMap()
 
 bool RecordingAddOn::PlotObject(UivObject &record)
 {
-    const ObjectRecord r = static_cast<SimpleUivObject &>(record).record;
+    const ObjectRecord r = record.values();
     host_.calls << QStringLiteral("PlotObject %1").arg(r.objectName);
     host_.plots.append({r, id_});
     return !host_.operationsFail;

@@ -1,6 +1,7 @@
 // The web console in a real browser: Debian's chromium, headless, driven
 // over its DevTools protocol. Skipped when chromium is not installed.
 
+#include "station/ports/portkinds.h"
 #include "station/station.h"
 #include "support/waitfor.h"
 #include "webfixture.h"
@@ -276,6 +277,11 @@ TEST(WebBrowser, LogInPlaceEditDeleteAndSeeTheQueryLive)
     ASSERT_TRUE(page.until(js("document.getElementById('station-callsign').value === 'NOCALL'")));
     EXPECT_EQ(page.eval(js("document.getElementById('station-ports').value")).toString(),
               QString());
+    // The kinds as the station reads them, not a copy in the page.
+    EXPECT_EQ(page.eval(js("document.getElementById('station-ports-help').textContent")).toString(),
+              portKindHelp());
+    EXPECT_EQ(page.eval(js("document.getElementById('station-ports').placeholder")).toString(),
+              portKinds().first().example());
     page.eval(js("document.getElementById('station-callsign').value = 'dl0gp';"
                  "document.getElementById('station-ports').value = ' loopback \\n\\n';"
                  "document.getElementById('station-form').requestSubmit(); true"));

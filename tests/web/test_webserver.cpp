@@ -10,6 +10,7 @@
 #include "map/projection.h"
 #include "objects/objectstore.h"
 #include "overlay/overlay.h"
+#include "station/ports/portdescription.h"
 #include "station/station.h"
 #include "station/stationmap.h"
 #include "support/kissframes.h"
@@ -263,7 +264,7 @@ TEST(WebServer, ObjectEditsCheckAsTheWindowsAndSaveAsTheyDo)
     EXPECT_TRUE(TestDirs::read(web.objectFile()).contains("\"SHOP\""));
 
     // While the Objects editor window is open, the web waits.
-    core.objectsEditorOpen = true;
+    core.setObjectsEditorOpen(true);
     const HttpReply refused = web.post(QStringLiteral("/api/objects/delete"),
                                        {{QStringLiteral("name"), QStringLiteral("INN")}});
     EXPECT_EQ(refused.status, 409);
@@ -273,7 +274,7 @@ TEST(WebServer, ObjectEditsCheckAsTheWindowsAndSaveAsTheyDo)
                           "application/octet-stream")
                   .status,
               409);
-    core.objectsEditorOpen = false;
+    core.setObjectsEditorOpen(false);
 }
 
 TEST(WebServer, MapPositionsAndPlacingUseTheWindowsCalibration)

@@ -66,6 +66,15 @@ QByteArray longitudeText(double degrees);
 std::optional<double> parseLatitude(const QString &text);
 std::optional<double> parseLongitude(const QString &text);
 
+// The position a position report gives ("!", "=", "/" and "@", plain or
+// compressed); nothing for other packets and unreadable positions.
+struct Position
+{
+    double latitude = 0;
+    double longitude = 0;
+};
+std::optional<Position> reportedPosition(const QByteArray &info);
+
 // Zulu day-hour-minute timestamp "DDHHMMz".
 QByteArray zuluTimestamp(const QDateTime &utc);
 
@@ -92,6 +101,10 @@ QByteArray encodePosition(double latitude, double longitude, QChar table, QChar 
 // A callsign that may go on the air: 3 to 6 upper-case letters and digits,
 // holding both, with an optional SSID 0-15; NOCALL and N0CALL never are.
 bool isValidCallsign(const QString &callsign);
+
+// Why a station must not transmit from callsign where a network hears it;
+// empty when it may. settingsPath names the file where the callsign is set.
+QString callsignTransmitBlock(const QString &callsign, const QString &settingsPath);
 
 // A sender the station answers: a callsign of 3 to 6 letters and digits
 // (any case) with an optional SSID 0-15; no NOCALL, nothing longer, no

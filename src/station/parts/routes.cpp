@@ -81,6 +81,18 @@ QStringList transmitPath(const QString &requested, const QString &fallback)
     return out;
 }
 
+QStringList TransmitPaths::pathFor(const QString &requested, const QString &fallback)
+{
+    if (fallback_ != fallback || paths_.size() >= 64) {
+        paths_.clear();
+        fallback_ = fallback;
+    }
+    auto known = paths_.constFind(requested);
+    if (known == paths_.constEnd())
+        known = paths_.insert(requested, transmitPath(requested, fallback));
+    return known.value();
+}
+
 bool isHeardPathElement(const QString &element)
 {
     QStringView e(element);

@@ -3,6 +3,7 @@
 // digipeaters it came through, in reverse) and the checked path of a packet
 // the station sends.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,18 @@ QString returnPath(const QStringList &path);
 // blank; elements upper-cased, those that are no callsign or alias left out
 // (logged once), at most eight.
 QStringList transmitPath(const QString &requested, const QString &fallback);
+
+// transmitPath for the few paths most transmissions ask for, each read
+// (checked and logged) once while the fallback stays the same.
+class TransmitPaths
+{
+public:
+    QStringList pathFor(const QString &requested, const QString &fallback);
+
+private:
+    QHash<QString, QStringList> paths_;
+    QString fallback_;
+};
 
 // An element of a path heard: a callsign or alias (up to nine letters and
 // digits with an SSID, as APRS-IS allows), a q construct, each maybe with

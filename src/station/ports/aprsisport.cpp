@@ -41,7 +41,8 @@ AprsIsPort::AprsIsPort(int number, const QString &host, quint16 port, const QStr
             << "Port" << this->number() << "logging in as" << callsign_ << "(passcode not shown)"
             << (filter_.isEmpty() ? QStringLiteral("without a filter")
                                   : QStringLiteral("with filter ") + filter_);
-        setState(QStringLiteral("logging in to %1:%2").arg(host_).arg(port_));
+        setState(PortState::Phase::LoggingIn,
+                 QStringLiteral("logging in to %1:%2").arg(host_).arg(port_));
         keepalive_.start();
         silence_.start();
         loginLimit_.start();
@@ -83,10 +84,11 @@ void AprsIsPort::connectNow()
 {
     if (!transmitBlock().isEmpty()) {
         // Even a login line is a transmission under the callsign.
-        setState(QStringLiteral("not connecting: ") + transmitBlock());
+        setState(PortState::Phase::Ended, QStringLiteral("not connecting: ") + transmitBlock());
         return;
     }
-    setState(QStringLiteral("connecting to %1:%2").arg(host_).arg(port_));
+    setState(PortState::Phase::Connecting,
+             QStringLiteral("connecting to %1:%2").arg(host_).arg(port_));
     socket_.abort();
     socket_.connectToHost(host_, port_);
 }
@@ -144,6 +146,7 @@ void AprsIsPort::loginReply(const QByteArray &line)
     loggedIn_ = true;
     verified_ = words.value(3).startsWith("verified");
     connectionUp(
+        verified_ ? PortState::Phase::Up : PortState::Phase::ReceiveOnly,
         verified_ ? QStringLiteral("logged in to %1:%2 as %3").arg(host_).arg(port_).arg(callsign_)
                   : QStringLiteral("logged in to %1:%2 unverified: receive only "
                                    "(set PASSCODE= in [APRS-IS])")

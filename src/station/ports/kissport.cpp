@@ -64,12 +64,13 @@ KissTcpPort::KissTcpPort(int number, const QString &host, quint16 port, QObject 
     socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(&socket_, &QTcpSocket::connected, this, [this] {
         resetDecoder();
-        connectionUp(transmitBlock().isEmpty()
-                         ? QStringLiteral("connected to %1:%2").arg(host_).arg(port_)
-                         : QStringLiteral("connected to %1:%2, receive only: %3")
-                               .arg(host_)
-                               .arg(port_)
-                               .arg(transmitBlock()));
+        connectionUp(
+            transmitBlock().isEmpty() ? PortState::Phase::Up : PortState::Phase::ReceiveOnly,
+            transmitBlock().isEmpty() ? QStringLiteral("connected to %1:%2").arg(host_).arg(port_)
+                                      : QStringLiteral("connected to %1:%2, receive only: %3")
+                                            .arg(host_)
+                                            .arg(port_)
+                                            .arg(transmitBlock()));
     });
     connect(&socket_, &QTcpSocket::readyRead, this, [this] { bytesIn(socket_.readAll()); });
     connect(&socket_, &QTcpSocket::disconnected, this,
@@ -96,7 +97,8 @@ QString KissTcpPort::description() const
 
 void KissTcpPort::connectNow()
 {
-    setState(QStringLiteral("connecting to %1:%2").arg(host_).arg(port_));
+    setState(PortState::Phase::Connecting,
+             QStringLiteral("connecting to %1:%2").arg(host_).arg(port_));
     socket_.abort();
     socket_.connectToHost(host_, port_);
 }
@@ -147,6 +149,7 @@ void KissSerialPort::connectNow()
         return; // errorOccurred schedules the next attempt
     resetDecoder();
     connectionUp(
+        transmitBlock().isEmpty() ? PortState::Phase::Up : PortState::Phase::ReceiveOnly,
         transmitBlock().isEmpty()
             ? QStringLiteral("open at %1 baud").arg(baud_)
             : QStringLiteral("open at %1 baud, receive only: %2").arg(baud_).arg(transmitBlock()));

@@ -11,7 +11,7 @@ LoopbackPort::LoopbackPort(int number, QObject *parent)
 
 void LoopbackPort::open()
 {
-    setState(QStringLiteral("loopback ready"), true);
+    setState(PortState::Phase::Up, QStringLiteral("loopback ready"));
 }
 
 bool LoopbackPort::transmit(const Packet &packet)

@@ -17,12 +17,38 @@ StationPort::StationPort(int number, QObject *parent)
 {
 }
 
-void StationPort::setState(const QString &state, bool up)
+QString portPhaseName(PortState::Phase phase)
 {
-    up_ = up;
-    if (state == state_)
+    switch (phase) {
+    case PortState::Phase::Opening:
+        return QStringLiteral("opening");
+    case PortState::Phase::Connecting:
+        return QStringLiteral("connecting");
+    case PortState::Phase::LoggingIn:
+        return QStringLiteral("logging in");
+    case PortState::Phase::Up:
+        return QStringLiteral("up");
+    case PortState::Phase::ReceiveOnly:
+        return QStringLiteral("receive only");
+    case PortState::Phase::Reconnecting:
+        return QStringLiteral("reconnecting");
+    case PortState::Phase::Ended:
+        return QStringLiteral("ended");
+    }
+    return {};
+}
+
+QString PortState::text() const
+{
+    return detail.isEmpty() ? portPhaseName(phase) : detail;
+}
+
+void StationPort::setState(PortState::Phase phase, const QString &detail)
+{
+    const PortState next{phase, detail};
+    if (next == state_)
         return;
-    state_ = state;
+    state_ = next;
     Q_EMIT stateChanged(state_);
 }
 
@@ -277,13 +303,13 @@ void ReconnectingPort::setDelayUnit(int ms)
     unitMs_ = std::max(1, ms);
 }
 
-void ReconnectingPort::connectionUp(const QString &state)
+void ReconnectingPort::connectionUp(PortState::Phase phase, const QString &detail)
 {
     retry_.stop();
     // A link that drops at once after each success must not be tried at
     // once again: the delays start again only after it stayed up.
     steady_.start(60 * unitMs_);
-    setState(state, true);
+    setState(phase, detail);
     Q_EMIT connected();
 }
 
@@ -296,7 +322,8 @@ void ReconnectingPort::connectionLost(const QString &why)
     const int ms = units * unitMs_;
     const QString wait = ms % 1000 == 0 ? QStringLiteral("%1 s").arg(ms / 1000)
                                         : QStringLiteral("%1 ms").arg(ms);
-    setState(QStringLiteral("%1; reconnecting in %2").arg(why, wait));
+    setState(PortState::Phase::Reconnecting,
+             QStringLiteral("%1; reconnecting in %2").arg(why, wait));
     retry_.start(ms);
 }
 

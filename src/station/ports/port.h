@@ -22,6 +22,25 @@ QT_END_NAMESPACE
 
 namespace guidepost {
 
+// Where a port stands, as data for the programs that watch it; detail is
+// the text people read ("connected to 127.0.0.1:8001").
+struct PortState
+{
+    enum class Phase { Opening, Connecting, LoggingIn, Up, ReceiveOnly, Reconnecting, Ended };
+    Phase phase = Phase::Opening;
+    QString detail;
+
+    // Up and receive only: the transport moves packets.
+    bool isUp() const { return phase == Phase::Up || phase == Phase::ReceiveOnly; }
+    // The detail, or the phase's name when there is none.
+    QString text() const;
+    bool operator==(const PortState &) const = default;
+};
+
+// "opening", "connecting", "logging in", "up", "receive only",
+// "reconnecting", "ended": the names machines read.
+QString portPhaseName(PortState::Phase phase);
+
 class StationPort : public QObject
 {
     Q_OBJECT
@@ -48,10 +67,10 @@ public:
 
     static constexpr int flushLimitMs = 5000;
 
-    QString state() const { return state_; }
+    const PortState &state() const { return state_; }
     // Whether the transport is up and takes packets (connected, logged in,
-    // open, reading), as the state text says in words.
-    bool isUp() const { return up_; }
+    // open, reading).
+    bool isUp() const { return state_.isUp(); }
 
     // Why this port must not transmit (an invalid callsign); empty when it may.
     void setTransmitBlock(const QString &reason);
@@ -70,19 +89,18 @@ public:
     }
 
 Q_SIGNALS:
-    void stateChanged(const QString &state);
+    void stateChanged(const guidepost::PortState &state);
     // The far end is gone for good (the stdio port's end of input).
     void inputEnded();
     // The transport is up again (or for the first time) and takes packets.
     void connected();
 
 protected:
-    void setState(const QString &state, bool up = false);
+    void setState(PortState::Phase phase, const QString &detail);
 
 private:
     int number_;
-    QString state_;
-    bool up_ = false;
+    PortState state_;
     QString block_;
     Sink sink_;
 };
@@ -211,8 +229,8 @@ public:
 protected:
     virtual void connectNow() = 0;
     // Call when the transport is up (the delays start again once it stays
-    // up) or lost (schedules the next attempt).
-    void connectionUp(const QString &state);
+    // up; phase Up or ReceiveOnly) or lost (schedules the next attempt).
+    void connectionUp(PortState::Phase phase, const QString &detail);
     void connectionLost(const QString &why);
 
 private:

@@ -34,7 +34,7 @@ void StdioPort::open()
     writable_ = std::make_unique<QSocketNotifier>(out_, QSocketNotifier::Write);
     writable_->setEnabled(false);
     connect(writable_.get(), &QSocketNotifier::activated, this, [this] { pump(); });
-    setState(QStringLiteral("reading standard input"), true);
+    setState(PortState::Phase::Up, QStringLiteral("reading standard input"));
 }
 
 void StdioPort::readInput()
@@ -63,7 +63,7 @@ void StdioPort::end(const QString &state)
     ended_ = true;
     if (notifier_)
         notifier_->setEnabled(false);
-    setState(state);
+    setState(PortState::Phase::Ended, state);
     Q_EMIT inputEnded();
 }
 

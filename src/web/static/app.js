@@ -141,6 +141,8 @@ const pages = {
     $('station-longitude').value = st.longitude;
     $('station-ports').value = st.ports.join('\n');
     $('station-ports-note').hidden = !st.portsFromCommandLine;
+    $('station-ports-help').textContent = st.portHelp;
+    $('station-ports').placeholder = st.portExample;
     $('station-path').value = st.path;
     $('station-filter').value = st.aprsIsFilter;
     // The passcode is never sent to the page: an empty field keeps it.

@@ -1,0 +1,91 @@
+#include "station/parts/heardstations.h"
+
+#include "station/codec/packet.h"
+#include "station/parts/prunetable.h"
+
+#include <algorithm>
+
+namespace guidepost {
+
+HeardStations::HeardStations(StationClock clock)
+    : clock_(std::move(clock))
+{
+}
+
+void HeardStations::setLimits(qint64 keepMs, qsizetype maxStations)
+{
+    keepMs_ = keepMs;
+    max_ = std::max<qsizetype>(1, maxStations);
+}
+
+void HeardStations::heard(int port, const Packet &packet)
+{
+    const QString callsign = packet.source.toUpper();
+    Entry &e = stations_[callsign];
+    Station &s = e.station;
+    s.callsign = callsign;
+    s.port = port;
+    s.channel = packet.channel;
+    s.lastHeardMs = clock_();
+    ++s.count;
+    if (auto p = aprs::reportedPosition(packet.info))
+        s.position = p;
+    auto known = std::find_if(e.channels.begin(), e.channels.end(),
+                              [port](const auto &c) { return c.first == port; });
+    if (known == e.channels.end())
+        e.channels.append({port, packet.channel});
+    else
+        known->second = packet.channel;
+    if (stations_.size() > max_)
+        shrink(callsign);
+}
+
+std::optional<int> HeardStations::channel(int port, const QString &callsign) const
+{
+    const auto it = stations_.constFind(callsign.toUpper());
+    if (it == stations_.constEnd())
+        return std::nullopt;
+    for (const auto &[p, channel] : it->channels)
+        if (p == port)
+            return channel;
+    return std::nullopt;
+}
+
+QList<HeardStations::Station> HeardStations::snapshot() const
+{
+    QList<Station> out;
+    out.reserve(stations_.size());
+    for (const Entry &e : stations_)
+        out << e.station;
+    std::sort(out.begin(), out.end(), [](const Station &a, const Station &b) {
+        return a.lastHeardMs != b.lastHeardMs ? a.lastHeardMs > b.lastHeardMs
+                                              : a.callsign < b.callsign;
+    });
+    return out;
+}
+
+void HeardStations::prune()
+{
+    const qint64 now = clock_();
+    pruneTable(stations_, [&](const Entry &e) { return now - e.station.lastHeardMs >= keepMs_; });
+}
+
+void HeardStations::shrink(const QString &latest)
+{
+    // A flood of callsigns: the oldest tenth goes at once, so that the
+    // sort is paid once per many new senders, not for each.
+    QList<qint64> times;
+    times.reserve(stations_.size());
+    for (const Entry &e : std::as_const(stations_))
+        times << e.station.lastHeardMs;
+    const qsizetype keep = max_ - max_ / 10;
+    std::nth_element(times.begin(), times.begin() + (times.size() - keep), times.end());
+    const qint64 cut = times.at(times.size() - keep);
+    pruneTable(stations_, [&](const Entry &e) { return e.station.lastHeardMs < cut; });
+    // Those heard in the same millisecond as the cut: any of them.
+    for (auto it = stations_.begin(); stations_.size() > keep && it != stations_.end();)
+        it = it.key() != latest && it->station.lastHeardMs == cut ? stations_.erase(it)
+                                                                  : std::next(it);
+}
+
+} // namespace guidepost
