@@ -76,8 +76,34 @@ bool History::fail(const QString &why, bool close)
     return false;
 }
 
+bool History::openForReading(const QString &path)
+{
+    path_ = path;
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        return fail(QStringLiteral("No history: the SQLite driver of Qt is not installed"), true);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+    db.setDatabaseName(path);
+    db.setConnectOptions(
+        path.startsWith(QLatin1String("file:"))
+            ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(busyTimeoutMs)
+            : QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    if (!db.open())
+        return fail(
+            QStringLiteral("History not read: cannot open %1: %2").arg(path, db.lastError().text()),
+            true);
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA query_only=1"))) {
+        const QString why = sqlError(q);
+        db.close();
+        return fail(QStringLiteral("History not read: %1").arg(why), true);
+    }
+    open_ = true;
+    return true;
+}
+
 bool History::open(const QString &path, int keepDays)
 {
+    path_ = path;
     keepDays_ = std::max(1, keepDays);
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         return fail(QStringLiteral("No history: the SQLite driver of Qt is not installed"), true);

@@ -53,7 +53,11 @@ public:
     // Opens (or makes) the database and prunes it. On failure the history is
     // off for this run; problem() says why. keepDays bounds the rows' age.
     bool open(const QString &path, int keepDays = 30);
+    // Opens an existing database for the pages' reads only, on a connection
+    // of the calling thread: no tables made, no writes, no pruning.
+    bool openForReading(const QString &path);
     bool available() const { return open_; }
+    QString path() const { return path_; }
     QString problem() const { return problem_; }
     quint64 errorCount() const { return errors_; }
     QString connectionName() const { return connection_; }
@@ -91,6 +95,7 @@ private:
     QList<int> bucketCounts(const QDateTime &now, qint64 bucketMs, int buckets);
 
     QString connection_;
+    QString path_;
     bool open_ = false;
     QString problem_;
     quint64 errors_ = 0;

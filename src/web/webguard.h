@@ -2,7 +2,7 @@
 // Who may use what of the web console: the session a request's cookie
 // names, and the refusals of a page without a login (unless the pages are
 // public), of a change without a login or its CSRF token, and of a body too
-// large. page() and change() wrap a route's handler in them.
+// large. WebRoutes applies them to each route by its kind.
 
 #include "web/webauth.h"
 #include "web/webreply.h"
@@ -31,37 +31,19 @@ public:
     WebAuth &auth() const { return auth_; }
     bool publicPages() const { return publicPages_; }
 
-    // The session id of the request's cookie; empty without one.
+    enum Kind { Open, Page, Change };
+
+    // The session id of a Cookie header's value; empty without one.
+    static QByteArray sessionOfCookie(const QByteArray &cookieHeader);
     QByteArray sessionOf(const QHttpServerRequest &request) const;
+    // Whether the request comes from a page of this console: an Origin, when
+    // the browser sends one, names the host the request was sent to.
+    static bool sameOrigin(const QByteArray &origin, const QByteArray &host);
     // Empty when the request may go on; else the refusal to send. A change
-    // needs a login whether or not the pages are public.
-    std::unique_ptr<QHttpServerResponse> refuse(const QHttpServerRequest &request,
-                                                bool change) const;
-
-    // A handler of the request, reached only when the page may be shown.
-    template<typename Handler> auto page(Handler handler) const
-    {
-        return [this, handler](const QHttpServerRequest &r) {
-            if (auto refusal = refuse(r, false))
-                return std::move(*refusal);
-            return handler(r);
-        };
-    }
-
-    // A handler of the body's JSON object, reached only when the change may
-    // be made.
-    template<typename Handler> auto change(Handler handler) const
-    {
-        return [this, handler](const QHttpServerRequest &r) {
-            if (auto refusal = refuse(r, true))
-                return std::move(*refusal);
-            const auto body = jsonBody(r);
-            if (!body)
-                return errorReply(QHttpServerResponder::StatusCode::BadRequest,
-                                  QStringLiteral("The request is not a JSON object"));
-            return handler(*body);
-        };
-    }
+    // needs a login whether or not the pages are public, a body of at most
+    // limit bytes and no Origin of another site.
+    std::unique_ptr<QHttpServerResponse> refuse(const QHttpServerRequest &request, Kind kind,
+                                                qsizetype limit = maxBody) const;
 
 private:
     WebAuth &auth_;

@@ -7,9 +7,9 @@
 #include "core/stationchanges.h"
 #include "station/codec/aprs.h"
 #include "station/common/stationsettings.h"
-#include "web/webguard.h"
 #include "web/weblog.h"
 #include "web/webreply.h"
+#include "web/webroutes.h"
 
 #include <QHttpServer>
 #include <QJsonArray>
@@ -189,19 +189,17 @@ QHttpServerResponse applyStationSetup(Runtime &runtime, const QJsonObject &b)
 
 } // namespace
 
-void addSetupRoutes(QHttpServer &s, const WebGuard &guard, Runtime &runtime,
-                    const HttpSettings &settings)
+void addSetupRoutes(WebRoutes &routes, Runtime &runtime, const HttpSettings &settings)
 {
-    s.route(QStringLiteral("/api/setup"), Method::Get,
-            guard.page([&guard, &runtime, &settings](const QHttpServerRequest &) {
-                return setupReply(runtime, settings, guard.auth().hasPassword());
-            }));
-    s.route(
-        QStringLiteral("/api/setup"), Method::Post,
-        guard.change([&runtime](const QJsonObject &b) { return applySetup(runtime.core(), b); }));
-    s.route(
-        QStringLiteral("/api/setup/station"), Method::Post,
-        guard.change([&runtime](const QJsonObject &b) { return applyStationSetup(runtime, b); }));
+    const bool passwordSet = routes.guard().auth().hasPassword();
+    routes.stationPage(QStringLiteral("/api/setup"),
+                       [&runtime, &settings, passwordSet](const QUrlQuery &) {
+                           return setupReply(runtime, settings, passwordSet);
+                       });
+    routes.change(QStringLiteral("/api/setup"),
+                  [&runtime](const QJsonObject &b) { return applySetup(runtime.core(), b); });
+    routes.change(QStringLiteral("/api/setup/station"),
+                  [&runtime](const QJsonObject &b) { return applyStationSetup(runtime, b); });
 }
 
 } // namespace guidepost

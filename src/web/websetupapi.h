@@ -4,16 +4,13 @@
 // Station > Setup edits them), shown and changed with the windows' checks;
 // secrets are only said to be set, never shown.
 
-class QHttpServer;
-
 namespace guidepost {
 
 class Runtime;
-class WebGuard;
+class WebRoutes;
 struct HttpSettings;
 
 // GET /api/setup, POST /api/setup and POST /api/setup/station
-void addSetupRoutes(QHttpServer &server, const WebGuard &guard, Runtime &runtime,
-                    const HttpSettings &settings);
+void addSetupRoutes(WebRoutes &routes, Runtime &runtime, const HttpSettings &settings);
 
 } // namespace guidepost
