@@ -98,11 +98,12 @@ quint16 WebServer::listen(const QHostAddress &address, quint16 port, QString *er
     }
     server_->bind(tcp);
     connections_ = tcp;
-    qCInfo(lcWeb).noquote() << QStringLiteral("Web console on http://%1:%2/")
-                                   .arg(address.protocol() == QAbstractSocket::IPv6Protocol
-                                            ? u'[' + address.toString() + u']'
-                                            : address.toString())
-                                   .arg(tcp->serverPort());
+    inForce_ = QStringLiteral("%1:%2")
+                   .arg(address.protocol() == QAbstractSocket::IPv6Protocol
+                            ? u'[' + address.toString() + u']'
+                            : address.toString())
+                   .arg(tcp->serverPort());
+    qCInfo(lcWeb).noquote() << QStringLiteral("Web console on http://%1/").arg(inForce_);
     return tcp->serverPort();
 }
 
@@ -157,7 +158,7 @@ void WebServer::addRoutes()
         if (connections_)
             connections_->upgraded(peer, port);
     });
-    addSetupRoutes(routes, runtime_, settings_);
+    addSetupRoutes(routes, runtime_, settings_, inForce_);
 
     s.afterRequest([](QHttpServerResponse &&resp) {
         resp.setHeader("X-Content-Type-Options", "nosniff");

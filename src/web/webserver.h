@@ -80,6 +80,7 @@ private:
     QPointer<WebConnections> connections_;
     std::unique_ptr<WebLive> live_;
     QDateTime started_;
+    QString inForce_; // address:port listened on
 };
 
 } // namespace guidepost

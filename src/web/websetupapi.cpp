@@ -22,7 +22,8 @@ using Status = QHttpServerResponder::StatusCode;
 using Method = QHttpServerRequest::Method;
 
 // Both settings as the two Setup windows show them.
-QHttpServerResponse setupReply(Runtime &runtime, const HttpSettings &settings, bool passwordSet)
+QHttpServerResponse setupReply(Runtime &runtime, const HttpSettings &settings,
+                               const QString &inForce, bool passwordSet)
 {
     const Settings &st = runtime.core().settings;
     // The station's settings as saved, as Station > Setup shows them.
@@ -52,6 +53,7 @@ QHttpServerResponse setupReply(Runtime &runtime, const HttpSettings &settings, b
               {QStringLiteral("mapFile"), ss.mapFile},
               {QStringLiteral("portsFromCommandLine"), !runtime.options().ports.isEmpty()}}},
          {QStringLiteral("http"), QJsonObject{{QStringLiteral("listen"), settings.listen},
+                                              {QStringLiteral("inForce"), inForce},
                                               {QStringLiteral("public"), settings.publicPages},
                                               {QStringLiteral("historyDays"), settings.historyDays},
                                               {QStringLiteral("passwordSet"), passwordSet}}}});
@@ -189,12 +191,13 @@ QHttpServerResponse applyStationSetup(Runtime &runtime, const QJsonObject &b)
 
 } // namespace
 
-void addSetupRoutes(WebRoutes &routes, Runtime &runtime, const HttpSettings &settings)
+void addSetupRoutes(WebRoutes &routes, Runtime &runtime, const HttpSettings &settings,
+                    const QString &inForce)
 {
     const bool passwordSet = routes.guard().auth().hasPassword();
     routes.stationPage(QStringLiteral("/api/setup"),
-                       [&runtime, &settings, passwordSet](const QUrlQuery &) {
-                           return setupReply(runtime, settings, passwordSet);
+                       [&runtime, &settings, &inForce, passwordSet](const QUrlQuery &) {
+                           return setupReply(runtime, settings, inForce, passwordSet);
                        });
     routes.change(QStringLiteral("/api/setup"),
                   [&runtime](const QJsonObject &b) { return applySetup(runtime.core(), b); });

@@ -4,6 +4,8 @@
 // Station > Setup edits them), shown and changed with the windows' checks;
 // secrets are only said to be set, never shown.
 
+#include <QString>
+
 namespace guidepost {
 
 class Runtime;
@@ -11,6 +13,9 @@ class WebRoutes;
 struct HttpSettings;
 
 // GET /api/setup, POST /api/setup and POST /api/setup/station
-void addSetupRoutes(WebRoutes &routes, Runtime &runtime, const HttpSettings &settings);
+// inForce: the address the console listens on (the command line's --http
+// may differ from the saved one), once it listens.
+void addSetupRoutes(WebRoutes &routes, Runtime &runtime, const HttpSettings &settings,
+                    const QString &inForce);
 
 } // namespace guidepost

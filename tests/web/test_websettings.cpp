@@ -25,6 +25,7 @@ TEST(WebSettings, ListenAddresses)
         {"localhost:0", true, "127.0.0.1", 0},
         {"[::1]:8080", true, "::1", 8080},
         {"0.0.0.0:80", true, "0.0.0.0", 80},
+        {"[::ffff:127.0.0.1]:8080", true, "127.0.0.1", 8080}, // bound as IPv4
         {"127.0.0.1", false, "", 0},
         {"127.0.0.1:65536", false, "", 0},
         {"example.org:80", false, "", 0},
@@ -36,7 +37,7 @@ TEST(WebSettings, ListenAddresses)
         QString error;
         EXPECT_EQ(parseListenAddress(QString::fromLatin1(c.text), a, p, &error), c.ok) << c.text;
         if (c.ok) {
-            EXPECT_EQ(a, QHostAddress(QString::fromLatin1(c.address))) << c.text;
+            EXPECT_EQ(a.toString(), QString::fromLatin1(c.address)) << c.text;
             EXPECT_EQ(p, c.port) << c.text;
         } else {
             EXPECT_TRUE(error.contains(QLatin1String("ADDRESS:PORT"))) << c.text;
