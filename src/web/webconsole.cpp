@@ -61,7 +61,7 @@ bool WebConsole::start(Runtime &runtime, const QString &listenOverride, QString 
     }
     history_ = std::make_unique<History>();
     history_->open(QDir(core.applicationDir).filePath(QStringLiteral("guidepost.db")),
-                   settings.historyDays);
+                   settings.historyDays, settings.historyMegabytes);
     recorder_ = std::make_unique<HistoryRecorder>(runtime.station(), history_.get());
     recorder_->watchAddOn(core.host.mUIV.get());
     // Setup opens the station afresh, with new host objects: the history

@@ -88,7 +88,7 @@ QByteArray metricsText(const WebReadings &from)
     sample("guidepost_database_errors_total", QString(),
            from.history ? qint64(from.history->errorCount()) : 0);
     family("guidepost_database_up", "gauge", "1 when the history database is written.");
-    sample("guidepost_database_up", QString(), from.history && from.history->available() ? 1 : 0);
+    sample("guidepost_database_up", QString(), from.history && from.history->healthy() ? 1 : 0);
     family("guidepost_uptime_seconds", "gauge", "Seconds since the console started.");
     sample("guidepost_uptime_seconds", QString(),
            from.started.secsTo(QDateTime::currentDateTimeUtc()));

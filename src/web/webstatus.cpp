@@ -82,32 +82,35 @@ QJsonObject statusJson(const WebReadings &from)
                          {QStringLiteral("announcements"), qint64(core.service.announcements)}}},
             {QStringLiteral("history"),
              QJsonObject{
-                 {QStringLiteral("available"), from.history && from.history->available()},
+                 // Kept only while written: a full or read-only disk shows.
+                 {QStringLiteral("available"), from.history && from.history->healthy()},
                  {QStringLiteral("problem"), from.history ? from.history->problem() : QString()}}},
             {QStringLiteral("objectsEditorOpen"), core.objectsEditorOpen}};
 }
 
 void addStatusRoutes(WebRoutes &routes, const WebReadings &from)
 {
-    routes.open(QStringLiteral("/health"), Method::Get,
-                [&routes, &runtime = from.runtime](const QHttpServerRequest &) {
-                    return routes.onStation([&runtime] {
-                        QStringList down;
-                        for (StationPort *p : runtime.station().ports())
-                            if (!p->isUp())
-                                down << QStringLiteral("port %1 (%2): %3")
-                                            .arg(p->number())
-                                            .arg(p->description(), p->state());
-                        if (runtime.core().ending())
-                            down.prepend(QStringLiteral("the information point is closing"));
-                        if (down.isEmpty())
-                            return QHttpServerResponse("text/plain; charset=utf-8",
-                                                       QByteArray("ok\n"));
-                        return QHttpServerResponse("text/plain; charset=utf-8",
-                                                   (down.join(u'\n') + u'\n').toUtf8(),
-                                                   Status::ServiceUnavailable);
-                    });
-                });
+    routes.open(
+        QStringLiteral("/health"), Method::Get,
+        [&routes, &runtime = from.runtime, history = from.history](const QHttpServerRequest &) {
+            return routes.onStation([&runtime, history] {
+                QStringList down;
+                for (StationPort *p : runtime.station().ports())
+                    if (!p->isUp())
+                        down << QStringLiteral("port %1 (%2): %3")
+                                    .arg(p->number())
+                                    .arg(p->description(), p->state());
+                if (history && !history->healthy())
+                    down << QStringLiteral("history: %1").arg(history->problem());
+                if (runtime.core().ending())
+                    down.prepend(QStringLiteral("the information point is closing"));
+                if (down.isEmpty())
+                    return QHttpServerResponse("text/plain; charset=utf-8", QByteArray("ok\n"));
+                return QHttpServerResponse("text/plain; charset=utf-8",
+                                           (down.join(u'\n') + u'\n').toUtf8(),
+                                           Status::ServiceUnavailable);
+            });
+        });
     routes.stationPage(QStringLiteral("/api/status"),
                        [from](const QUrlQuery &) { return jsonReply(statusJson(from)); });
 }
