@@ -39,7 +39,10 @@ HistoryUpkeep::HistoryUpkeep(HistoryUpkeepPlan plan, std::shared_ptr<std::atomic
     : plan_(std::move(plan))
     , longWrite_(std::move(longWrite))
     , connection_(QStringLiteral("guidepost-upkeep-%1").arg(upkeepCounter.fetchAndAddRelaxed(1)))
+    , hourly_(this)
+    , look_(this)
 {
+    // The timers are children so that they move to the upkeep's thread.
     hourly_.setInterval(3600'000);
     connect(&hourly_, &QTimer::timeout, this, &HistoryUpkeep::round);
     look_.setInterval(lookMs);

@@ -1,5 +1,8 @@
 #include "web/webguard.h"
 
+#include <QHostInfo>
+#include <QNetworkInterface>
+
 namespace guidepost {
 
 using Status = QHttpServerResponder::StatusCode;
@@ -27,9 +30,43 @@ bool WebGuard::sameOrigin(const QByteArray &origin, const QByteArray &host)
     return origin.isEmpty() || origin == "http://" + host || origin == "https://" + host;
 }
 
+bool WebGuard::knownHost(const QByteArray &host) const
+{
+    if (hosts_.isEmpty())
+        return true;
+    QByteArray name = host.trimmed().toLower();
+    // host:port, [v6]:port
+    if (name.startsWith('[')) {
+        name = name.mid(1, name.indexOf(']') - 1);
+    } else if (name.count(':') == 1) {
+        name = name.left(name.indexOf(':'));
+    }
+    return hosts_.contains(name);
+}
+
+QSet<QByteArray> WebGuard::localHosts(const QStringList &names)
+{
+    QSet<QByteArray> out{"localhost"};
+    for (const QHostAddress &a : QNetworkInterface::allAddresses()) {
+        QHostAddress plain = a;
+        plain.setScopeId(QString());
+        out.insert(plain.toString().toLower().toLatin1());
+    }
+    const QByteArray machine = QHostInfo::localHostName().toLower().toLatin1();
+    if (!machine.isEmpty())
+        out << machine << machine + ".local" << machine + ".localdomain";
+    for (const QString &n : names)
+        out.insert(n.trimmed().toLower().toUtf8());
+    return out;
+}
+
 std::unique_ptr<QHttpServerResponse> WebGuard::refuse(const QHttpServerRequest &request, Kind kind,
                                                       qsizetype limit) const
 {
+    if (!knownHost(request.value("host")))
+        return std::make_unique<QHttpServerResponse>(errorReply(
+            Status::MisdirectedRequest,
+            QStringLiteral("This console does not answer to that name; add it to [HTTP] HOSTS=")));
     if (kind == Open)
         return nullptr;
     const QByteArray session = sessionOf(request);

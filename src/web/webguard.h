@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
+#include <QSet>
+#include <QStringList>
 
 #include <memory>
 
@@ -22,11 +24,20 @@ public:
     static constexpr qsizetype maxUpload = 1024 * 1024; // an overlay file
     static const QByteArray cookieName;
 
-    WebGuard(WebAuth &auth, bool publicPages)
+    // hosts: the names and addresses (lower case, without the port) a
+    // request's Host may name while the pages are public; empty: any.
+    WebGuard(WebAuth &auth, bool publicPages, QSet<QByteArray> hosts = {})
         : auth_(auth)
         , publicPages_(publicPages)
+        , hosts_(std::move(hosts))
     {
     }
+
+    // Whether a request's Host header names this console. A page of another
+    // site that made its name point here (DNS rebinding) sends its own name.
+    bool knownHost(const QByteArray &host) const;
+    // This machine's names and addresses, and names.
+    static QSet<QByteArray> localHosts(const QStringList &names);
 
     WebAuth &auth() const { return auth_; }
     bool publicPages() const { return publicPages_; }
@@ -48,6 +59,7 @@ public:
 private:
     WebAuth &auth_;
     bool publicPages_;
+    QSet<QByteArray> hosts_;
 };
 
 } // namespace guidepost

@@ -49,7 +49,8 @@ WebServer::WebServer(Runtime &runtime, HistoryRecorder &recorder, History *histo
     , history_(history)
     , settings_(std::move(settings))
     , auth_(settings_.passwordHash)
-    , guard_(auth_, settings_.publicPages)
+    , guard_(auth_, settings_.publicPages,
+             settings_.publicPages ? WebGuard::localHosts(settings_.hosts) : QSet<QByteArray>())
     , objects_(std::make_unique<WebObjects>(core_))
     , server_(std::make_unique<QHttpServer>())
     , gate_(&runtime)

@@ -135,7 +135,8 @@ Section httpSection(const HttpSettings &h)
                    h.publicPages ? QStringLiteral("TRUE") : QStringLiteral("FALSE")},
                   {QStringLiteral("PASSWORD"), h.passwordHash},
                   {QStringLiteral("HISTORY_DAYS"), QString::number(h.historyDays)},
-                  {QStringLiteral("HISTORY_MB"), QString::number(h.historyMegabytes)}}};
+                  {QStringLiteral("HISTORY_MB"), QString::number(h.historyMegabytes)},
+                  {QStringLiteral("HOSTS"), h.hosts.join(u',')}}};
     if (h.listen == d.listen)
         http.leftOut.insert(QStringLiteral("LISTEN"));
     if (h.publicPages == d.publicPages)
@@ -144,6 +145,8 @@ Section httpSection(const HttpSettings &h)
         http.leftOut.insert(QStringLiteral("PASSWORD"));
     if (h.historyDays == d.historyDays)
         http.leftOut.insert(QStringLiteral("HISTORY_DAYS"));
+    if (h.hosts.isEmpty())
+        http.leftOut.insert(QStringLiteral("HOSTS"));
     if (h.historyMegabytes == d.historyMegabytes)
         http.leftOut.insert(QStringLiteral("HISTORY_MB"));
     return http;
@@ -261,6 +264,10 @@ bool loadStationSettings(const QString &path, StationSettings &s, QString *error
                         << QStringLiteral("%1: HISTORY_DAYS=%2 in [HTTP] is not a number of days "
                                           "from 1 to 3650, the default is kept")
                                .arg(path, value);
+            } else if (e.key == QLatin1String("HOSTS")) {
+                s.http.hosts.clear();
+                for (const QString &name : value.split(u',', Qt::SkipEmptyParts))
+                    s.http.hosts << name.trimmed().toLower();
             } else if (e.key == QLatin1String("HISTORY_MB")) {
                 bool ok = false;
                 const int mb = value.toInt(&ok);
