@@ -102,9 +102,11 @@ void WebConnections::note(Refusal why, const QHostAddress &from)
     if (told_[why])
         return;
     told_[why] = true;
-    qCWarning(lcWeb).noquote() << QStringLiteral("Web connections refused or closed for %1 (first "
-                                                 "from %2); told once until calm")
-                                      .arg(QLatin1String(reason(why)), from.toString());
+    const QString source = from.isNull() ? QString()
+                                         : QStringLiteral(" (first from %1)").arg(from.toString());
+    qCWarning(lcWeb).noquote() << QStringLiteral("Web connections refused or closed for %1%2; told "
+                                                 "once until calm")
+                                      .arg(QLatin1String(reason(why)), source);
 }
 
 void WebConnections::refuse(qintptr descriptor, Refusal why, const QHostAddress &from)
