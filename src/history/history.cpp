@@ -1,9 +1,15 @@
 #include "history/history.h"
 
+#include "history/historyupkeep.h"
+
 #include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStorageInfo>
+#include <QThread>
 #include <QTimeZone>
 #include <QVariant>
 
@@ -35,17 +41,19 @@ History::History(QObject *parent)
     : QObject(parent)
     , connection_(
           QStringLiteral("guidepost-history-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+    , longWrite_(std::make_shared<std::atomic<bool>>(false))
 {
     flushTimer_.setInterval(flushIntervalMs);
     connect(&flushTimer_, &QTimer::timeout, this, &History::flush);
-    pruneTimer_.setInterval(int(hourMs));
-    connect(&pruneTimer_, &QTimer::timeout, this, &History::pruneInSteps);
 }
 
 History::~History()
 {
-    if (open_)
+    stopUpkeep();
+    if (open_) {
         flush();
+        markClean(true);
+    }
     flushTimer_.stop();
     {
         QSqlDatabase db = QSqlDatabase::database(connection_, false);
@@ -66,7 +74,6 @@ bool History::fail(const QString &why, bool close)
     if (close && open_) {
         open_ = false;
         flushTimer_.stop();
-        pruneTimer_.stop();
         pendingPackets_.clear();
         pendingQueries_.clear();
         qCWarning(lcHistory) << "The information point goes on without history";
@@ -76,8 +83,34 @@ bool History::fail(const QString &why, bool close)
     return false;
 }
 
-bool History::open(const QString &path, int keepDays)
+bool History::openForReading(const QString &path)
 {
+    path_ = path;
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        return fail(QStringLiteral("No history: the SQLite driver of Qt is not installed"), true);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+    db.setDatabaseName(path);
+    db.setConnectOptions(
+        path.startsWith(QLatin1String("file:"))
+            ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(busyTimeoutMs)
+            : QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    if (!db.open())
+        return fail(
+            QStringLiteral("History not read: cannot open %1: %2").arg(path, db.lastError().text()),
+            true);
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA query_only=1"))) {
+        const QString why = sqlError(q);
+        db.close();
+        return fail(QStringLiteral("History not read: %1").arg(why), true);
+    }
+    open_ = true;
+    return true;
+}
+
+bool History::open(const QString &path, int keepDays, int maxMegabytes)
+{
+    path_ = path;
     keepDays_ = std::max(1, keepDays);
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         return fail(QStringLiteral("No history: the SQLite driver of Qt is not installed"), true);
@@ -94,45 +127,112 @@ bool History::open(const QString &path, int keepDays)
             QStringLiteral("No history: cannot open %1: %2").arg(path, db.lastError().text()),
             true);
     QSqlQuery q(db);
-    const char *steps[] = {
-        "PRAGMA quick_check",
-        "PRAGMA journal_mode=WAL",
-        "PRAGMA synchronous=NORMAL",
-        "CREATE TABLE IF NOT EXISTS packets (id INTEGER PRIMARY KEY, t INTEGER NOT NULL, "
-        "port INTEGER NOT NULL, tx INTEGER NOT NULL, source TEXT NOT NULL, addressee TEXT NOT "
-        "NULL, "
-        "text TEXT NOT NULL)",
-        "CREATE INDEX IF NOT EXISTS packets_t ON packets(t)",
-        "CREATE INDEX IF NOT EXISTS packets_source ON packets(source)",
-        "CREATE TABLE IF NOT EXISTS queries (id INTEGER PRIMARY KEY, t INTEGER NOT NULL, "
-        "sender TEXT NOT NULL, command TEXT NOT NULL, objects INTEGER NOT NULL, names TEXT NOT "
-        "NULL)",
-        "CREATE INDEX IF NOT EXISTS queries_t ON queries(t)",
+    auto unusable = [&](const QString &why) {
+        db.close();
+        return fail(QStringLiteral("No history: %1 is not usable: %2").arg(path, why), true);
     };
-    for (const char *s : steps) {
-        const QString statement = QString::fromLatin1(s);
-        if (!q.exec(statement)) {
-            const QString why = sqlError(q);
-            db.close();
-            return fail(QStringLiteral("No history: %1 is not usable: %2").arg(path, why), true);
-        }
-        if (statement.startsWith(QLatin1String("PRAGMA quick_check"))) {
-            const QString result = q.next() ? q.value(0).toString() : QString();
-            if (result != QLatin1String("ok")) {
-                db.close();
-                return fail(QStringLiteral("No history: %1 is damaged (%2); move it away to start "
-                                           "a new one")
-                                .arg(path, result.left(200)),
-                            true);
-            }
-        }
+    // Nothing here reads the whole file: start-up does not grow with it.
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next())
+        return unusable(sqlError(q));
+    const bool fresh = q.value(0).toInt() == 0;
+    q.finish();
+    QStringList steps;
+    // A new file gives freed pages back to the file system.
+    if (fresh)
+        steps << QStringLiteral("PRAGMA auto_vacuum=INCREMENTAL");
+    steps << QStringLiteral("PRAGMA journal_mode=WAL")
+          << QStringLiteral("PRAGMA synchronous=NORMAL")
+          << QStringLiteral("PRAGMA journal_size_limit=8388608")
+          << QStringLiteral("CREATE TABLE IF NOT EXISTS packets (id INTEGER PRIMARY KEY, t INTEGER "
+                            "NOT NULL, port INTEGER NOT NULL, tx INTEGER NOT NULL, source TEXT NOT "
+                            "NULL, addressee TEXT NOT NULL, text TEXT NOT NULL)")
+          << QStringLiteral("CREATE INDEX IF NOT EXISTS packets_t ON packets(t)")
+          << QStringLiteral("CREATE TABLE IF NOT EXISTS queries (id INTEGER PRIMARY KEY, t INTEGER "
+                            "NOT NULL, sender TEXT NOT NULL, command TEXT NOT NULL, objects "
+                            "INTEGER NOT NULL, names TEXT NOT NULL)")
+          << QStringLiteral("CREATE INDEX IF NOT EXISTS queries_t ON queries(t)")
+          // The stations heard, kept as packets arrive: the statistics count
+          // these instead of scanning the packets.
+          << QStringLiteral("CREATE TABLE IF NOT EXISTS stations (call TEXT PRIMARY KEY, last "
+                            "INTEGER NOT NULL) WITHOUT ROWID")
+          << QStringLiteral("CREATE INDEX IF NOT EXISTS stations_last ON stations(last)")
+          << QStringLiteral("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT "
+                            "NULL)");
+    for (const QString &statement : std::as_const(steps))
+        if (!q.exec(statement))
+            return unusable(sqlError(q));
+    auto meta = [&q](const char *key) {
+        q.prepare(QStringLiteral("SELECT value FROM meta WHERE key = ?"));
+        q.addBindValue(QString::fromLatin1(key));
+        return q.exec() && q.next() ? q.value(0).toString() : QString();
+    };
+    const QString clean = meta("clean");
+    const bool schemaDone = meta("schema") == QLatin1String("2");
+    q.finish();
+    bool migrate = false;
+    if (fresh) {
+        // An empty file gets the callsign indexes at once.
+        for (const char *s : {"CREATE INDEX packets_source_up ON packets(upper(source))",
+                              "CREATE INDEX packets_addressee_up ON packets(upper(addressee))",
+                              "INSERT OR REPLACE INTO meta (key, value) VALUES ('schema', '2')"})
+            if (!q.exec(QString::fromLatin1(s)))
+                return unusable(sqlError(q));
+    } else {
+        migrate = !schemaDone;
     }
+    // The file is checked only when the last run did not close it.
+    const bool check = !fresh && clean != QLatin1String("1");
+    if (!markClean(false))
+        return unusable(db.lastError().text());
     open_ = true;
     problem_.clear();
     flushTimer_.start();
-    pruneTimer_.start();
-    pruneInSteps();
+    startUpkeep(check, migrate, qint64(std::max(0, maxMegabytes)) * 1024 * 1024);
     return true;
+}
+
+bool History::markClean(bool clean)
+{
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(QStringLiteral("INSERT OR REPLACE INTO meta (key, value) VALUES ('clean', ?)"));
+    q.addBindValue(clean ? QStringLiteral("1") : QStringLiteral("0"));
+    return q.exec();
+}
+
+void History::startUpkeep(bool check, bool migrate, qint64 maxBytes)
+{
+    // Tests and tools open files through URIs of their own; they need none.
+    if (path_.startsWith(QLatin1String("file:")) && !check && !migrate)
+        return;
+    auto *upkeep = new HistoryUpkeep({path_, keepDays_, maxBytes, check, migrate}, longWrite_);
+    upkeepThread_ = std::make_unique<QThread>();
+    upkeepThread_->setObjectName(QStringLiteral("history"));
+    upkeep->moveToThread(upkeepThread_.get());
+    connect(upkeep, &HistoryUpkeep::fault, this,
+            [this](const QString &why, bool closing) { fail(why, closing); });
+    connect(upkeep, &HistoryUpkeep::checked, this, [](const QString &result) {
+        qCInfo(lcHistory).noquote() << "History checked after an unclean end:" << result;
+    });
+    connect(upkeepThread_.get(), &QThread::finished, upkeep, &QObject::deleteLater);
+    upkeepThread_->start(QThread::LowPriority);
+    upkeep_ = upkeep;
+    QMetaObject::invokeMethod(upkeep, &HistoryUpkeep::start);
+}
+
+void History::stopUpkeep()
+{
+    if (!upkeepThread_)
+        return;
+    static_cast<HistoryUpkeep *>(upkeep_)->stop();
+    upkeepThread_->quit();
+    // A check of a large file after an unclean end may still run: it is
+    // left to the end of the process rather than waited for.
+    if (!upkeepThread_->wait(5000)) {
+        qCWarning(lcHistory) << "The history check still runs; left to the end";
+        (void)upkeepThread_.release();
+    }
+    upkeepThread_.reset();
+    upkeep_ = nullptr;
 }
 
 void History::addPacket(const PacketRecord &record)
@@ -159,6 +259,22 @@ void History::flush()
 {
     if (!open_ || (pendingPackets_.isEmpty() && pendingQueries_.isEmpty()))
         return;
+    // The upkeep builds an index: the rows wait rather than the station.
+    if (*longWrite_)
+        return;
+    if (!path_.startsWith(QLatin1String("file:"))) {
+        const QStorageInfo disk(QFileInfo(path_).absolutePath());
+        if (disk.isValid() && disk.bytesAvailable() >= 0
+            && disk.bytesAvailable() < diskReserveBytes) {
+            pendingPackets_.clear();
+            pendingQueries_.clear();
+            fail(QStringLiteral("History not written: less than %1 MB free on the disk, kept for "
+                                "the object and settings files")
+                     .arg(diskReserveBytes / (1024 * 1024)),
+                 false);
+            return;
+        }
+    }
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     if (!db.transaction()) {
         // Locked by another process: the rows wait for the next round.
@@ -189,6 +305,22 @@ void History::flush()
             if (!q.exec()) {
                 failedOn(q);
                 break;
+            }
+        }
+        if (ok) {
+            QSqlQuery heard(db);
+            heard.prepare(QStringLiteral("INSERT INTO stations (call, last) VALUES (upper(?), ?) "
+                                         "ON CONFLICT(call) DO UPDATE SET last = "
+                                         "max(last, excluded.last)"));
+            for (const PacketRecord &p : std::as_const(pendingPackets_)) {
+                if (p.transmitted)
+                    continue;
+                heard.bindValue(0, text(p.source));
+                heard.bindValue(1, p.time.toMSecsSinceEpoch());
+                if (!heard.exec()) {
+                    failedOn(heard);
+                    break;
+                }
             }
         }
         if (ok) {
@@ -261,19 +393,16 @@ int History::prune(const QDateTime &now)
     for (;;) {
         const int n = pruneStep(before, pruneChunk);
         if (n <= 0)
-            return total;
+            break;
         total += n;
     }
-}
-
-void History::pruneInSteps()
-{
-    if (!open_)
-        return;
-    const qint64 before = QDateTime::currentDateTimeUtc().toMSecsSinceEpoch()
-                          - qint64(keepDays_) * dayMs;
-    if (pruneStep(before, pruneChunk) > 0)
-        QTimer::singleShot(0, this, &History::pruneInSteps);
+    if (open_) {
+        QSqlQuery q(QSqlDatabase::database(connection_, false));
+        q.prepare(QStringLiteral("DELETE FROM stations WHERE last < ?"));
+        q.addBindValue(before);
+        q.exec();
+    }
+    return total;
 }
 
 QList<PacketRecord> History::recentPackets(int limit, const QString &callsign)
@@ -289,12 +418,17 @@ QList<PacketRecord> History::recentPackets(int limit, const QString &callsign)
                                  "ORDER BY id DESC LIMIT ?"));
         q.bindValue(0, limit);
     } else {
-        q.prepare(QStringLiteral("SELECT t, port, tx, source, addressee, text FROM packets "
-                                 "WHERE upper(source) = ? OR upper(addressee) = ? "
-                                 "ORDER BY id DESC LIMIT ?"));
-        q.bindValue(0, call);
-        q.bindValue(1, call);
-        q.bindValue(2, limit);
+        // Each side by its index, newest first, then the two merged.
+        q.prepare(QStringLiteral(
+            "SELECT t, port, tx, source, addressee, text FROM packets WHERE id IN ("
+            "SELECT id FROM (SELECT id FROM packets WHERE upper(source) = ? ORDER BY id DESC "
+            "LIMIT ?) UNION SELECT id FROM (SELECT id FROM packets WHERE upper(addressee) = ? "
+            "ORDER BY id DESC LIMIT ?)) ORDER BY id DESC LIMIT ?"));
+        q.addBindValue(call);
+        q.addBindValue(limit);
+        q.addBindValue(call);
+        q.addBindValue(limit);
+        q.addBindValue(limit);
     }
     if (!q.exec()) {
         fail(QStringLiteral("History not read: %1").arg(sqlError(q)), false);
@@ -377,8 +511,7 @@ int History::stationsHeard(const QDateTime &since)
     if (!open_)
         return 0;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.prepare(QStringLiteral(
-        "SELECT count(DISTINCT upper(source)) FROM packets WHERE tx = 0 AND t >= ?"));
+    q.prepare(QStringLiteral("SELECT count(*) FROM stations WHERE last >= ?"));
     q.bindValue(0, since.toMSecsSinceEpoch());
     if (!q.exec() || !q.next()) {
         fail(QStringLiteral("History not read: %1").arg(sqlError(q)), false);

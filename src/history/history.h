@@ -1,9 +1,10 @@
 #pragma once
 // The history of the information point in SQLite (guidepost.db): every
 // packet heard and sent, every query answered, and the statistics read from
-// them. Writes are batched; old rows are pruned while running. A database
-// that cannot be opened or written is reported and left alone: the
-// information point goes on without history.
+// them. Writes are batched on the station's thread; the upkeep (its own
+// thread) checks the file after an unclean end and prunes it by age and size.
+// A database that cannot be opened or written is reported and left alone:
+// the information point goes on without history.
 
 #include <QDateTime>
 #include <QList>
@@ -13,6 +14,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+
+#include <atomic>
+#include <memory>
+
+class QThread;
 
 namespace guidepost {
 
@@ -47,13 +53,24 @@ public:
     // How long a write waits for another process's lock before it gives up.
     static constexpr int busyTimeoutMs = 1000;
 
+    // Free space left on the disk for the object and settings files: the
+    // history stops writing before it takes it.
+    static constexpr qint64 diskReserveBytes = 32 * 1024 * 1024;
+
     explicit History(QObject *parent = nullptr);
     ~History() override;
 
-    // Opens (or makes) the database and prunes it. On failure the history is
-    // off for this run; problem() says why. keepDays bounds the rows' age.
-    bool open(const QString &path, int keepDays = 30);
+    // Opens (or makes) the database and starts its upkeep. On failure the
+    // history is off for this run; problem() says why. keepDays bounds the
+    // rows' age, maxMegabytes (0: none) the file's size.
+    bool open(const QString &path, int keepDays = 30, int maxMegabytes = 0);
+    // Opens an existing database for the pages' reads only, on a connection
+    // of the calling thread: no tables made, no writes, no pruning.
+    bool openForReading(const QString &path);
     bool available() const { return open_; }
+    // Open and written without a fault since the last success.
+    bool healthy() const { return open_ && problem_.isEmpty(); }
+    QString path() const { return path_; }
     QString problem() const { return problem_; }
     quint64 errorCount() const { return errors_; }
     QString connectionName() const { return connection_; }
@@ -86,11 +103,14 @@ Q_SIGNALS:
     void failed(const QString &why);
 
 private:
-    void pruneInSteps();
+    void startUpkeep(bool check, bool migrate, qint64 maxBytes);
+    void stopUpkeep();
+    bool markClean(bool clean);
     bool fail(const QString &why, bool close);
     QList<int> bucketCounts(const QDateTime &now, qint64 bucketMs, int buckets);
 
     QString connection_;
+    QString path_;
     bool open_ = false;
     QString problem_;
     quint64 errors_ = 0;
@@ -98,7 +118,10 @@ private:
     QList<PacketRecord> pendingPackets_;
     QList<QueryRecord> pendingQueries_;
     QTimer flushTimer_;
-    QTimer pruneTimer_;
+    // Set while the upkeep holds the write lock for long: rows wait.
+    std::shared_ptr<std::atomic<bool>> longWrite_;
+    std::unique_ptr<QThread> upkeepThread_;
+    QObject *upkeep_ = nullptr; // lives in upkeepThread_
 };
 
 } // namespace guidepost

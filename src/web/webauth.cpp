@@ -1,6 +1,8 @@
 #include "web/webauth.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QHostAddress>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
@@ -64,30 +66,94 @@ bool verifyWebPassword(const QString &password, const QString &hash)
     return sameBytes(derive(password, salt, rounds), key);
 }
 
+namespace {
+
+// The key a source's failures count under: an IPv6 address by its /64, as
+// one host usually has the whole of it.
+QString throttleKey(const QString &source)
+{
+    const QHostAddress a(source);
+    if (a.protocol() != QAbstractSocket::IPv6Protocol || a.toIPv4Address())
+        return source;
+    Q_IPV6ADDR bytes = a.toIPv6Address();
+    for (int i = 8; i < 16; ++i)
+        bytes[i] = 0;
+    return QHostAddress(bytes).toString() + QStringLiteral("/64");
+}
+
+} // namespace
+
 WebAuth::WebAuth(QString passwordHash)
-    : passwordHash_(std::move(passwordHash))
+    : clock([] {
+        static QElapsedTimer since = [] {
+            QElapsedTimer t;
+            t.start();
+            return t;
+        }();
+        return since.elapsed();
+    })
+    , passwordHash_(std::move(passwordHash))
 {
 }
 
-WebAuth::LoginResult WebAuth::login(const QString &password)
+int WebAuth::waitFor(QHash<QString, Throttle> &throttles, const QString &source, qint64 now) const
+{
+    const auto it = throttles.constFind(throttleKey(source));
+    if (it == throttles.constEnd() || now >= it->nextAttempt)
+        return 0;
+    return int(std::max<qint64>(1, (it->nextAttempt - now + 999) / 1000));
+}
+
+void WebAuth::failed(QHash<QString, Throttle> &throttles, const QString &source, qint64 now)
+{
+    const QString key = throttleKey(source);
+    if (!throttles.contains(key) && throttles.size() >= maxSources) {
+        // Forget the sources that may try again already; else the one that
+        // may try soonest.
+        for (auto it = throttles.begin(); it != throttles.end();)
+            it = it->nextAttempt <= now ? throttles.erase(it) : std::next(it);
+        if (throttles.size() >= maxSources) {
+            auto soonest = throttles.begin();
+            for (auto it = throttles.begin(); it != throttles.end(); ++it)
+                if (it->nextAttempt < soonest->nextAttempt)
+                    soonest = it;
+            throttles.erase(soonest);
+        }
+    }
+    Throttle &t = throttles[key];
+    // 1 s after the first failure, doubling up to a minute.
+    ++t.failures;
+    t.nextAttempt = now + 1000 * std::min(60, 1 << std::min(t.failures - 1, 6));
+}
+
+WebAuth::LoginResult WebAuth::tryPassword(const QString &password,
+                                          QHash<QString, Throttle> &throttles,
+                                          const QString &source)
 {
     LoginResult r;
-    const QDateTime now = clock();
-    if (nextAttempt_.isValid() && now < nextAttempt_) {
-        r.retryAfterSeconds = int(std::max<qint64>(1, now.secsTo(nextAttempt_)));
+    const qint64 now = clock();
+    if (const int wait = waitFor(throttles, source, now)) {
+        r.retryAfterSeconds = wait;
         return r;
     }
     if (!hasPassword() || !verifyWebPassword(password, passwordHash_)) {
-        // 1 s after the first failure, doubling up to a minute.
-        ++failures_;
-        nextAttempt_ = now.addSecs(std::min(60, 1 << std::min(failures_ - 1, 6)));
+        failed(throttles, source, clock());
         return r;
     }
-    failures_ = 0;
-    nextAttempt_ = {};
-    // Drop expired sessions, and the oldest when too many are open.
+    throttles.remove(throttleKey(source));
+    r.ok = true;
+    return r;
+}
+
+WebAuth::LoginResult WebAuth::login(const QString &password, const QString &source)
+{
+    LoginResult r = tryPassword(password, loginThrottles_, source);
+    if (!r.ok)
+        return r;
+    const qint64 now = clock();
+    // Drop ended sessions, and the oldest when too many are open.
     for (auto it = sessions_.begin(); it != sessions_.end();)
-        it = it->lastUse.secsTo(now) > sessionIdleSeconds ? sessions_.erase(it) : std::next(it);
+        it = ended(*it, now) ? sessions_.erase(it) : std::next(it);
     while (sessions_.size() >= maxSessions) {
         auto oldest = sessions_.begin();
         for (auto it = sessions_.begin(); it != sessions_.end(); ++it)
@@ -95,14 +161,16 @@ WebAuth::LoginResult WebAuth::login(const QString &password)
                 oldest = it;
         sessions_.erase(oldest);
     }
-    r.ok = true;
     r.sessionId = randomBytes(32).toHex();
-    sessions_.insert(r.sessionId, {randomBytes(32).toHex(), now});
+    sessions_.insert(r.sessionId, {randomBytes(32).toHex(), now, now});
     return r;
 }
 
-bool WebAuth::basicAuthorized(const QByteArray &authorization)
+bool WebAuth::basicAuthorized(const QByteArray &authorization, const QString &source,
+                              int *retryAfter)
 {
+    if (retryAfter)
+        *retryAfter = 0;
     if (!hasPassword() || !authorization.startsWith("Basic "))
         return false;
     const QByteArray digest = QCryptographicHash::hash(authorization, QCryptographicHash::Sha256);
@@ -112,15 +180,22 @@ bool WebAuth::basicAuthorized(const QByteArray &authorization)
     const qsizetype colon = decoded.indexOf(':');
     if (colon < 0)
         return false;
-    const LoginResult r = login(QString::fromUtf8(decoded.mid(colon + 1)));
+    const LoginResult r = tryPassword(QString::fromUtf8(decoded.mid(colon + 1)), basicThrottles_,
+                                      source);
+    if (retryAfter)
+        *retryAfter = r.retryAfterSeconds;
     if (!r.ok)
         return false;
-    // The session login() opened is not needed: the header is the credential.
-    sessions_.remove(r.sessionId);
     if (verifiedBasic_.size() >= maxSessions)
         verifiedBasic_.clear();
     verifiedBasic_.insert(digest);
     return true;
+}
+
+bool WebAuth::ended(const Session &s, qint64 now) const
+{
+    return now - s.lastUse > sessionIdleSeconds * 1000
+           || now - s.started > sessionLifetimeSeconds * 1000;
 }
 
 bool WebAuth::validSession(const QByteArray &sessionId)
@@ -128,13 +203,19 @@ bool WebAuth::validSession(const QByteArray &sessionId)
     auto it = sessions_.find(sessionId);
     if (sessionId.isEmpty() || it == sessions_.end())
         return false;
-    const QDateTime now = clock();
-    if (it->lastUse.secsTo(now) > sessionIdleSeconds) {
+    const qint64 now = clock();
+    if (ended(*it, now)) {
         sessions_.erase(it);
         return false;
     }
     it->lastUse = now;
     return true;
+}
+
+bool WebAuth::sessionAlive(const QByteArray &sessionId) const
+{
+    const auto it = sessions_.constFind(sessionId);
+    return !sessionId.isEmpty() && it != sessions_.constEnd() && !ended(*it, clock());
 }
 
 QByteArray WebAuth::csrfToken(const QByteArray &sessionId) const

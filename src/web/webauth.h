@@ -4,7 +4,6 @@
 // logins after failures.
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -21,7 +20,11 @@ class WebAuth
 {
 public:
     static constexpr qint64 sessionIdleSeconds = 12 * 3600;
+    // However busy, a session ends this long after its login.
+    static constexpr qint64 sessionLifetimeSeconds = 24 * 3600;
     static constexpr int maxSessions = 64;
+    // Sources whose failures are remembered; beyond, the quietest go.
+    static constexpr int maxSources = 4096;
 
     explicit WebAuth(QString passwordHash);
 
@@ -33,33 +36,54 @@ public:
         int retryAfterSeconds = 0; // > 0: refused without trying, too soon after failures
         QByteArray sessionId;
     };
-    LoginResult login(const QString &password);
+    // Failures slow down the next attempts from the same source only (an
+    // IPv6 address counts by its /64): a stranger cannot lock the owner out.
+    LoginResult login(const QString &password, const QString &source = QString());
 
     // An "Authorization: Basic ..." header whose password is right (any user
-    // name), for monitoring tools that cannot keep a cookie. Failures count
-    // and slow down as logins do; a header once verified is remembered.
-    bool basicAuthorized(const QByteArray &authorization);
+    // name), for monitoring tools that cannot keep a cookie. Its failures
+    // slow down its source's next tries as logins do, on a count of their
+    // own; a header once verified is remembered. retryAfter, when given, is
+    // set to the seconds a refused header must wait (0: it was tried).
+    bool basicAuthorized(const QByteArray &authorization, const QString &source = QString(),
+                         int *retryAfter = nullptr);
 
-    // The session of a cookie value, renewed; false when unknown or expired.
+    // The session of a cookie value, renewed; false when unknown or ended.
     bool validSession(const QByteArray &sessionId);
+    // The same, without renewing it.
+    bool sessionAlive(const QByteArray &sessionId) const;
     QByteArray csrfToken(const QByteArray &sessionId) const;
     bool csrfMatches(const QByteArray &sessionId, const QByteArray &token) const;
     void logout(const QByteArray &sessionId);
 
-    // Tests move the clock instead of waiting.
-    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
+    // Milliseconds of a clock that never steps back (the system clock may);
+    // tests move it instead of waiting.
+    std::function<qint64()> clock;
 
 private:
     struct Session
     {
         QByteArray csrf;
-        QDateTime lastUse;
+        qint64 started = 0;
+        qint64 lastUse = 0;
     };
+    struct Throttle
+    {
+        int failures = 0;
+        qint64 nextAttempt = 0;
+    };
+    bool ended(const Session &s, qint64 now) const;
+    // 0 when source may try now, else the seconds to wait.
+    int waitFor(QHash<QString, Throttle> &throttles, const QString &source, qint64 now) const;
+    void failed(QHash<QString, Throttle> &throttles, const QString &source, qint64 now);
+    LoginResult tryPassword(const QString &password, QHash<QString, Throttle> &throttles,
+                            const QString &source);
+
     QString passwordHash_;
     QHash<QByteArray, Session> sessions_;
     QSet<QByteArray> verifiedBasic_; // SHA-256 of headers that passed
-    int failures_ = 0;
-    QDateTime nextAttempt_;
+    QHash<QString, Throttle> loginThrottles_;
+    QHash<QString, Throttle> basicThrottles_;
 };
 
 } // namespace guidepost

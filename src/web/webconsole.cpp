@@ -8,12 +8,14 @@
 #include "station/common/stationsettings.h"
 #include "station/station.h"
 #include "web/webauth.h"
+#include "web/webconnections.h"
 #include "web/weblog.h"
 #include "web/webserver.h"
 #include "web/websettings.h"
 
 #include <QDir>
 #include <QLoggingCategory>
+#include <QThread>
 
 #include <cstdio>
 #include <iostream>
@@ -30,7 +32,7 @@ WebConsole::WebConsole(QObject *parent)
 
 WebConsole::~WebConsole()
 {
-    server_.reset();
+    stopServer();
     recorder_.reset();
     history_.reset();
 }
@@ -59,7 +61,7 @@ bool WebConsole::start(Runtime &runtime, const QString &listenOverride, QString 
     }
     history_ = std::make_unique<History>();
     history_->open(QDir(core.applicationDir).filePath(QStringLiteral("guidepost.db")),
-                   settings.historyDays);
+                   settings.historyDays, settings.historyMegabytes);
     recorder_ = std::make_unique<HistoryRecorder>(runtime.station(), history_.get());
     recorder_->watchAddOn(core.host.mUIV.get());
     // Setup opens the station afresh, with new host objects: the history
@@ -71,10 +73,23 @@ bool WebConsole::start(Runtime &runtime, const QString &listenOverride, QString 
         recorder_->watchAddOn(runtime.core().host.mUIV.get());
     });
 
-    server_ = std::make_unique<WebServer>(runtime, *recorder_, history_.get(), settings);
-    port_ = server_->listen(address, port, &why);
+    raiseDescriptorLimit();
+    thread_ = std::make_unique<QThread>();
+    thread_->setObjectName(QStringLiteral("web"));
+    inThread_ = new QObject;
+    inThread_->moveToThread(thread_.get());
+    thread_->start();
+    // The server and its sockets are made in the web's thread, which waits
+    // for nothing yet.
+    QMetaObject::invokeMethod(
+        inThread_,
+        [&] {
+            server_ = new WebServer(runtime, *recorder_, history_.get(), settings);
+            port_ = server_->listen(address, port, &why);
+        },
+        Qt::BlockingQueuedConnection);
     if (port_ == 0) {
-        server_.reset();
+        stopServer();
         recorder_.reset();
         history_.reset();
         if (error)
@@ -82,6 +97,28 @@ bool WebConsole::start(Runtime &runtime, const QString &listenOverride, QString 
         return false;
     }
     return true;
+}
+
+void WebConsole::stopServer()
+{
+    if (!thread_)
+        return;
+    if (server_) {
+        // Calls waiting for the station give up first: this thread waits now.
+        server_->stop();
+        QMetaObject::invokeMethod(
+            inThread_,
+            [this] {
+                delete server_;
+                server_ = nullptr;
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    QMetaObject::invokeMethod(inThread_, &QObject::deleteLater);
+    thread_->quit();
+    thread_->wait();
+    thread_.reset();
+    inThread_ = nullptr;
 }
 
 void startWebConsole(WebConsole &console, Runtime &runtime)

@@ -1,12 +1,16 @@
 #pragma once
 // The web console and the history as both programs run them: the settings
 // of [HTTP], the history database in the program folder, the recorder and
-// the server, started after the information point is up.
+// the server, started after the information point is up. The server runs
+// on a thread of its own: the station's event loop never waits for a page,
+// a login or a read of the history.
 
 #include <QObject>
 #include <QString>
 
 #include <memory>
+
+class QThread;
 
 namespace guidepost {
 
@@ -32,13 +36,18 @@ public:
 
     History *history() const { return history_.get(); }
     HistoryRecorder *recorder() const { return recorder_.get(); }
-    WebServer *server() const { return server_.get(); }
+    // Lives in the web's thread: use it there (or before start returns).
+    WebServer *server() const { return server_; }
     quint16 port() const { return port_; }
 
 private:
     std::unique_ptr<History> history_;
     std::unique_ptr<HistoryRecorder> recorder_;
-    std::unique_ptr<WebServer> server_;
+    void stopServer();
+
+    std::unique_ptr<QThread> thread_;
+    QObject *inThread_ = nullptr; // a context of the web's thread
+    WebServer *server_ = nullptr;
     quint16 port_ = 0;
 };
 

@@ -2,7 +2,7 @@
 // Who may use what of the web console: the session a request's cookie
 // names, and the refusals of a page without a login (unless the pages are
 // public), of a change without a login or its CSRF token, and of a body too
-// large. page() and change() wrap a route's handler in them.
+// large. WebRoutes applies them to each route by its kind.
 
 #include "web/webauth.h"
 #include "web/webreply.h"
@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
+#include <QSet>
+#include <QStringList>
 
 #include <memory>
 
@@ -22,50 +24,42 @@ public:
     static constexpr qsizetype maxUpload = 1024 * 1024; // an overlay file
     static const QByteArray cookieName;
 
-    WebGuard(WebAuth &auth, bool publicPages)
+    // hosts: the names and addresses (lower case, without the port) a
+    // request's Host may name while the pages are public; empty: any.
+    WebGuard(WebAuth &auth, bool publicPages, QSet<QByteArray> hosts = {})
         : auth_(auth)
         , publicPages_(publicPages)
+        , hosts_(std::move(hosts))
     {
     }
+
+    // Whether a request's Host header names this console. A page of another
+    // site that made its name point here (DNS rebinding) sends its own name.
+    bool knownHost(const QByteArray &host) const;
+    // This machine's names and addresses, and names.
+    static QSet<QByteArray> localHosts(const QStringList &names);
 
     WebAuth &auth() const { return auth_; }
     bool publicPages() const { return publicPages_; }
 
-    // The session id of the request's cookie; empty without one.
+    enum Kind { Open, Page, Change };
+
+    // The session id of a Cookie header's value; empty without one.
+    static QByteArray sessionOfCookie(const QByteArray &cookieHeader);
     QByteArray sessionOf(const QHttpServerRequest &request) const;
+    // Whether the request comes from a page of this console: an Origin, when
+    // the browser sends one, names the host the request was sent to.
+    static bool sameOrigin(const QByteArray &origin, const QByteArray &host);
     // Empty when the request may go on; else the refusal to send. A change
-    // needs a login whether or not the pages are public.
-    std::unique_ptr<QHttpServerResponse> refuse(const QHttpServerRequest &request,
-                                                bool change) const;
-
-    // A handler of the request, reached only when the page may be shown.
-    template<typename Handler> auto page(Handler handler) const
-    {
-        return [this, handler](const QHttpServerRequest &r) {
-            if (auto refusal = refuse(r, false))
-                return std::move(*refusal);
-            return handler(r);
-        };
-    }
-
-    // A handler of the body's JSON object, reached only when the change may
-    // be made.
-    template<typename Handler> auto change(Handler handler) const
-    {
-        return [this, handler](const QHttpServerRequest &r) {
-            if (auto refusal = refuse(r, true))
-                return std::move(*refusal);
-            const auto body = jsonBody(r);
-            if (!body)
-                return errorReply(QHttpServerResponder::StatusCode::BadRequest,
-                                  QStringLiteral("The request is not a JSON object"));
-            return handler(*body);
-        };
-    }
+    // needs a login whether or not the pages are public, a body of at most
+    // limit bytes and no Origin of another site.
+    std::unique_ptr<QHttpServerResponse> refuse(const QHttpServerRequest &request, Kind kind,
+                                                qsizetype limit = maxBody) const;
 
 private:
     WebAuth &auth_;
     bool publicPages_;
+    QSet<QByteArray> hosts_;
 };
 
 } // namespace guidepost

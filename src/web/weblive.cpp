@@ -1,7 +1,8 @@
 #include "web/weblive.h"
 
 #include "history/historyrecorder.h"
-#include "web/webguard.h"
+#include "web/weblog.h"
+#include "web/webroutes.h"
 #include "web/webtrafficapi.h"
 
 #include <QHttpServer>
@@ -11,41 +12,42 @@
 
 namespace guidepost {
 
-WebLive::WebLive(QHttpServer &server, const WebGuard &guard, HistoryRecorder &recorder,
-                 QObject *parent)
+WebLive::WebLive(WebRoutes &routes, HistoryRecorder &recorder, QObject *parent)
     : QObject(parent)
-    , server_(server)
-    , guard_(guard)
+    , server_(routes.server())
+    , guard_(routes.guard())
 {
+    QHttpServer &server = routes.server();
+    const WebGuard &guard = routes.guard();
     // Qt hands a WebSocket upgrade over only when a route takes the request
     // and writes nothing; a refusal is written here and the socket is closed
     // again in accept.
-    server.route(
-        QStringLiteral("/api/traffic/live"), QHttpServerRequest::Method::Get,
-        [&guard](const QHttpServerRequest &r, QHttpServerResponder &&responder) {
-            if (r.value("upgrade").compare("websocket", Qt::CaseInsensitive) != 0) {
-                responder.write(
-                    QJsonDocument(QJsonObject{
-                        {QStringLiteral("error"), QStringLiteral("A WebSocket is needed")}}),
-                    QHttpServerResponder::StatusCode::BadRequest);
-                return;
-            }
-            if (auto refusal = guard.refuse(r, false)) {
-                responder.write(QJsonDocument(QJsonObject{
-                                    {QStringLiteral("error"), QStringLiteral("Log in first")}}),
-                                QHttpServerResponder::StatusCode::Unauthorized);
-                return;
-            }
-        });
+    routes.socket(QStringLiteral("/api/traffic/live"), [&guard](const QHttpServerRequest &r,
+                                                                QHttpServerResponder &&responder) {
+        if (r.value("upgrade").compare("websocket", Qt::CaseInsensitive) != 0) {
+            responder.write(QJsonDocument(QJsonObject{{QStringLiteral("error"),
+                                                       QStringLiteral("A WebSocket is needed")}}),
+                            QHttpServerResponder::StatusCode::BadRequest);
+            return;
+        }
+        if (auto refusal = guard.refuse(r, WebGuard::Page)) {
+            responder.write(QJsonDocument(QJsonObject{
+                                {QStringLiteral("error"), QStringLiteral("Log in first")}}),
+                            QHttpServerResponder::StatusCode::Unauthorized);
+            return;
+        }
+    });
     connect(&server, &QHttpServer::newWebSocketConnection, this, &WebLive::accept);
+    sessionCheck_.setInterval(sessionCheckMs);
+    connect(&sessionCheck_, &QTimer::timeout, this, &WebLive::closeEndedSessions);
     connect(&recorder, &HistoryRecorder::packetRecorded, this, &WebLive::send);
 }
 
 WebLive::~WebLive()
 {
-    for (const QPointer<QWebSocket> &s : std::as_const(sockets_))
-        if (s)
-            s->abort();
+    for (const Reader &r : std::as_const(sockets_))
+        if (r.socket)
+            r.socket->abort();
 }
 
 void WebLive::accept()
@@ -53,18 +55,13 @@ void WebLive::accept()
     while (server_.hasPendingWebSocketConnections()) {
         std::unique_ptr<QWebSocket> ws = server_.nextPendingWebSocketConnection();
         const QNetworkRequest req = ws->request();
-        QByteArray session;
-        for (const QByteArray &part : req.rawHeader("Cookie").split(';')) {
-            const QByteArray p = part.trimmed();
-            if (p.startsWith(WebGuard::cookieName + '='))
-                session = p.mid(WebGuard::cookieName.size() + 1);
-        }
+        const QByteArray session = WebGuard::sessionOfCookie(req.rawHeader("Cookie"));
         // A page of another site cannot open the feed: its Origin differs.
-        const QByteArray origin = req.rawHeader("Origin");
-        const QByteArray host = req.rawHeader("Host");
-        const bool sameOrigin = origin.isEmpty() || origin == "http://" + host;
+        const bool sameOrigin = WebGuard::sameOrigin(req.rawHeader("Origin"),
+                                                     req.rawHeader("Host"));
+        const bool loggedIn = guard_.auth().validSession(session);
         const bool allowed = req.url().path() == QLatin1String("/api/traffic/live") && sameOrigin
-                             && (guard_.auth().validSession(session) || guard_.publicPages());
+                             && (loggedIn || guard_.publicPages());
         if (!allowed) {
             ws->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Log in first"));
             ws.release()->deleteLater();
@@ -72,8 +69,11 @@ void WebLive::accept()
         }
         QWebSocket *s = ws.release();
         s->setParent(this);
+        Q_EMIT upgraded(s->peerAddress(), s->peerPort());
         connect(s, &QWebSocket::disconnected, s, &QObject::deleteLater);
-        sockets_.append(s);
+        sockets_.append({s, loggedIn ? session : QByteArray()});
+        if (!sessionCheck_.isActive())
+            sessionCheck_.start();
     }
 }
 
@@ -84,14 +84,42 @@ void WebLive::send(const PacketRecord &record)
     const QString text = QString::fromUtf8(
         QJsonDocument(packetJson(record)).toJson(QJsonDocument::Compact));
     for (qsizetype i = 0; i < sockets_.size();) {
-        QWebSocket *s = sockets_.at(i);
+        QWebSocket *s = sockets_.at(i).socket;
         if (!s) {
+            sockets_.removeAt(i);
+            continue;
+        }
+        // A reader that does not read would hold every packet in memory.
+        if (s->bytesToWrite() > maxQueuedBytes) {
+            qCInfo(lcWeb) << "Live reader at" << s->peerAddress().toString()
+                          << "does not keep up: closed";
+            s->abort();
             sockets_.removeAt(i);
             continue;
         }
         s->sendTextMessage(text);
         ++i;
     }
+}
+
+void WebLive::closeEndedSessions()
+{
+    for (qsizetype i = 0; i < sockets_.size();) {
+        const Reader &r = sockets_.at(i);
+        if (!r.socket) {
+            sockets_.removeAt(i);
+            continue;
+        }
+        if (!r.session.isEmpty() && !guard_.auth().sessionAlive(r.session)) {
+            r.socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
+                            QStringLiteral("The session has ended"));
+            sockets_.removeAt(i);
+            continue;
+        }
+        ++i;
+    }
+    if (sockets_.isEmpty())
+        sessionCheck_.stop();
 }
 
 } // namespace guidepost

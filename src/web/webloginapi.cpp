@@ -1,8 +1,8 @@
 #include "web/webloginapi.h"
 
-#include "web/webguard.h"
 #include "web/weblog.h"
 #include "web/webreply.h"
+#include "web/webroutes.h"
 
 #include <QHostAddress>
 #include <QHttpServer>
@@ -14,32 +14,38 @@ namespace guidepost {
 using Status = QHttpServerResponder::StatusCode;
 using Method = QHttpServerRequest::Method;
 
-void addLoginRoutes(QHttpServer &s, const WebGuard &guard)
+void addLoginRoutes(WebRoutes &routes)
 {
+    const WebGuard &guard = routes.guard();
     WebAuth &auth = guard.auth();
-    s.route(QStringLiteral("/api/session"), Method::Get,
-            [&guard, &auth](const QHttpServerRequest &r) {
-                const QByteArray session = guard.sessionOf(r);
-                const bool in = auth.validSession(session);
-                return jsonReply({{QStringLiteral("loggedIn"), in},
-                                  {QStringLiteral("passwordSet"), auth.hasPassword()},
-                                  {QStringLiteral("publicPages"), guard.publicPages()},
-                                  {QStringLiteral("csrf"),
-                                   in ? QString::fromLatin1(auth.csrfToken(session)) : QString()}});
-            });
-    s.route(QStringLiteral("/api/login"), Method::Post, [&auth](const QHttpServerRequest &r) {
+    routes.open(
+        QStringLiteral("/api/session"), Method::Get, [&guard, &auth](const QHttpServerRequest &r) {
+            const QByteArray session = guard.sessionOf(r);
+            const bool in = auth.validSession(session);
+            return jsonReply({{QStringLiteral("loggedIn"), in},
+                              {QStringLiteral("passwordSet"), auth.hasPassword()},
+                              {QStringLiteral("publicPages"), guard.publicPages()},
+                              {QStringLiteral("csrf"),
+                               in ? QString::fromLatin1(auth.csrfToken(session)) : QString()}});
+        });
+    routes.open(QStringLiteral("/api/login"), Method::Post, [&auth](const QHttpServerRequest &r) {
         if (r.body().size() > WebGuard::maxBody)
             return errorReply(Status::PayloadTooLarge, QStringLiteral("The request is too large"));
         if (!auth.hasPassword())
             return errorReply(Status::ServiceUnavailable,
                               QStringLiteral("No password is set: set one with "
                                              "guidepostd --set-web-password"));
+        // Only as the page sends it: a form of another site can send neither
+        // this type (without a preflight nobody answers) nor our Origin.
+        const QByteArray type = r.value("content-type").split(';').first().trimmed().toLower();
+        if (type != "application/json" || !WebGuard::sameOrigin(r.value("origin"), r.value("host")))
+            return errorReply(Status::Forbidden, QStringLiteral("Log in from the console's page"));
         const auto body = jsonBody(r);
         if (!body)
-            return errorReply(Status::BadRequest,
-                              QStringLiteral("The request is not a JSON object"));
+            return WebRoutes::notJson();
+        const QString source = r.remoteAddress().toString();
         const WebAuth::LoginResult result = auth.login(
-            body->value(QStringLiteral("password")).toString());
+            body->value(QStringLiteral("password")).toString(), source);
         if (result.retryAfterSeconds > 0) {
             QHttpServerResponse resp = errorReply(
                 Status::TooManyRequests, QStringLiteral("Too many failed logins: try again in %1 s")
@@ -48,7 +54,7 @@ void addLoginRoutes(QHttpServer &s, const WebGuard &guard)
             return resp;
         }
         if (!result.ok) {
-            qCWarning(lcWeb) << "Failed web login from" << r.remoteAddress().toString();
+            qCWarning(lcWeb).noquote() << "Failed web login from" << source;
             return errorReply(Status::Unauthorized, QStringLiteral("Wrong password"));
         }
         QHttpServerResponse resp = jsonReply(
@@ -58,16 +64,14 @@ void addLoginRoutes(QHttpServer &s, const WebGuard &guard)
                                          + "; Path=/; HttpOnly; SameSite=Strict");
         return resp;
     });
-    s.route(
-        QStringLiteral("/api/logout"), Method::Post, [&guard, &auth](const QHttpServerRequest &r) {
-            if (auto refusal = guard.refuse(r, true))
-                return std::move(*refusal);
-            auth.logout(guard.sessionOf(r));
-            QHttpServerResponse resp = jsonReply({{QStringLiteral("loggedIn"), false}});
-            resp.setHeader("Set-Cookie", WebGuard::cookieName
-                                             + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
-            return resp;
-        });
+    routes.sessionChange(QStringLiteral("/api/logout"), [&guard,
+                                                         &auth](const QHttpServerRequest &r) {
+        auth.logout(guard.sessionOf(r));
+        QHttpServerResponse resp = jsonReply({{QStringLiteral("loggedIn"), false}});
+        resp.setHeader("Set-Cookie",
+                       WebGuard::cookieName + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
+        return resp;
+    });
 }
 
 } // namespace guidepost

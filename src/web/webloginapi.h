@@ -3,13 +3,11 @@
 // token), logging in with the password, which sets the session's cookie,
 // and logging out.
 
-class QHttpServer;
-
 namespace guidepost {
 
-class WebGuard;
+class WebRoutes;
 
 // GET /api/session, POST /api/login, POST /api/logout
-void addLoginRoutes(QHttpServer &server, const WebGuard &guard);
+void addLoginRoutes(WebRoutes &routes);
 
 } // namespace guidepost

@@ -6,9 +6,9 @@
 #include "map/projection.h"
 #include "station/station.h"
 #include "station/stationmap.h"
-#include "web/webguard.h"
 #include "web/webobjects.h"
 #include "web/webreply.h"
+#include "web/webroutes.h"
 
 #include <QFileInfo>
 #include <QHttpServer>
@@ -20,7 +20,6 @@ namespace guidepost {
 namespace {
 
 using Status = QHttpServerResponder::StatusCode;
-using Method = QHttpServerRequest::Method;
 
 // What the map window draws: a ring of this radius in picture units.
 constexpr double ringRadius = 20.0;
@@ -57,72 +56,76 @@ bool readSize(const QUrlQuery &q, int &w, int &h)
 
 } // namespace
 
-void addMapRoutes(QHttpServer &s, const WebGuard &guard, Runtime &runtime, WebObjects &objects)
+void addMapRoutes(WebRoutes &routes, Runtime &runtime, WebObjects &objects)
 {
-    s.route(QStringLiteral("/api/map/image"), Method::Get,
-            guard.page([&runtime](const QHttpServerRequest &) {
-                const QString file = mapFileOf(runtime);
-                if (file.isEmpty() || !QFileInfo(file).isFile())
-                    return errorReply(Status::NotFound, QStringLiteral("The station has no map"));
-                return QHttpServerResponse::fromFile(file);
-            }));
-    s.route(QStringLiteral("/api/map"), Method::Get,
-            guard.page([&runtime](const QHttpServerRequest &r) {
-                int w = 0, h = 0;
-                if (!readSize(r.query(), w, h))
-                    return errorReply(Status::BadRequest,
-                                      QStringLiteral("The map's size (w, h) is missing"));
-                bool calibrated = false;
-                const MapState m = calibratedMap(mapFileOf(runtime), w, h, &calibrated);
-                const ObjectStore &store = runtime.core().store;
-                QJsonArray a;
-                for (qint16 i = 0; i < store.count(); ++i) {
-                    const InfoObject &o = store.at(i);
-                    if (const auto at = projectObject(m, o.latText, o.lonText))
-                        a.append(QJsonObject{{QStringLiteral("name"), o.name},
-                                             {QStringLiteral("x"), at->x()},
-                                             {QStringLiteral("y"), at->y()}});
-                }
-                return jsonReply({{QStringLiteral("title"), m.mapTitle},
-                                  {QStringLiteral("calibrated"), calibrated},
-                                  {QStringLiteral("ringRadius"), ringRadius},
-                                  {QStringLiteral("objects"), a}});
-            }));
-    s.route(
-        QStringLiteral("/api/map/pointer"), Method::Get,
-        guard.page([&runtime](const QHttpServerRequest &r) {
-            const QUrlQuery q = r.query();
-            int w = 0, h = 0;
-            bool okX = false, okY = false;
-            const float x = q.queryItemValue(QStringLiteral("x"), QUrl::FullyDecoded).toFloat(&okX);
-            const float y = q.queryItemValue(QStringLiteral("y"), QUrl::FullyDecoded).toFloat(&okY);
-            if (!readSize(q, w, h) || !okX || !okY)
-                return errorReply(Status::BadRequest, QStringLiteral("x, y, w and h are needed"));
-            bool calibrated = false;
-            const MapState m = calibratedMap(mapFileOf(runtime), w, h, &calibrated);
-            const PointerReadout p = pointerReadout(m, x, y);
-            return jsonReply({{QStringLiteral("caption"), p.caption},
-                              {QStringLiteral("lat"), p.pointerLatText},
-                              {QStringLiteral("lon"), p.pointerLonText}});
-        }));
-    s.route(QStringLiteral("/api/map/place"), Method::Post,
-            guard.change([&runtime, &objects](const QJsonObject &b) {
-                const int w = b.value(QStringLiteral("w")).toInt();
-                const int h = b.value(QStringLiteral("h")).toInt();
-                if (!sizeInBounds(w, h) || !b.value(QStringLiteral("x")).isDouble()
-                    || !b.value(QStringLiteral("y")).isDouble())
-                    return errorReply(Status::BadRequest,
-                                      QStringLiteral("x, y, w and h are needed"));
-                bool calibrated = false;
-                const MapState m = calibratedMap(mapFileOf(runtime), w, h, &calibrated);
-                if (!calibrated)
-                    return errorReply(Status::BadRequest,
-                                      QStringLiteral("Problem Loading Map Information"));
-                return editReply(objects.place(m, float(b.value(QStringLiteral("x")).toDouble()),
-                                               float(b.value(QStringLiteral("y")).toDouble()),
-                                               b.value(QStringLiteral("name")).toString(),
-                                               b.value(QStringLiteral("text")).toString()));
-            }));
+    // The map's file is named by the station; it is read on the web's thread.
+    auto mapFile = [&routes, &runtime] {
+        return routes.station().call([&runtime] { return mapFileOf(runtime); });
+    };
+    routes.page(QStringLiteral("/api/map/image"), [mapFile](const QHttpServerRequest &) {
+        const std::optional<QString> named = mapFile();
+        if (!named)
+            return WebRoutes::stationBusy();
+        const QString file = *named;
+        if (file.isEmpty() || !QFileInfo(file).isFile())
+            return errorReply(Status::NotFound, QStringLiteral("The station has no map"));
+        return QHttpServerResponse::fromFile(file);
+    });
+    routes.stationPage(QStringLiteral("/api/map"), [&runtime](const QUrlQuery &query) {
+        int w = 0, h = 0;
+        if (!readSize(query, w, h))
+            return errorReply(Status::BadRequest,
+                              QStringLiteral("The map's size (w, h) is missing"));
+        bool calibrated = false;
+        const MapState m = calibratedMap(mapFileOf(runtime), w, h, &calibrated);
+        const ObjectStore &store = runtime.core().store;
+        QJsonArray a;
+        for (qint16 i = 0; i < store.count(); ++i) {
+            const InfoObject &o = store.at(i);
+            if (const auto at = projectObject(m, o.latText, o.lonText))
+                a.append(QJsonObject{{QStringLiteral("name"), o.name},
+                                     {QStringLiteral("x"), at->x()},
+                                     {QStringLiteral("y"), at->y()}});
+        }
+        return jsonReply({{QStringLiteral("title"), m.mapTitle},
+                          {QStringLiteral("calibrated"), calibrated},
+                          {QStringLiteral("ringRadius"), ringRadius},
+                          {QStringLiteral("objects"), a}});
+    });
+    routes.page(QStringLiteral("/api/map/pointer"), [mapFile](const QHttpServerRequest &r) {
+        const QUrlQuery q = r.query();
+        int w = 0, h = 0;
+        bool okX = false, okY = false;
+        const float x = q.queryItemValue(QStringLiteral("x"), QUrl::FullyDecoded).toFloat(&okX);
+        const float y = q.queryItemValue(QStringLiteral("y"), QUrl::FullyDecoded).toFloat(&okY);
+        if (!readSize(q, w, h) || !okX || !okY)
+            return errorReply(Status::BadRequest, QStringLiteral("x, y, w and h are needed"));
+        const std::optional<QString> file = mapFile();
+        if (!file)
+            return WebRoutes::stationBusy();
+        bool calibrated = false;
+        const MapState m = calibratedMap(*file, w, h, &calibrated);
+        const PointerReadout p = pointerReadout(m, x, y);
+        return jsonReply({{QStringLiteral("caption"), p.caption},
+                          {QStringLiteral("lat"), p.pointerLatText},
+                          {QStringLiteral("lon"), p.pointerLonText}});
+    });
+    routes.change(QStringLiteral("/api/map/place"), [&runtime, &objects](const QJsonObject &b) {
+        const int w = b.value(QStringLiteral("w")).toInt();
+        const int h = b.value(QStringLiteral("h")).toInt();
+        if (!sizeInBounds(w, h) || !b.value(QStringLiteral("x")).isDouble()
+            || !b.value(QStringLiteral("y")).isDouble())
+            return errorReply(Status::BadRequest, QStringLiteral("x, y, w and h are needed"));
+        bool calibrated = false;
+        const MapState m = calibratedMap(mapFileOf(runtime), w, h, &calibrated);
+        if (!calibrated)
+            return errorReply(Status::BadRequest,
+                              QStringLiteral("Problem Loading Map Information"));
+        return editReply(objects.place(m, float(b.value(QStringLiteral("x")).toDouble()),
+                                       float(b.value(QStringLiteral("y")).toDouble()),
+                                       b.value(QStringLiteral("name")).toString(),
+                                       b.value(QStringLiteral("text")).toString()));
+    });
 }
 
 } // namespace guidepost

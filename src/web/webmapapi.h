@@ -4,17 +4,14 @@
 // picture the browser shows, with the map window's calibration; and a new
 // object placed where the map was clicked.
 
-class QHttpServer;
-
 namespace guidepost {
 
 class Runtime;
-class WebGuard;
+class WebRoutes;
 class WebObjects;
 
 // GET /api/map/image, GET /api/map?w=&h=, GET /api/map/pointer?x=&y=&w=&h=
 // and POST /api/map/place
-void addMapRoutes(QHttpServer &server, const WebGuard &guard, Runtime &runtime,
-                  WebObjects &objects);
+void addMapRoutes(WebRoutes &routes, Runtime &runtime, WebObjects &objects);
 
 } // namespace guidepost

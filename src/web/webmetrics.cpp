@@ -6,7 +6,9 @@
 #include "history/historyrecorder.h"
 #include "station/ports/port.h"
 #include "station/station.h"
-#include "web/webguard.h"
+#include "web/weblog.h"
+#include "web/webreply.h"
+#include "web/webroutes.h"
 
 #include <QHttpServer>
 #include <QMap>
@@ -86,25 +88,44 @@ QByteArray metricsText(const WebReadings &from)
     sample("guidepost_database_errors_total", QString(),
            from.history ? qint64(from.history->errorCount()) : 0);
     family("guidepost_database_up", "gauge", "1 when the history database is written.");
-    sample("guidepost_database_up", QString(), from.history && from.history->available() ? 1 : 0);
+    sample("guidepost_database_up", QString(), from.history && from.history->healthy() ? 1 : 0);
     family("guidepost_uptime_seconds", "gauge", "Seconds since the console started.");
     sample("guidepost_uptime_seconds", QString(),
            from.started.secsTo(QDateTime::currentDateTimeUtc()));
     return out.toUtf8();
 }
 
-void addMetricsRoutes(QHttpServer &s, const WebGuard &guard, const WebReadings &from)
+void addMetricsRoutes(WebRoutes &routes, const WebReadings &from)
 {
-    s.route(QStringLiteral("/metrics"), QHttpServerRequest::Method::Get,
-            [&guard, from](const QHttpServerRequest &r) {
-                if (auto refusal = guard.refuse(r, false);
-                    refusal && !guard.auth().basicAuthorized(r.value("authorization"))) {
-                    refusal->setHeader("WWW-Authenticate", "Basic realm=\"guidepost\"");
-                    return std::move(*refusal);
-                }
-                return QHttpServerResponse("text/plain; version=0.0.4; charset=utf-8",
-                                           metricsText(from));
-            });
+    // Open, for its own check: a page's login or a monitoring tool's Basic
+    // authorization.
+    const WebGuard &guard = routes.guard();
+    routes.open(QStringLiteral("/metrics"), QHttpServerRequest::Method::Get,
+                [&routes, &guard, from](const QHttpServerRequest &r) {
+                    if (auto refusal = guard.refuse(r, WebGuard::Page)) {
+                        const QByteArray authorization = r.value("authorization");
+                        const QString source = r.remoteAddress().toString();
+                        int retryAfter = 0;
+                        if (!guard.auth().basicAuthorized(authorization, source, &retryAfter)) {
+                            if (retryAfter > 0) {
+                                QHttpServerResponse slow = errorReply(
+                                    QHttpServerResponder::StatusCode::TooManyRequests,
+                                    QStringLiteral("Too many failed logins: try again in %1 s")
+                                        .arg(retryAfter));
+                                slow.setHeader("Retry-After", QByteArray::number(retryAfter));
+                                return slow;
+                            }
+                            if (!authorization.isEmpty())
+                                qCWarning(lcWeb).noquote() << "Failed metrics login from" << source;
+                            refusal->setHeader("WWW-Authenticate", "Basic realm=\"guidepost\"");
+                            return std::move(*refusal);
+                        }
+                    }
+                    return routes.onStation([from] {
+                        return QHttpServerResponse("text/plain; version=0.0.4; charset=utf-8",
+                                                   metricsText(from));
+                    });
+                });
 }
 
 } // namespace guidepost

@@ -6,14 +6,14 @@
 
 #include <QByteArray>
 
-class QHttpServer;
-
 namespace guidepost {
+
+class WebRoutes;
 
 QByteArray metricsText(const WebReadings &from);
 
 // GET /metrics: a login's cookie, or the password by Basic authentication
 // for tools that cannot keep a cookie.
-void addMetricsRoutes(QHttpServer &server, const WebGuard &guard, const WebReadings &from);
+void addMetricsRoutes(WebRoutes &routes, const WebReadings &from);
 
 } // namespace guidepost

@@ -2,9 +2,9 @@
 
 #include "base/text.h"
 #include "core/guidepostcore.h"
-#include "web/webguard.h"
 #include "web/webobjects.h"
 #include "web/webreply.h"
+#include "web/webroutes.h"
 
 #include <QFileInfo>
 #include <QHttpServer>
@@ -13,64 +13,52 @@
 
 namespace guidepost {
 
-using Method = QHttpServerRequest::Method;
-
-void addObjectsRoutes(QHttpServer &s, const WebGuard &guard, GuidepostCore &core,
-                      WebObjects &objects)
+void addObjectsRoutes(WebRoutes &routes, GuidepostCore &core, WebObjects &objects)
 {
-    s.route(QStringLiteral("/api/objects"), Method::Get,
-            guard.page([&core](const QHttpServerRequest &) {
-                QJsonArray a;
-                for (qint16 i = 0; i < core.store.count(); ++i) {
-                    const InfoObject &o = core.store.at(i);
-                    a.append(QJsonObject{{QStringLiteral("name"), o.name},
-                                         {QStringLiteral("text"), o.text},
-                                         {QStringLiteral("lat"), o.latText},
-                                         {QStringLiteral("lon"), o.lonText}});
-                }
-                return jsonReply({{QStringLiteral("objects"), a},
-                                  {QStringLiteral("capacity"), ObjectStore::capacity},
-                                  {QStringLiteral("editorOpen"), core.objectsEditorOpen()}});
-            }));
-    s.route(QStringLiteral("/api/objects/export"), Method::Get,
-            guard.page([&objects](const QHttpServerRequest &) {
-                QHttpServerResponse resp("application/octet-stream", objects.exportOverlay());
-                resp.setHeader("Content-Disposition", "attachment; filename=\"guidepost.pos\"");
-                return resp;
-            }));
+    routes.stationPage(QStringLiteral("/api/objects"), [&core](const QUrlQuery &) {
+        QJsonArray a;
+        for (qint16 i = 0; i < core.store.count(); ++i) {
+            const InfoObject &o = core.store.at(i);
+            a.append(QJsonObject{{QStringLiteral("name"), o.name},
+                                 {QStringLiteral("text"), o.text},
+                                 {QStringLiteral("lat"), o.latText},
+                                 {QStringLiteral("lon"), o.lonText}});
+        }
+        return jsonReply({{QStringLiteral("objects"), a},
+                          {QStringLiteral("capacity"), ObjectStore::capacity},
+                          {QStringLiteral("editorOpen"), core.objectsEditorOpen()}});
+    });
+    routes.stationPage(QStringLiteral("/api/objects/export"), [&objects](const QUrlQuery &) {
+        QHttpServerResponse resp("application/octet-stream", objects.exportOverlay());
+        resp.setHeader("Content-Disposition", "attachment; filename=\"guidepost.pos\"");
+        return resp;
+    });
 
     auto text = [](const QJsonObject &o, const char *key) {
         return o.value(QLatin1String(key)).toString();
     };
-    s.route(QStringLiteral("/api/objects/add"), Method::Post,
-            guard.change([&objects, text](const QJsonObject &b) {
-                return editReply(
-                    objects.add(text(b, "lat"), text(b, "lon"), text(b, "name"), text(b, "text")));
-            }));
-    s.route(QStringLiteral("/api/objects/rename"), Method::Post,
-            guard.change([&objects, text](const QJsonObject &b) {
-                return editReply(objects.rename(text(b, "name"), text(b, "newName")));
-            }));
-    s.route(QStringLiteral("/api/objects/text"), Method::Post,
-            guard.change([&objects, text](const QJsonObject &b) {
-                return editReply(objects.setText(text(b, "name"), text(b, "text")));
-            }));
-    s.route(QStringLiteral("/api/objects/delete"), Method::Post,
-            guard.change([&objects, text](const QJsonObject &b) {
-                return editReply(objects.remove(text(b, "name")));
-            }));
+    routes.change(QStringLiteral("/api/objects/add"), [&objects, text](const QJsonObject &b) {
+        return editReply(
+            objects.add(text(b, "lat"), text(b, "lon"), text(b, "name"), text(b, "text")));
+    });
+    routes.change(QStringLiteral("/api/objects/rename"), [&objects, text](const QJsonObject &b) {
+        return editReply(objects.rename(text(b, "name"), text(b, "newName")));
+    });
+    routes.change(QStringLiteral("/api/objects/text"), [&objects, text](const QJsonObject &b) {
+        return editReply(objects.setText(text(b, "name"), text(b, "text")));
+    });
+    routes.change(QStringLiteral("/api/objects/delete"), [&objects, text](const QJsonObject &b) {
+        return editReply(objects.remove(text(b, "name")));
+    });
     // The overlay file is the body itself, not JSON; its name comes in the query.
-    s.route(QStringLiteral("/api/objects/import"), Method::Post,
-            [&guard, &objects](const QHttpServerRequest &r) {
-                if (auto refusal = guard.refuse(r, true))
-                    return std::move(*refusal);
-                QString name = QFileInfo(r.query().queryItemValue(QStringLiteral("name"),
-                                                                  QUrl::FullyDecoded))
-                                   .fileName();
-                if (name.isEmpty() || hasControlCharacters(name) || name.size() > 255)
-                    name = QStringLiteral("upload.pos");
-                return editReply(objects.importOverlay(r.body(), name));
-            });
+    routes.upload(QStringLiteral("/api/objects/import"), [&objects](const QByteArray &body,
+                                                                    const QUrlQuery &query) {
+        QString name = QFileInfo(query.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded))
+                           .fileName();
+        if (name.isEmpty() || hasControlCharacters(name) || name.size() > 255)
+            name = QStringLiteral("upload.pos");
+        return editReply(objects.importOverlay(body, name));
+    });
 }
 
 } // namespace guidepost

@@ -3,17 +3,14 @@
 // edits (add, rename, new text, delete) and the overlay file imported and
 // exported; the edits themselves are WebObjects'.
 
-class QHttpServer;
-
 namespace guidepost {
 
 class GuidepostCore;
-class WebGuard;
+class WebRoutes;
 class WebObjects;
 
 // GET /api/objects, GET /api/objects/export and POST /api/objects/add,
 // rename, text, delete and import
-void addObjectsRoutes(QHttpServer &server, const WebGuard &guard, GuidepostCore &core,
-                      WebObjects &objects);
+void addObjectsRoutes(WebRoutes &routes, GuidepostCore &core, WebObjects &objects);
 
 } // namespace guidepost

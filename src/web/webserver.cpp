@@ -1,6 +1,8 @@
 #include "web/webserver.h"
 
 #include "core/runtime.h"
+#include "history/history.h"
+#include "web/webconnections.h"
 #include "web/weblive.h"
 #include "web/weblog.h"
 #include "web/webloginapi.h"
@@ -8,6 +10,7 @@
 #include "web/webmetrics.h"
 #include "web/webobjects.h"
 #include "web/webobjectsapi.h"
+#include "web/webroutes.h"
 #include "web/websetupapi.h"
 #include "web/webstatsapi.h"
 #include "web/webstatus.h"
@@ -19,8 +22,6 @@
 #include <QHttpServerResponse>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 namespace guidepost {
 
@@ -29,42 +30,12 @@ namespace {
 using Status = QHttpServerResponder::StatusCode;
 using Method = QHttpServerRequest::Method;
 
-// A connection that sends more than this between two answers is cut: Qt
-// HttpServer keeps a whole request in memory before it hands it over.
-constexpr qint64 maxBytesPerRequest = WebServer::maxUpload + 64 * 1024;
-
-class BoundedTcpServer : public QTcpServer
-{
-public:
-    using QTcpServer::QTcpServer;
-
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        auto *socket = new QTcpSocket(this);
-        if (!socket->setSocketDescriptor(descriptor)) {
-            delete socket;
-            return;
-        }
-        auto received = std::make_shared<qint64>(0);
-        // Connected before the HTTP server's own handler, so it runs first
-        // and sees what arrived before the server reads it.
-        connect(socket, &QTcpSocket::readyRead, socket, [socket, received] {
-            *received += socket->bytesAvailable();
-            if (*received > maxBytesPerRequest) {
-                qCWarning(lcWeb) << "Request from" << socket->peerAddress().toString()
-                                 << "too large: connection closed";
-                socket->abort();
-            }
-        });
-        connect(socket, &QTcpSocket::bytesWritten, socket, [received](qint64) { *received = 0; });
-        addPendingConnection(socket);
-    }
-};
-
 bool isLoopback(const QHostAddress &a)
 {
-    return a.isLoopback();
+    // ::ffff:127.0.0.1 is loopback as well.
+    bool v4 = false;
+    const quint32 ip = a.toIPv4Address(&v4);
+    return a.isLoopback() || (v4 && (ip >> 24) == 127);
 }
 
 } // namespace
@@ -78,15 +49,33 @@ WebServer::WebServer(Runtime &runtime, HistoryRecorder &recorder, History *histo
     , history_(history)
     , settings_(std::move(settings))
     , auth_(settings_.passwordHash)
-    , guard_(auth_, settings_.publicPages)
+    , guard_(auth_, settings_.publicPages,
+             settings_.publicPages ? WebGuard::localHosts(settings_.hosts) : QSet<QByteArray>())
     , objects_(std::make_unique<WebObjects>(core_))
     , server_(std::make_unique<QHttpServer>())
+    , gate_(&runtime)
+    , routes_(*server_, guard_, gate_)
     , started_(QDateTime::currentDateTimeUtc())
 {
+    // The pages read the history on a connection of their own, in this
+    // thread: the station's writes never wait for them.
+    if (history_ && history_->available()) {
+        reader_ = std::make_unique<History>();
+        if (!reader_->openForReading(history_->path()))
+            reader_.reset();
+    }
     addRoutes();
 }
 
-WebServer::~WebServer() = default;
+WebServer::~WebServer()
+{
+    gate_.stop();
+}
+
+void WebServer::stop()
+{
+    gate_.stop();
+}
 
 quint16 WebServer::listen(const QHostAddress &address, quint16 port, QString *error)
 {
@@ -98,7 +87,7 @@ quint16 WebServer::listen(const QHostAddress &address, quint16 port, QString *er
                          .arg(address.toString());
         return 0;
     }
-    auto *tcp = new BoundedTcpServer(server_.get());
+    auto *tcp = new WebConnections(limits_, server_.get());
     if (!tcp->listen(address, port)) {
         if (error)
             *error = QStringLiteral("The web console cannot listen on %1:%2: %3")
@@ -109,11 +98,13 @@ quint16 WebServer::listen(const QHostAddress &address, quint16 port, QString *er
         return 0;
     }
     server_->bind(tcp);
-    qCInfo(lcWeb).noquote() << QStringLiteral("Web console on http://%1:%2/")
-                                   .arg(address.protocol() == QAbstractSocket::IPv6Protocol
-                                            ? u'[' + address.toString() + u']'
-                                            : address.toString())
-                                   .arg(tcp->serverPort());
+    connections_ = tcp;
+    inForce_ = QStringLiteral("%1:%2")
+                   .arg(address.protocol() == QAbstractSocket::IPv6Protocol
+                            ? u'[' + address.toString() + u']'
+                            : address.toString())
+                   .arg(tcp->serverPort());
+    qCInfo(lcWeb).noquote() << QStringLiteral("Web console on http://%1/").arg(inForce_);
     return tcp->serverPort();
 }
 
@@ -135,6 +126,7 @@ QByteArray WebServer::metricsText() const
 void WebServer::addRoutes()
 {
     QHttpServer &s = *server_;
+    WebRoutes &routes = routes_;
 
     auto staticFile = [](const QString &name, const QByteArray &mime) {
         QFile f(QStringLiteral(":/web/") + name);
@@ -142,25 +134,32 @@ void WebServer::addRoutes()
             return QHttpServerResponse(Status::NotFound);
         return QHttpServerResponse(mime, f.readAll());
     };
-    s.route(QStringLiteral("/"), Method::Get, [staticFile] {
+    // The shell of the pages is open: it shows the login.
+    routes.open(QStringLiteral("/"), Method::Get, [staticFile](const QHttpServerRequest &) {
         return staticFile(QStringLiteral("index.html"), "text/html; charset=utf-8");
     });
-    s.route(QStringLiteral("/static/app.js"), Method::Get, [staticFile] {
-        return staticFile(QStringLiteral("app.js"), "text/javascript; charset=utf-8");
-    });
-    s.route(QStringLiteral("/static/style.css"), Method::Get, [staticFile] {
-        return staticFile(QStringLiteral("style.css"), "text/css; charset=utf-8");
-    });
+    routes.open(QStringLiteral("/static/app.js"), Method::Get,
+                [staticFile](const QHttpServerRequest &) {
+                    return staticFile(QStringLiteral("app.js"), "text/javascript; charset=utf-8");
+                });
+    routes.open(QStringLiteral("/static/style.css"), Method::Get,
+                [staticFile](const QHttpServerRequest &) {
+                    return staticFile(QStringLiteral("style.css"), "text/css; charset=utf-8");
+                });
 
-    addLoginRoutes(s, guard_);
-    addStatusRoutes(s, guard_, readings());
-    addMetricsRoutes(s, guard_, readings());
-    addTrafficRoutes(s, guard_, recorder_, history_);
-    addStatisticsRoutes(s, guard_, history_);
-    addObjectsRoutes(s, guard_, core_, *objects_);
-    addMapRoutes(s, guard_, runtime_, *objects_);
-    live_ = std::make_unique<WebLive>(s, guard_, recorder_);
-    addSetupRoutes(s, guard_, runtime_, settings_);
+    addLoginRoutes(routes);
+    addStatusRoutes(routes, readings());
+    addMetricsRoutes(routes, readings());
+    addTrafficRoutes(routes, recorder_, history_, reader_ ? reader_.get() : history_);
+    addStatisticsRoutes(routes, history_, reader_ ? reader_.get() : history_);
+    addObjectsRoutes(routes, core_, *objects_);
+    addMapRoutes(routes, runtime_, *objects_);
+    live_ = std::make_unique<WebLive>(routes, recorder_);
+    connect(live_.get(), &WebLive::upgraded, this, [this](const QHostAddress &peer, quint16 port) {
+        if (connections_)
+            connections_->upgraded(peer, port);
+    });
+    addSetupRoutes(routes, runtime_, settings_, inForce_);
 
     s.afterRequest([](QHttpServerResponse &&resp) {
         resp.setHeader("X-Content-Type-Options", "nosniff");

@@ -1,17 +1,20 @@
 #pragma once
 // The web console: an HTTP server (Qt HttpServer) on a listening socket that
-// bounds each request, with the route table of the console's pages (each
-// area's handlers are in a web*api, webstatus, webmetrics or weblive file),
-// their shell and the headers of every answer; logins, sessions and CSRF
-// tokens (WebGuard) guard it.
+// bounds connections and requests (WebConnections), with the route table of the console's pages
+// (each area's handlers are in a web*api, webstatus, webmetrics or weblive file), their shell and
+// the headers of every answer; logins, sessions and CSRF tokens (WebGuard) guard it.
 
 #include "web/webauth.h"
+#include "web/webconnections.h"
 #include "web/webguard.h"
+#include "web/webroutes.h"
 #include "web/websettings.h"
+#include "web/webstationgate.h"
 
 #include <QDateTime>
 #include <QHostAddress>
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -47,6 +50,11 @@ public:
     quint16 listen(const QHostAddress &address, quint16 port, QString *error);
 
     WebAuth &auth() { return auth_; }
+    // Calls waiting for the station give up, and later ones are refused: the
+    // station's thread is about to wait for the web's.
+    void stop();
+    // The bounds of the next listen().
+    void setLimits(const WebLimits &limits) { limits_ = limits; }
 
     // The texts of the endpoints, public for the benchmarks.
     QByteArray metricsText() const;
@@ -65,8 +73,14 @@ private:
     WebGuard guard_;
     std::unique_ptr<WebObjects> objects_;
     std::unique_ptr<QHttpServer> server_;
+    WebStationGate gate_;
+    WebRoutes routes_;
+    std::unique_ptr<History> reader_;
+    WebLimits limits_;
+    QPointer<WebConnections> connections_;
     std::unique_ptr<WebLive> live_;
     QDateTime started_;
+    QString inForce_; // address:port listened on
 };
 
 } // namespace guidepost

@@ -32,6 +32,11 @@ bool parseListenAddress(const QString &text, QHostAddress &address, quint16 &por
     QHostAddress a;
     if (!a.setAddress(host))
         return fail();
+    // An IPv4 address written as IPv6 (::ffff:127.0.0.1) is bound as IPv4.
+    bool v4 = false;
+    const quint32 ip = a.toIPv4Address(&v4);
+    if (v4 && a.protocol() == QAbstractSocket::IPv6Protocol)
+        a = QHostAddress(ip);
     address = a;
     port = hp->port;
     return true;

@@ -6,9 +6,9 @@
 #include "core/stationchanges.h"
 #include "station/common/stationsettings.h"
 #include "station/ports/portkinds.h"
-#include "web/webguard.h"
 #include "web/weblog.h"
 #include "web/webreply.h"
+#include "web/webroutes.h"
 
 #include <QHttpServer>
 #include <QJsonArray>
@@ -21,7 +21,8 @@ using Status = QHttpServerResponder::StatusCode;
 using Method = QHttpServerRequest::Method;
 
 // Both settings as the two Setup windows show them.
-QHttpServerResponse setupReply(Runtime &runtime, const HttpSettings &settings, bool passwordSet)
+QHttpServerResponse setupReply(Runtime &runtime, const HttpSettings &settings,
+                               const QString &inForce, bool passwordSet)
 {
     const Settings &st = runtime.core().settings;
     // The station's settings as saved, as Station > Setup shows them.
@@ -52,6 +53,7 @@ QHttpServerResponse setupReply(Runtime &runtime, const HttpSettings &settings, b
                       {QStringLiteral("portHelp"), portKindHelp()},
                       {QStringLiteral("portExample"), portKinds().first().example()}}},
          {QStringLiteral("http"), QJsonObject{{QStringLiteral("listen"), settings.listen},
+                                              {QStringLiteral("inForce"), inForce},
                                               {QStringLiteral("public"), settings.publicPages},
                                               {QStringLiteral("historyDays"), settings.historyDays},
                                               {QStringLiteral("passwordSet"), passwordSet}}}});
@@ -149,19 +151,18 @@ QHttpServerResponse applyStationSetup(Runtime &runtime, const QJsonObject &b)
 
 } // namespace
 
-void addSetupRoutes(QHttpServer &s, const WebGuard &guard, Runtime &runtime,
-                    const HttpSettings &settings)
+void addSetupRoutes(WebRoutes &routes, Runtime &runtime, const HttpSettings &settings,
+                    const QString &inForce)
 {
-    s.route(QStringLiteral("/api/setup"), Method::Get,
-            guard.page([&guard, &runtime, &settings](const QHttpServerRequest &) {
-                return setupReply(runtime, settings, guard.auth().hasPassword());
-            }));
-    s.route(
-        QStringLiteral("/api/setup"), Method::Post,
-        guard.change([&runtime](const QJsonObject &b) { return postSetup(runtime.core(), b); }));
-    s.route(
-        QStringLiteral("/api/setup/station"), Method::Post,
-        guard.change([&runtime](const QJsonObject &b) { return applyStationSetup(runtime, b); }));
+    const bool passwordSet = routes.guard().auth().hasPassword();
+    routes.stationPage(QStringLiteral("/api/setup"),
+                       [&runtime, &settings, &inForce, passwordSet](const QUrlQuery &) {
+                           return setupReply(runtime, settings, inForce, passwordSet);
+                       });
+    routes.change(QStringLiteral("/api/setup"),
+                  [&runtime](const QJsonObject &b) { return postSetup(runtime.core(), b); });
+    routes.change(QStringLiteral("/api/setup/station"),
+                  [&runtime](const QJsonObject &b) { return applyStationSetup(runtime, b); });
 }
 
 } // namespace guidepost

@@ -4,16 +4,18 @@
 // Station > Setup edits them), shown and changed with the windows' checks;
 // secrets are only said to be set, never shown.
 
-class QHttpServer;
+#include <QString>
 
 namespace guidepost {
 
 class Runtime;
-class WebGuard;
+class WebRoutes;
 struct HttpSettings;
 
 // GET /api/setup, POST /api/setup and POST /api/setup/station
-void addSetupRoutes(QHttpServer &server, const WebGuard &guard, Runtime &runtime,
-                    const HttpSettings &settings);
+// inForce: the address the console listens on (the command line's --http
+// may differ from the saved one), once it listens.
+void addSetupRoutes(WebRoutes &routes, Runtime &runtime, const HttpSettings &settings,
+                    const QString &inForce);
 
 } // namespace guidepost

@@ -2,14 +2,12 @@
 // The web console's Statistics page: queries per hour and per day, per
 // command and the stations heard, read from the history.
 
-class QHttpServer;
-
 namespace guidepost {
 
 class History;
-class WebGuard;
+class WebRoutes;
 
 // GET /api/statistics; without a history it says why there are none.
-void addStatisticsRoutes(QHttpServer &server, const WebGuard &guard, History *history);
+void addStatisticsRoutes(WebRoutes &routes, History *writer, History *reader);
 
 } // namespace guidepost

@@ -7,8 +7,8 @@
 #include "history/historyrecorder.h"
 #include "station/ports/port.h"
 #include "station/station.h"
-#include "web/webguard.h"
 #include "web/webreply.h"
+#include "web/webroutes.h"
 
 #include <QHttpServer>
 #include <QJsonArray>
@@ -77,29 +77,37 @@ QJsonObject statusJson(const WebReadings &from)
                          {QStringLiteral("announcements"), qint64(core.service.announcements)}}},
             {QStringLiteral("history"),
              QJsonObject{
-                 {QStringLiteral("available"), from.history && from.history->available()},
+                 // Kept only while written: a full or read-only disk shows.
+                 {QStringLiteral("available"), from.history && from.history->healthy()},
                  {QStringLiteral("problem"), from.history ? from.history->problem() : QString()}}},
             {QStringLiteral("objectsEditorOpen"), core.objectsEditorOpen()}};
 }
 
-void addStatusRoutes(QHttpServer &s, const WebGuard &guard, const WebReadings &from)
+void addStatusRoutes(WebRoutes &routes, const WebReadings &from)
 {
-    s.route(QStringLiteral("/health"), Method::Get, [&runtime = from.runtime] {
-        QStringList down;
-        for (StationPort *p : runtime.station().ports())
-            if (!p->isUp())
-                down << QStringLiteral("port %1 (%2): %3")
-                            .arg(p->number())
-                            .arg(p->description(), p->state().text());
-        if (runtime.core().ending())
-            down.prepend(QStringLiteral("the information point is closing"));
-        if (down.isEmpty())
-            return QHttpServerResponse("text/plain; charset=utf-8", QByteArray("ok\n"));
-        return QHttpServerResponse("text/plain; charset=utf-8", (down.join(u'\n') + u'\n').toUtf8(),
-                                   Status::ServiceUnavailable);
-    });
-    s.route(QStringLiteral("/api/status"), Method::Get,
-            guard.page([from](const QHttpServerRequest &) { return jsonReply(statusJson(from)); }));
+    routes.open(
+        QStringLiteral("/health"), Method::Get,
+        [&routes, &runtime = from.runtime, history = from.history](const QHttpServerRequest &) {
+            return routes.onStation([&runtime, history] {
+                QStringList down;
+                for (StationPort *p : runtime.station().ports())
+                    if (!p->isUp())
+                        down << QStringLiteral("port %1 (%2): %3")
+                                    .arg(p->number())
+                                    .arg(p->description(), p->state().text());
+                if (history && !history->healthy())
+                    down << QStringLiteral("history: %1").arg(history->problem());
+                if (runtime.core().ending())
+                    down.prepend(QStringLiteral("the information point is closing"));
+                if (down.isEmpty())
+                    return QHttpServerResponse("text/plain; charset=utf-8", QByteArray("ok\n"));
+                return QHttpServerResponse("text/plain; charset=utf-8",
+                                           (down.join(u'\n') + u'\n').toUtf8(),
+                                           Status::ServiceUnavailable);
+            });
+        });
+    routes.stationPage(QStringLiteral("/api/status"),
+                       [from](const QUrlQuery &) { return jsonReply(statusJson(from)); });
 }
 
 } // namespace guidepost

@@ -7,14 +7,12 @@
 #include <QJsonObject>
 #include <QString>
 
-class QHttpServer;
-
 namespace guidepost {
 
 class History;
 class HistoryRecorder;
 class Runtime;
-class WebGuard;
+class WebRoutes;
 
 // What the status and the metrics are read from: the runtime's station and
 // core, the recorder's counts, the history (nullptr without one) and when
@@ -31,6 +29,6 @@ QJsonObject statusJson(const WebReadings &from);
 
 // GET /health (open to all: it tells no more than up or what is down) and
 // GET /api/status
-void addStatusRoutes(QHttpServer &server, const WebGuard &guard, const WebReadings &from);
+void addStatusRoutes(WebRoutes &routes, const WebReadings &from);
 
 } // namespace guidepost

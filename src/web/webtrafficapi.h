@@ -4,20 +4,24 @@
 
 #include <QJsonObject>
 
-class QHttpServer;
-
 namespace guidepost {
 
 class History;
 class HistoryRecorder;
-class WebGuard;
+class WebRoutes;
 struct PacketRecord;
 
 // A packet as the Traffic page and its live feed show it.
 QJsonObject packetJson(const PacketRecord &r);
 
 // GET /api/traffic?call=&limit=
-void addTrafficRoutes(QHttpServer &server, const WebGuard &guard, const HistoryRecorder &recorder,
-                      History *history);
+// GET /api/traffic from reader (the history's connection of the web's
+// thread), or from the recorder without a history.
+void addTrafficRoutes(WebRoutes &routes, const HistoryRecorder &recorder, History *writer,
+                      History *reader);
+
+// The rows writer holds are written first, on the station's thread, so that
+// a page shows every packet up to now. False when the station is busy.
+bool writeHistoryNow(WebRoutes &routes, History *writer, History *reader);
 
 } // namespace guidepost

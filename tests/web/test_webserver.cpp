@@ -20,9 +20,12 @@
 
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QWebSocket>
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace guidepost;
@@ -93,9 +96,9 @@ TEST(WebServer, LoginCookieIsHttpOnlyStrictAndFailuresSlowDown)
 {
     WebFixture web;
     ASSERT_TRUE(web.started());
-    // The console's clock, moved on instead of waited for.
-    QDateTime now = QDateTime::currentDateTimeUtc();
-    web.console->server()->auth().clock = [&now] { return now; };
+    // The console's clock, moved on instead of waited for (read on the web's thread).
+    std::atomic<qint64> now{1'000'000};
+    web.console->server()->auth().clock = [&now] { return now.load(); };
     const HttpReply wrong = web.post(QStringLiteral("/api/login"),
                                      {{QStringLiteral("password"), QStringLiteral("nope")}}, false);
     EXPECT_EQ(wrong.status, 401);
@@ -109,7 +112,7 @@ TEST(WebServer, LoginCookieIsHttpOnlyStrictAndFailuresSlowDown)
         web.postRaw(QStringLiteral("/api/login"), "not json", "application/json", false).status,
         400);
 
-    now = now.addMSecs(1100);
+    now += 1100;
     const HttpReply in = web.post(QStringLiteral("/api/login"),
                                   {{QStringLiteral("password"), WebFixture::password}}, false);
     ASSERT_EQ(in.status, 200);
@@ -729,4 +732,202 @@ TEST(WebServer, DamagedHistoryLeavesTheConsoleWorking)
     EXPECT_FALSE(traffic.json.value(QStringLiteral("fromHistory")).toBool());
     ASSERT_EQ(traffic.json.value(QStringLiteral("packets")).toArray().size(), 1);
     EXPECT_EQ(TestDirs::read(db), QByteArray(4096, 'z'));
+}
+
+namespace {
+
+// A raw request from a loopback address of our choice; the whole answer.
+QByteArray rawRequest(quint16 port, const QByteArray &text, const char *from = "127.0.0.1")
+{
+    QTcpSocket s;
+    s.bind(QHostAddress(QString::fromLatin1(from)));
+    s.connectToHost(QHostAddress::LocalHost, port);
+    if (!s.waitForConnected(5000))
+        return {};
+    s.write(text);
+    QByteArray out;
+    waitFor(
+        [&] {
+            s.waitForReadyRead(20);
+            out += s.readAll();
+            const qsizetype head = out.indexOf("\r\n\r\n");
+            if (head < 0)
+                return s.state() != QAbstractSocket::ConnectedState;
+            const QRegularExpression len(QStringLiteral("content-length: (\\d+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+            const auto m = len.match(QString::fromLatin1(out.left(head)));
+            return !m.hasMatch() || out.size() >= head + 4 + m.captured(1).toLongLong();
+        },
+        10000);
+    return out;
+}
+
+QByteArray loginText(const QString &password, const QByteArray &type = "application/json",
+                     const QByteArray &origin = {})
+{
+    const QByteArray body = "{\"password\":\"" + password.toUtf8() + "\"}";
+    return "POST /api/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + type
+           + (origin.isEmpty() ? QByteArray() : "\r\nOrigin: " + origin)
+           + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+} // namespace
+
+TEST(WebServer, AStrangersOrACrossSiteFormsLoginsNeverLockTheOwnerOut)
+{
+    WebFixture web;
+    ASSERT_TRUE(web.started());
+    // A form of another site posts text/plain, or comes with its Origin:
+    // refused before the password is tried, so it does not count.
+    for (const auto &[type, origin] : {std::pair<QByteArray, QByteArray>{"text/plain", {}},
+                                       {"application/x-www-form-urlencoded", {}},
+                                       {"application/json", "http://evil.example"}}) {
+        const QByteArray answer = rawRequest(web.port(),
+                                             loginText(WebFixture::password, type, origin));
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 403")) << type.constData() << answer.constData();
+    }
+    // A stranger's wrong passwords slow the stranger only.
+    for (int i = 0; i < 5; ++i)
+        rawRequest(web.port(), loginText(QStringLiteral("guess")), "127.0.0.2");
+    EXPECT_TRUE(rawRequest(web.port(), loginText(WebFixture::password), "127.0.0.2")
+                    .startsWith("HTTP/1.1 429"));
+    const QByteArray owner = rawRequest(web.port(), loginText(WebFixture::password), "127.0.0.1");
+    EXPECT_TRUE(owner.startsWith("HTTP/1.1 200")) << owner.constData();
+}
+
+TEST(WebServer, EveryPageAnswersHeadAndChangesCheckTheirOrigin)
+{
+    WebFixture web;
+    ASSERT_TRUE(web.login());
+    QStringList heads = readPaths;
+    heads << QStringLiteral("/") << QStringLiteral("/health") << QStringLiteral("/api/session");
+    for (const QString &p : heads) {
+        const HttpReply got = web.get(p);
+        QNetworkRequest req(QUrl(web.base() + p));
+        req.setRawHeader("Cookie", web.cookieHeader());
+        QNetworkReply *reply = web.net->head(req);
+        waitFor([reply] { return reply->isFinished(); }, 10000);
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), got.status)
+            << p.toStdString();
+        EXPECT_TRUE(reply->readAll().isEmpty()) << p.toStdString();
+        reply->deleteLater();
+    }
+    // A change with the session and token, but from another site's page.
+    const QByteArray body = R"({"name":"SHOP","text":"x","lat":"5241.00N","lon":"00230.00W"})";
+    const QByteArray forged = "POST /api/objects/add HTTP/1.1\r\nHost: 127.0.0.1:"
+                              + QByteArray::number(web.port())
+                              + "\r\nOrigin: http://evil.example\r\nCookie: " + web.cookieHeader()
+                              + "\r\nX-CSRF-Token: " + web.csrf
+                              + "\r\nContent-Type: application/json\r\nContent-Length: "
+                              + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    EXPECT_TRUE(rawRequest(web.port(), forged).startsWith("HTTP/1.1 403"));
+    EXPECT_EQ(web.runtime->core().store.count(), 0);
+}
+
+TEST(WebServer, PublicPagesAnswerOnlyTheirOwnNames)
+{
+    WebFixture web("PUBLIC=TRUE\r\nHOSTS=guidepost.example.org\r\n");
+    ASSERT_TRUE(web.started());
+    auto status = [&](const QByteArray &host) {
+        const QByteArray answer = rawRequest(web.port(), "GET /api/status HTTP/1.1\r\nHost: " + host
+                                                             + "\r\n\r\n");
+        return answer.mid(9, 3).toInt();
+    };
+    const QByteArray port = QByteArray::number(web.port());
+    EXPECT_EQ(status("127.0.0.1:" + port), 200);
+    EXPECT_EQ(status("localhost:" + port), 200);
+    EXPECT_EQ(status("[::1]:" + port), 200);
+    EXPECT_EQ(status("Guidepost.Example.org"), 200);
+    EXPECT_EQ(status("rebound.attacker.example:" + port), 421);
+    EXPECT_EQ(status(""), 421);
+}
+
+TEST(WebServer, LogoutClosesTheLiveFeed)
+{
+    WebFixture web;
+    ASSERT_TRUE(web.login());
+    QWebSocket live(QStringLiteral("http://127.0.0.1:%1").arg(web.port()));
+    QNetworkRequest req(QUrl(QStringLiteral("ws://127.0.0.1:%1/api/traffic/live").arg(web.port())));
+    req.setRawHeader("Cookie", web.cookieHeader());
+    live.open(req);
+    ASSERT_TRUE(waitFor([&] { return live.state() == QAbstractSocket::ConnectedState; }));
+    ASSERT_EQ(web.post(QStringLiteral("/api/logout"), {}).status, 200);
+    EXPECT_TRUE(waitFor([&] { return live.state() == QAbstractSocket::UnconnectedState; }, 5000));
+}
+
+TEST(WebServer, AFullDatabaseShowsOnStatusHealthAndTheGauge)
+{
+    WebFixture web;
+    ASSERT_TRUE(web.login());
+    History *h = web.console->history();
+    QSqlQuery q(QSqlDatabase::database(h->connectionName()));
+    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA page_count")) && q.next());
+    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA max_page_count=%1").arg(q.value(0).toInt())));
+    for (int i = 0; i < 300; ++i)
+        web.hear("G4ABC>APRS:>" + QByteArray(200, 'x') + QByteArray::number(i));
+    h->flush();
+    const QJsonObject history
+        = web.get(QStringLiteral("/api/status")).json.value(QStringLiteral("history")).toObject();
+    EXPECT_FALSE(history.value(QStringLiteral("available")).toBool());
+    EXPECT_TRUE(
+        history.value(QStringLiteral("problem")).toString().contains(QLatin1String("full")));
+    const HttpReply health = web.get(QStringLiteral("/health"));
+    EXPECT_EQ(health.status, 503);
+    EXPECT_TRUE(health.body.contains("history: ")) << health.text();
+    EXPECT_TRUE(web.get(QStringLiteral("/metrics")).body.contains("guidepost_database_up 0\n"));
+}
+
+TEST(WebServer, SlowAndOversizeRequestsAreCut)
+{
+    WebFixture web;
+    History history;
+    HistoryRecorder recorder(web.runtime->station(), &history);
+    HttpSettings settings;
+    WebServer server(*web.runtime, recorder, &history, settings);
+    WebLimits limits;
+    limits.requestSeconds = 2;
+    limits.bytesInProgress = 1536 * 1024;
+    server.setLimits(limits);
+    QString why;
+    const quint16 port = server.listen(QHostAddress::LocalHost, 0, &why);
+    ASSERT_NE(port, 0) << why.toStdString();
+
+    auto connected = [port] {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QHostAddress::LocalHost, port);
+        s->waitForConnected(5000);
+        return s;
+    };
+    auto answer = [](QTcpSocket &s, int ms) {
+        QByteArray out;
+        waitFor(
+            [&] {
+                out += s.readAll();
+                return s.state() == QAbstractSocket::UnconnectedState || out.contains("\r\n\r\n");
+            },
+            ms);
+        return out;
+    };
+    // Unfinished bodies together past the memory bound: one is refused.
+    auto first = connected();
+    auto second = connected();
+    for (QTcpSocket *s : {first.get(), second.get()})
+        s->write("POST /api/objects/import HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: "
+                 "1000000\r\n\r\n"
+                 + QByteArray(900 * 1024, 'x'));
+    const QByteArray a = answer(*first, 1500), b = answer(*second, 1500);
+    EXPECT_TRUE(a.startsWith("HTTP/1.1 503") != b.startsWith("HTTP/1.1 503"))
+        << a.constData() << " / " << b.constData();
+    first->abort();
+    second->abort();
+    // Headers that never end: cut after the time a request may take.
+    auto slow = connected();
+    slow->write("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    EXPECT_TRUE(answer(*slow, 4000).startsWith("HTTP/1.1 503"));
+    // A body larger than any route takes: 413 before it is all in memory.
+    auto large = connected();
+    large->write("POST /api/objects/import HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: "
+                 "5000000\r\n\r\n"
+                 + QByteArray(2 * 1024 * 1024, 'x'));
+    EXPECT_TRUE(answer(*large, 4000).startsWith("HTTP/1.1 413"));
 }

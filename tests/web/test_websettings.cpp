@@ -25,6 +25,7 @@ TEST(WebSettings, ListenAddresses)
         {"localhost:0", true, "127.0.0.1", 0},
         {"[::1]:8080", true, "::1", 8080},
         {"0.0.0.0:80", true, "0.0.0.0", 80},
+        {"[::ffff:127.0.0.1]:8080", true, "127.0.0.1", 8080}, // bound as IPv4
         {"127.0.0.1", false, "", 0},
         {"127.0.0.1:65536", false, "", 0},
         {"example.org:80", false, "", 0},
@@ -36,7 +37,7 @@ TEST(WebSettings, ListenAddresses)
         QString error;
         EXPECT_EQ(parseListenAddress(QString::fromLatin1(c.text), a, p, &error), c.ok) << c.text;
         if (c.ok) {
-            EXPECT_EQ(a, QHostAddress(QString::fromLatin1(c.address))) << c.text;
+            EXPECT_EQ(a.toString(), QString::fromLatin1(c.address)) << c.text;
             EXPECT_EQ(p, c.port) << c.text;
         } else {
             EXPECT_TRUE(error.contains(QLatin1String("ADDRESS:PORT"))) << c.text;
@@ -93,20 +94,21 @@ TEST(WebAuth, HashIsSaltedAndVerifies)
 TEST(WebAuth, FailuresSlowTheNextAttemptsAndSessionsExpire)
 {
     WebAuth auth(hashWebPassword(QStringLiteral("pw-12345")));
-    QDateTime now = QDateTime::fromSecsSinceEpoch(1'000'000, Qt::UTC);
+    qint64 now = 1'000'000;
     auth.clock = [&now] { return now; };
+    const QString from = QStringLiteral("192.0.2.1");
 
-    EXPECT_FALSE(auth.login(QStringLiteral("wrong")).ok);
+    EXPECT_FALSE(auth.login(QStringLiteral("wrong"), from).ok);
     // Within a second of the failure even the right password waits.
-    const WebAuth::LoginResult early = auth.login(QStringLiteral("pw-12345"));
+    const WebAuth::LoginResult early = auth.login(QStringLiteral("pw-12345"), from);
     EXPECT_FALSE(early.ok);
     EXPECT_GE(early.retryAfterSeconds, 1);
-    now = now.addSecs(1);
-    EXPECT_FALSE(auth.login(QStringLiteral("wrong")).ok);
-    now = now.addSecs(1);
-    EXPECT_GT(auth.login(QStringLiteral("pw-12345")).retryAfterSeconds, 0); // 2 s after the second
-    now = now.addSecs(1);
-    const WebAuth::LoginResult in = auth.login(QStringLiteral("pw-12345"));
+    now += 1000;
+    EXPECT_FALSE(auth.login(QStringLiteral("wrong"), from).ok);
+    now += 1000;
+    EXPECT_GT(auth.login(QStringLiteral("pw-12345"), from).retryAfterSeconds, 0); // 2 s after
+    now += 1000;
+    const WebAuth::LoginResult in = auth.login(QStringLiteral("pw-12345"), from);
     ASSERT_TRUE(in.ok);
 
     EXPECT_TRUE(auth.validSession(in.sessionId));
@@ -117,8 +119,58 @@ TEST(WebAuth, FailuresSlowTheNextAttemptsAndSessionsExpire)
     EXPECT_FALSE(auth.csrfMatches(in.sessionId, csrf.left(63) + 'x'));
     EXPECT_FALSE(auth.csrfMatches(in.sessionId, QByteArray()));
 
-    now = now.addSecs(WebAuth::sessionIdleSeconds + 1);
+    now += (WebAuth::sessionIdleSeconds + 1) * 1000;
+    EXPECT_FALSE(auth.sessionAlive(in.sessionId));
     EXPECT_FALSE(auth.validSession(in.sessionId));
+}
+
+TEST(WebAuth, AStrangersFailuresNeverSlowTheOwner)
+{
+    WebAuth auth(hashWebPassword(QStringLiteral("pw-12345")));
+    qint64 now = 5'000;
+    auth.clock = [&now] { return now; };
+    // A stranger keeps trying; the owner, from elsewhere, gets in at once.
+    for (int i = 0; i < 10; ++i) {
+        auth.login(QStringLiteral("guess"), QStringLiteral("198.51.100.7"));
+        now += 100;
+    }
+    now += 60'000;
+    EXPECT_FALSE(auth.login(QStringLiteral("guess"), QStringLiteral("198.51.100.7")).ok);
+    EXPECT_GT(
+        auth.login(QStringLiteral("pw-12345"), QStringLiteral("198.51.100.7")).retryAfterSeconds,
+        0);
+    EXPECT_TRUE(auth.login(QStringLiteral("pw-12345"), QStringLiteral("192.0.2.1")).ok);
+    // An IPv6 host counts by its /64: another address of it waits too.
+    auth.login(QStringLiteral("guess"), QStringLiteral("2001:db8:1:2::1"));
+    EXPECT_GT(auth.login(QStringLiteral("pw-12345"), QStringLiteral("2001:db8:1:2::99"))
+                  .retryAfterSeconds,
+              0);
+    EXPECT_TRUE(auth.login(QStringLiteral("pw-12345"), QStringLiteral("2001:db8:1:3::1")).ok);
+
+    // A stale monitoring password slows only the Basic header's tries.
+    const QByteArray stale = "Basic " + QByteArray("prom:old").toBase64();
+    const QByteArray right = "Basic " + QByteArray("prom:pw-12345").toBase64();
+    int wait = 0;
+    EXPECT_FALSE(auth.basicAuthorized(stale, QStringLiteral("192.0.2.1"), &wait));
+    EXPECT_EQ(wait, 0);
+    EXPECT_FALSE(auth.basicAuthorized(right, QStringLiteral("192.0.2.1"), &wait));
+    EXPECT_GT(wait, 0);
+    EXPECT_TRUE(auth.login(QStringLiteral("pw-12345"), QStringLiteral("192.0.2.1")).ok);
+}
+
+TEST(WebAuth, ABusySessionStillEndsAtItsLifetime)
+{
+    WebAuth auth(hashWebPassword(QStringLiteral("pw-12345")));
+    qint64 now = 0;
+    auth.clock = [&now] { return now; };
+    const QByteArray id = auth.login(QStringLiteral("pw-12345")).sessionId;
+    // Status refreshes every few seconds: the idle limit never comes.
+    while (now < (WebAuth::sessionLifetimeSeconds - 60) * 1000) {
+        now += 3600 * 1000;
+        ASSERT_TRUE(auth.validSession(id)) << now;
+    }
+    now = (WebAuth::sessionLifetimeSeconds + 1) * 1000;
+    EXPECT_FALSE(auth.validSession(id));
 }
 
 TEST(WebAuth, NoPasswordNoLogin)

@@ -124,7 +124,9 @@ Section httpSection(const HttpSettings &h)
                   {QStringLiteral("PUBLIC"),
                    h.publicPages ? QStringLiteral("TRUE") : QStringLiteral("FALSE")},
                   {QStringLiteral("PASSWORD"), h.passwordHash},
-                  {QStringLiteral("HISTORY_DAYS"), QString::number(h.historyDays)}}};
+                  {QStringLiteral("HISTORY_DAYS"), QString::number(h.historyDays)},
+                  {QStringLiteral("HISTORY_MB"), QString::number(h.historyMegabytes)},
+                  {QStringLiteral("HOSTS"), h.hosts.join(u',')}}};
     if (h.listen == d.listen)
         http.leftOut.insert(QStringLiteral("LISTEN"));
     if (h.publicPages == d.publicPages)
@@ -133,6 +135,10 @@ Section httpSection(const HttpSettings &h)
         http.leftOut.insert(QStringLiteral("PASSWORD"));
     if (h.historyDays == d.historyDays)
         http.leftOut.insert(QStringLiteral("HISTORY_DAYS"));
+    if (h.hosts.isEmpty())
+        http.leftOut.insert(QStringLiteral("HOSTS"));
+    if (h.historyMegabytes == d.historyMegabytes)
+        http.leftOut.insert(QStringLiteral("HISTORY_MB"));
     return http;
 }
 
@@ -258,6 +264,20 @@ bool loadStationSettings(const QString &path, StationSettings &s, QString *error
                     qCWarning(lcStation).noquote()
                         << QStringLiteral("%1: HISTORY_DAYS=%2 in [HTTP] is not a number of days "
                                           "from 1 to 3650, the default is kept")
+                               .arg(path, value);
+            } else if (e.key == QLatin1String("HOSTS")) {
+                s.http.hosts.clear();
+                for (const QString &name : value.split(u',', Qt::SkipEmptyParts))
+                    s.http.hosts << name.trimmed().toLower();
+            } else if (e.key == QLatin1String("HISTORY_MB")) {
+                bool ok = false;
+                const int mb = value.toInt(&ok);
+                if (ok && mb >= 16 && mb <= 1048576)
+                    s.http.historyMegabytes = mb;
+                else
+                    qCWarning(lcStation).noquote()
+                        << QStringLiteral("%1: HISTORY_MB=%2 in [HTTP] is not a size in MB from 16 "
+                                          "to 1048576, the default is kept")
                                .arg(path, value);
             }
         } else if (e.section == QLatin1String("[LOOPGUARD]")) {

@@ -19,6 +19,11 @@ struct HttpSettings
     bool publicPages = false; // PUBLIC=TRUE: the read-only pages need no login
     QString passwordHash; // PASSWORD=, a salted PBKDF2 hash, never shown or logged
     int historyDays = 30; // HISTORY_DAYS=, how long the history keeps packets (1 to 3650)
+    // HOSTS=, names the console is reached by besides this machine's own
+    // names and addresses (a reverse proxy's, say); public pages answer no
+    // other Host.
+    QStringList hosts;
+    int historyMegabytes = 1024; // HISTORY_MB=, the history file's bound (16 to 1048576)
 };
 
 struct StationSettings

@@ -150,7 +150,7 @@ const pages = {
     $('station-passcode').placeholder = st.aprsIsPasscodeSet ? 'set; empty keeps it' : 'none';
     facts($('setup-station'), [['Symbol', st.symbol], ['Status text', st.status],
       ['Map', st.mapFile || 'world map'],
-      ['Web console', s.http.listen + (s.http.public ? ', public pages' : '')],
+      ['Web console', (s.http.inForce || s.http.listen) + (s.http.public ? ', public pages' : '')],
       ['History kept', s.http.historyDays + ' days']]);
   },
 

@@ -1,0 +1,236 @@
+#include "history/historyupkeep.h"
+
+#include "history/history.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QVariant>
+
+namespace guidepost {
+
+namespace {
+
+QAtomicInt upkeepCounter;
+constexpr qint64 dayMs = 24 * 3600'000;
+
+// Set while a statement that holds the write lock long runs.
+class LongWrite
+{
+public:
+    explicit LongWrite(std::atomic<bool> &flag)
+        : flag_(flag)
+    {
+        flag_ = true;
+    }
+    ~LongWrite() { flag_ = false; }
+
+private:
+    std::atomic<bool> &flag_;
+};
+
+} // namespace
+
+HistoryUpkeep::HistoryUpkeep(HistoryUpkeepPlan plan, std::shared_ptr<std::atomic<bool>> longWrite)
+    : plan_(std::move(plan))
+    , longWrite_(std::move(longWrite))
+    , connection_(QStringLiteral("guidepost-upkeep-%1").arg(upkeepCounter.fetchAndAddRelaxed(1)))
+    , hourly_(this)
+    , look_(this)
+{
+    // The timers are children so that they move to the upkeep's thread.
+    hourly_.setInterval(3600'000);
+    connect(&hourly_, &QTimer::timeout, this, &HistoryUpkeep::round);
+    look_.setInterval(lookMs);
+    connect(&look_, &QTimer::timeout, this, &HistoryUpkeep::look);
+}
+
+HistoryUpkeep::~HistoryUpkeep()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection_, false);
+        if (db.isValid())
+            db.close();
+    }
+    if (QSqlDatabase::contains(connection_))
+        QSqlDatabase::removeDatabase(connection_);
+}
+
+bool HistoryUpkeep::openConnection()
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+    db.setDatabaseName(plan_.path);
+    db.setConnectOptions(
+        plan_.path.startsWith(QLatin1String("file:"))
+            ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(History::busyTimeoutMs)
+            : QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(History::busyTimeoutMs));
+    open_ = db.open();
+    return open_;
+}
+
+bool HistoryUpkeep::exec(const QString &sql, const char *what)
+{
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    if (q.exec(sql))
+        return true;
+    Q_EMIT fault(QStringLiteral("History upkeep (%1) failed: %2")
+                     .arg(QLatin1String(what), q.lastError().text()),
+                 false);
+    return false;
+}
+
+void HistoryUpkeep::start()
+{
+    if (!openConnection()) {
+        Q_EMIT fault(QStringLiteral("History upkeep cannot open %1").arg(plan_.path), false);
+        return;
+    }
+    if (plan_.check) {
+        // The last run did not end cleanly. The check reads the whole file;
+        // it holds no lock the writer needs.
+        QSqlQuery q(QSqlDatabase::database(connection_, false));
+        const QString result = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next()
+                                   ? q.value(0).toString()
+                                   : q.lastError().text();
+        Q_EMIT checked(result);
+        if (result != QLatin1String("ok")) {
+            Q_EMIT fault(QStringLiteral("The history %1 is damaged (%2); move it away to start "
+                                        "a new one")
+                             .arg(plan_.path, result.left(200)),
+                         true);
+            return;
+        }
+    }
+    if (plan_.migrate && !stopping_) {
+        // What an older file lacks, built once: the callsign indexes and the
+        // stations heard. The writer waits meanwhile with its rows in memory.
+        LongWrite hold(*longWrite_);
+        const char *steps[] = {
+            "CREATE INDEX IF NOT EXISTS packets_source_up ON packets(upper(source))",
+            "CREATE INDEX IF NOT EXISTS packets_addressee_up ON packets(upper(addressee))",
+            "DROP INDEX IF EXISTS packets_source",
+            "INSERT INTO stations (call, last) SELECT upper(source), max(t) FROM packets "
+            "WHERE tx = 0 GROUP BY upper(source) ON CONFLICT(call) DO UPDATE SET "
+            "last = max(last, excluded.last)",
+            "INSERT OR REPLACE INTO meta (key, value) VALUES ('schema', '2')",
+        };
+        for (const char *s : steps)
+            if (!exec(QString::fromLatin1(s), "indexes"))
+                break;
+    }
+    look_.start();
+    hourly_.start();
+    QTimer::singleShot(firstRoundMs, this, &HistoryUpkeep::round);
+}
+
+int HistoryUpkeep::deleteOldest(const QString &table, qint64 before, int limit)
+{
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE id IN (SELECT id FROM %1 WHERE t < ? ORDER BY "
+                             "t LIMIT ?)")
+                  .arg(table));
+    q.addBindValue(before);
+    q.addBindValue(limit);
+    if (!q.exec()) {
+        Q_EMIT fault(QStringLiteral("History not pruned: %1").arg(q.lastError().text()), false);
+        return -1;
+    }
+    return q.numRowsAffected();
+}
+
+qint64 HistoryUpkeep::usedBytes()
+{
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    qint64 pages = 0, free = 0, size = 0;
+    if (q.exec(QStringLiteral("PRAGMA page_count")) && q.next())
+        pages = q.value(0).toLongLong();
+    if (q.exec(QStringLiteral("PRAGMA freelist_count")) && q.next())
+        free = q.value(0).toLongLong();
+    if (q.exec(QStringLiteral("PRAGMA page_size")) && q.next())
+        size = q.value(0).toLongLong();
+    return (pages - free) * size;
+}
+
+void HistoryUpkeep::giveSpaceBack()
+{
+    // A file made with incremental auto-vacuum shrinks by its free pages,
+    // a few at a time; an older one keeps them for its next rows.
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    if (!q.exec(QStringLiteral("PRAGMA auto_vacuum")) || !q.next() || q.value(0).toInt() != 2)
+        return;
+    for (int i = 0; i < 10'000 && !stopping_; ++i) {
+        if (!q.exec(QStringLiteral("PRAGMA freelist_count")) || !q.next()
+            || q.value(0).toLongLong() == 0)
+            break;
+        q.finish();
+        if (!q.exec(QStringLiteral("PRAGMA incremental_vacuum(256)")))
+            break;
+        while (q.next()) { }
+        QThread::msleep(pauseMs);
+    }
+    exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), "checkpoint");
+}
+
+void HistoryUpkeep::round()
+{
+    if (!open_)
+        return;
+    const qint64 before = QDateTime::currentMSecsSinceEpoch() - qint64(plan_.keepDays) * dayMs;
+    int removed = 0;
+    bool any = false;
+    for (const QString &table : {QStringLiteral("packets"), QStringLiteral("queries")}) {
+        while (!stopping_) {
+            const int n = deleteOldest(table, before, chunkRows);
+            if (n <= 0)
+                break;
+            removed += n;
+            any = true;
+            QThread::msleep(pauseMs);
+        }
+    }
+    exec(QStringLiteral("DELETE FROM stations WHERE last < %1").arg(before), "stations");
+    // Then the size: the oldest packets go, and the queries before them.
+    while (plan_.maxBytes > 0 && !stopping_ && usedBytes() > plan_.maxBytes) {
+        QSqlQuery q(QSqlDatabase::database(connection_, false));
+        if (!q.exec(QStringLiteral("SELECT t FROM packets ORDER BY id LIMIT 1 OFFSET %1")
+                        .arg(chunkRows))
+            || !q.next()) {
+            // Fewer rows than a chunk: all of them.
+            if (deleteOldest(QStringLiteral("packets"), std::numeric_limits<qint64>::max(),
+                             chunkRows)
+                <= 0)
+                break;
+            continue;
+        }
+        const qint64 until = q.value(0).toLongLong();
+        q.finish();
+        const int n = deleteOldest(QStringLiteral("packets"), until, chunkRows);
+        if (n < 0)
+            break;
+        removed += n;
+        deleteOldest(QStringLiteral("queries"), until, chunkRows * 10);
+        any = true;
+        QThread::msleep(pauseMs);
+    }
+    if (any)
+        giveSpaceBack();
+    Q_EMIT pruned(removed, QFileInfo(plan_.path).size());
+}
+
+void HistoryUpkeep::look()
+{
+    if (plan_.path.startsWith(QLatin1String("file:")) || QFileInfo::exists(plan_.path))
+        return;
+    look_.stop();
+    hourly_.stop();
+    Q_EMIT fault(QStringLiteral("The history %1 was deleted while in use: what it held is lost "
+                                "and nothing more is kept until the next start")
+                     .arg(plan_.path),
+                 true);
+}
+
+} // namespace guidepost

@@ -1,0 +1,73 @@
+#pragma once
+// The history's upkeep, on a thread and a database connection of its own so
+// that the station's thread never waits for it: the integrity check after
+// an unclean end, the indexes and counts an older file lacks, pruning by age
+// and by size in small chunks (the space given back), and a look every few
+// seconds whether the file is still there. While it holds a long write the
+// writer leaves its rows waiting instead of waiting for the lock.
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+
+namespace guidepost {
+
+struct HistoryUpkeepPlan
+{
+    QString path;
+    int keepDays = 30;
+    qint64 maxBytes = 0; // 0: no bound but the age
+    bool check = false; // the last run did not end cleanly
+    bool migrate = false; // indexes or counts to build
+};
+
+class HistoryUpkeep : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int chunkRows = 1000;
+    static constexpr int pauseMs = 20; // between chunks: the writer's turn
+    static constexpr int lookMs = 5000;
+
+    HistoryUpkeep(HistoryUpkeepPlan plan, std::shared_ptr<std::atomic<bool>> longWrite);
+    ~HistoryUpkeep() override;
+
+    // The first round waits this long after the start (the station first).
+    static constexpr int firstRoundMs = 60'000;
+
+    // Starts in the upkeep's thread: the check and the indexes now, the
+    // rounds later.
+    void start();
+    // One round: prunes by age, then by size, and gives the space back.
+    void round();
+    // Asks a running round to end after its chunk.
+    void stop() { stopping_ = true; }
+
+Q_SIGNALS:
+    // A fault of the file (closing: the history is off from now on).
+    void fault(const QString &why, bool closing);
+    void checked(const QString &result);
+    // A round of pruning ended: rows deleted, the bytes of the file.
+    void pruned(int rows, qint64 bytes);
+
+private:
+    bool openConnection();
+    bool exec(const QString &sql, const char *what);
+    int deleteOldest(const QString &table, qint64 before, int limit);
+    qint64 usedBytes();
+    void giveSpaceBack();
+    void look();
+
+    HistoryUpkeepPlan plan_;
+    std::shared_ptr<std::atomic<bool>> longWrite_;
+    std::atomic<bool> stopping_{false};
+    QString connection_;
+    bool open_ = false;
+    QTimer hourly_;
+    QTimer look_;
+};
+
+} // namespace guidepost
