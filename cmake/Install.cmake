@@ -16,11 +16,21 @@ set(metainfo io.github.guidepost.Guidepost.metainfo.xml)
 # Debian's hardening of what is installed, in the optimised builds
 # (fortified string and memory functions need optimisation; the sanitizer
 # build is a Debug build).
-foreach(t guidepost_core guidepost_windows guidepost_notify guidepostd guidepost)
+set(programs guidepostd)
+set(components daemon)
+if(GUIDEPOST_WINDOWS)
+  list(APPEND programs guidepost)
+  list(APPEND components windows)
+endif()
+foreach(t guidepost_core guidepost_notify ${programs})
   target_compile_definitions(${t} PRIVATE
     $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
 endforeach()
-foreach(t guidepostd guidepost)
+if(TARGET guidepost_windows)
+  target_compile_definitions(guidepost_windows PRIVATE
+    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
+endif()
+foreach(t ${programs})
   target_link_options(${t} PRIVATE LINKER:-z,relro,-z,now)
 endforeach()
 
@@ -41,6 +51,8 @@ foreach(src guidepost.1 guidepostd.1 debian/changelog)
   list(APPEND compressed ${gen}/${name}.gz)
 endforeach()
 
+# guidepost's files; a build without windows has none of them.
+if(GUIDEPOST_WINDOWS)
 add_executable(guidepost_iconsizes ${pkg}/iconsizes.cpp)
 target_link_libraries(guidepost_iconsizes PRIVATE Qt6::Gui guidepost_build_settings)
 set(icon_sizes 16 22 24 32 48 64 128 256)
@@ -54,6 +66,7 @@ add_custom_command(OUTPUT ${icon_files}
   DEPENDS guidepost_iconsizes ${PROJECT_SOURCE_DIR}/resources/guidepost.png
   COMMENT "Scaling the icon to the hicolor sizes"
   VERBATIM)
+endif()
 add_custom_target(guidepost_package_files ALL DEPENDS ${compressed} ${icon_files})
 
 # guidepostd
@@ -68,6 +81,7 @@ install(FILES ${pkg}/debian/guidepostd.lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME guidepostd COMPONENT daemon)
 
 # guidepost
+if(GUIDEPOST_WINDOWS)
 install(TARGETS guidepost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT windows)
 install(FILES ${pkg}/guidepost.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications
   COMPONENT windows)
@@ -80,6 +94,7 @@ install(FILES ${pkg}/${metainfo} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metain
 install(FILES ${gen}/guidepost.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT windows)
 install(FILES ${pkg}/debian/copyright ${gen}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/guidepost COMPONENT windows)
+endif()
 
 # The packages
 set(CPACK_GENERATOR DEB)
@@ -89,9 +104,14 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${GUIDEPOST_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
-set(CPACK_COMPONENTS_ALL daemon windows)
+set(CPACK_COMPONENTS_ALL ${components})
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# A cross build (cmake/toolchains) packages for its target; dpkg-shlibdeps
+# then needs DEB_HOST_ARCH in its environment (scripts/package.sh sets it).
+if(GUIDEPOST_DEB_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${GUIDEPOST_DEB_ARCH})
+endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -101,9 +121,11 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "direwolf")
 
 set(CPACK_DEBIAN_DAEMON_PACKAGE_NAME guidepostd)
 set(CPACK_DEBIAN_DAEMON_PACKAGE_SECTION hamradio)
-# systemd-sysusers makes the user (deb-systemd-invoke, which stops the
-# service, is essential).
-set(CPACK_DEBIAN_DAEMON_PACKAGE_DEPENDS "systemd")
+# systemd-sysusers makes the user (deb-systemd-invoke and
+# deb-systemd-helper, which the maintainer scripts call, come with
+# init-system-helpers, which is essential). The history needs Qt's SQLite
+# driver, a plugin that no library links, so dpkg-shlibdeps cannot see it.
+set(CPACK_DEBIAN_DAEMON_PACKAGE_DEPENDS "systemd, libqt6sql6-sqlite")
 set(CPACK_DEBIAN_DAEMON_PACKAGE_CONTROL_EXTRA
   ${pkg}/debian/postinst ${pkg}/debian/prerm ${pkg}/debian/postrm)
 set(CPACK_DEBIAN_DAEMON_DESCRIPTION "unattended APRS information point, without windows

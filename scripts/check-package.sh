@@ -3,7 +3,10 @@
 # meets them: the desktop entry, metainfo, manual pages and packages are
 # validated; the packages are installed on this machine, guidepostd answers
 # a query as its service user in /var/lib/guidepost the way the unit starts
-# it, and removal and purge leave nothing behind.
+# it, the web console's password set as the README says reaches the file
+# the service reads, an upgrade to a newer package keeps the service's data
+# and its enabling, removal and purge leave nothing behind (the unit's
+# links included), and a purged package installed again enables nothing.
 #   scripts/check-package.sh [BUILD_DIR]
 # Needs root (or sudo): it installs and purges guidepostd and guidepost. A
 # guidepost installed before the check is left alone (the check stops) unless
@@ -63,6 +66,8 @@ DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -o DPkg::Lock::Timeout=3
   "$(realpath "${debs[0]}")" "$(realpath "${debs[1]}")" >/dev/null
 files=$(dpkg -L guidepostd guidepost | sort -u)
 
+[ "$(stat -c '%U:%G %a' "$state")" = "guidepost:guidepost 750" ] ||
+  fail "$state is not the service user's, mode 0750: $(stat -c '%U:%G %a' "$state")"
 [ "$(/usr/bin/guidepostd --version)" = "UI-Guidepost V$version" ] || fail "guidepostd --version"
 [ "$(/usr/bin/guidepost --version)" = "UI-Guidepost V$version" ] || fail "guidepost --version"
 getent passwd guidepost | grep -q ":$state:" || fail "the user guidepost has not $state as home"
@@ -102,12 +107,55 @@ stray=$($sudo find / -xdev \( -path /proc -o -path /sys -o -path "$state" \) -pr
   -user guidepost -print 2>/dev/null; $sudo find /tmp /var/tmp /dev/shm -user guidepost -print 2>/dev/null)
 [ -z "$stray" ] || fail "guidepostd wrote outside $state: $stray"
 
+step "The web console's password, set for the service"
+# As the README says (runuser as root, sudo -u otherwise): the file the
+# service reads, named in what the program says. Then once more as systemd
+# runs it, with STATE_DIRECTORY and an empty environment.
+ini="$state/station/uiview32.ini"
+said=$(echo 'first-password-1' | $sudo runuser -u guidepost -- /usr/bin/guidepostd --set-web-password 2>&1) ||
+  fail "--set-web-password as guidepost: $said"
+echo "$said"
+[ "$said" = "The web console password is set in $ini." ] || fail "it did not name $ini: $said"
+hash1=$($sudo sed -n 's/^PASSWORD=//p' "$ini")
+[ -n "$hash1" ] || fail "no PASSWORD= in $ini"
+said=$(cd "$state" && echo 'second-password-2' | $sudo setpriv --reuid=guidepost --regid=guidepost \
+  --init-groups env -i STATE_DIRECTORY="$state" PATH=/usr/bin:/bin /usr/bin/guidepostd --set-web-password 2>&1) ||
+  fail "--set-web-password with STATE_DIRECTORY: $said"
+[ "$said" = "The web console password is set in $ini." ] || fail "it did not name $ini: $said"
+hash2=$($sudo sed -n 's/^PASSWORD=//p' "$ini")
+[ -n "$hash2" ] && [ "$hash2" != "$hash1" ] || fail "the second password did not reach $ini"
+$sudo test ! -e "$state/.local" || fail "a password run wrote into $state/.local"
+[ "$($sudo stat -c '%U %a' "$ini")" = "guidepost 600" ] || fail "$ini is not the service user's, 0600"
+
+step "Upgrading to a newer package"
+# The same program under a higher version, as an upgrade brings it. The
+# enabling, the settings, the objects, the history and the password stay.
+$sudo systemctl enable guidepostd.service 2>/dev/null || fail "systemctl enable"
+wants=/etc/systemd/system/multi-user.target.wants/guidepostd.service
+[ -L "$wants" ] || fail "enabling made no $wants"
+echo '"SHOP","Open 9-18","5241.00N","00230.00W"' | $sudo tee "$state/guidepost.obj" >/dev/null
+$sudo runuser -u guidepost -- sh -c "printf 'SQLite stand-in' > $state/guidepost.db"
+before=$($sudo find "$state" -type f -exec sha256sum {} + | sort)
+newer="${version}+upgrade1"
+work=$(mktemp -d)
+dpkg-deb -R "${debs[0]}" "$work/pkg"
+sed -i "s/^Version: .*/Version: $newer/" "$work/pkg/DEBIAN/control"
+dpkg-deb --root-owner-group -b "$work/pkg" "$work/guidepostd_${newer}_${arch}.deb" >/dev/null
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -o DPkg::Lock::Timeout=300 \
+  "$work/guidepostd_${newer}_${arch}.deb" >/dev/null
+rm -rf "$work"
+[ "$(dpkg-query -W -f='${Version}' guidepostd)" = "$newer" ] || fail "the upgrade was not installed"
+after=$($sudo find "$state" -type f -exec sha256sum {} + | sort)
+[ "$before" = "$after" ] || fail "the upgrade changed $state: $(diff <(echo "$before") <(echo "$after"))"
+[ -L "$wants" ] || fail "the upgrade lost the enabling"
+
 step "Removing"
 $sudo apt-get remove -y -o DPkg::Lock::Timeout=300 guidepostd guidepost >/dev/null
 while IFS= read -r f; do
   if [ -e "$f" ] && [ ! -d "$f" ]; then fail "$f is left after removal"; fi
 done <<<"$files"
 $sudo test -f "$state/guidepost.ini" || fail "removal took $state with it"
+[ -L "$wants" ] || fail "removal dropped the operator's enabling"
 
 step "Purging"
 # guidepostd stays known to dpkg until then (its postrm does the purge).
@@ -115,4 +163,14 @@ mapfile -t left < <(known)
 [ ${#left[@]} -eq 0 ] || $sudo apt-get purge -y -o DPkg::Lock::Timeout=300 "${left[@]}" >/dev/null
 [ ! -e "$state" ] || fail "$state is left after the purge"
 [ -z "$(known)" ] || fail "$(known) still known to dpkg after the purge"
+left=$(find /etc/systemd /var/lib/systemd/deb-systemd-helper-enabled \
+  /var/lib/systemd/deb-systemd-helper-masked -name 'guidepostd*' 2>/dev/null || true)
+[ -z "$left" ] || fail "the purge left the unit's links: $left"
+
+step "Installing again after the purge"
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -o DPkg::Lock::Timeout=300 \
+  "$(realpath "${debs[0]}")" >/dev/null
+[ -z "$(find /etc/systemd -name 'guidepostd*' 2>/dev/null)" ] || fail "the new install came up enabled"
+$sudo apt-get purge -y -o DPkg::Lock::Timeout=300 guidepostd >/dev/null
+[ ! -e "$state" ] && [ -z "$(known)" ] || fail "the second purge left guidepostd behind"
 echo "check-package: all checks passed"

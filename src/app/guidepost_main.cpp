@@ -16,7 +16,10 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <vector>
 
 using namespace guidepost;
 
@@ -43,6 +46,47 @@ bool displayUsable(int argc, char **argv)
            || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+const char noDisplayMessage[] = "guidepost: no display to show the windows on (neither DISPLAY "
+                                "nor WAYLAND_DISPLAY names one that answers); run guidepostd for "
+                                "the information point without windows\n";
+
+// While the application object opens the display: a display that is named
+// but does not answer makes Qt give up with a fatal message and an abort,
+// after warnings and advice meant for a broken installation. Those are held
+// back, and the fatal one becomes the one line that no display gives; once
+// the display is open, what was held back goes to the log as usual.
+class DisplayOpening
+{
+public:
+    DisplayOpening() { previous_ = qInstallMessageHandler(&DisplayOpening::hold); }
+    ~DisplayOpening()
+    {
+        qInstallMessageHandler(previous_);
+        for (const Held &h : held_)
+            previous_(h.type, QMessageLogContext(), h.text);
+        held_.clear();
+    }
+    DisplayOpening(const DisplayOpening &) = delete;
+    DisplayOpening &operator=(const DisplayOpening &) = delete;
+
+private:
+    struct Held
+    {
+        QtMsgType type;
+        QString text;
+    };
+    static void hold(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        if (type == QtFatalMsg) {
+            std::fputs(noDisplayMessage, stderr);
+            std::_Exit(1);
+        }
+        held_.push_back({type, text});
+    }
+    static inline QtMessageHandler previous_ = nullptr;
+    static inline std::vector<Held> held_;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -51,19 +95,19 @@ int main(int argc, char **argv)
                                          QStringLiteral("UI-Guidepost information point."));
     if (const int code = handleEarlyOptions(options, "guidepost"); code >= 0)
         return code;
-    if (const int code = handleSetWebPassword(options); code >= 0)
+    if (const int code = handleSetWebPassword(withServiceStationFolder(options)); code >= 0)
         return code;
 
     // Without a display Qt would abort with its own advice; say what to use.
     if (!displayUsable(argc, argv)) {
-        std::fprintf(stderr, "guidepost: no display to show the windows on (neither DISPLAY nor "
-                             "WAYLAND_DISPLAY is set); run guidepostd for the information point "
-                             "without windows\n");
+        std::fputs(noDisplayMessage, stderr);
         return 1;
     }
 
     installLogFormat();
+    std::optional<DisplayOpening> opening(std::in_place);
     QApplication app(argc, argv);
+    opening.reset();
     QApplication::setApplicationName(QStringLiteral("UI-Guidepost"));
     QApplication::setQuitOnLastWindowClosed(false);
 

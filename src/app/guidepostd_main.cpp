@@ -51,7 +51,7 @@ int main(int argc, char **argv)
                                                         "windows."));
     if (const int code = handleEarlyOptions(options, "guidepostd"); code >= 0)
         return code;
-    if (const int code = handleSetWebPassword(options); code >= 0)
+    if (const int code = handleSetWebPassword(withServiceStationFolder(options)); code >= 0)
         return code;
 
     installLogFormat();

@@ -1,14 +1,18 @@
 #include "core/options.h"
 
 #include "base/version.h"
+#include "core/programfolder.h"
 #include "station/ports/portdescription.h"
 #include "station/ports/portkinds.h"
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace guidepost {
 
@@ -135,6 +139,35 @@ Options parseOptions(const QStringList &arguments, const QString &description)
         o.error
             = QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first());
     return o;
+}
+
+QString serviceStateDirectory(const QString &stateDirectoryVariable, const QString &userName,
+                              const QString &home)
+{
+    if (!stateDirectoryVariable.isEmpty())
+        return stateDirectoryVariable;
+    // The name of the packages' system user (packaging/guidepost.sysusers).
+    if (userName == QLatin1String("guidepost") && !home.isEmpty())
+        return home;
+    return {};
+}
+
+QString serviceStateDirectory()
+{
+    QString user, home;
+    if (const passwd *pw = ::getpwuid(::geteuid())) {
+        user = QString::fromLocal8Bit(pw->pw_name);
+        home = QFile::decodeName(pw->pw_dir);
+    }
+    return serviceStateDirectory(qEnvironmentVariable("STATE_DIRECTORY"), user, home);
+}
+
+Options withServiceStationFolder(Options options)
+{
+    if (!options.dirGiven && options.hostDir.isEmpty())
+        options.hostDir
+            = chooseProgramFolder(options.executablePath, serviceStateDirectory()).stationFolder;
+    return options;
 }
 
 } // namespace guidepost

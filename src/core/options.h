@@ -32,4 +32,17 @@ QStringList argumentList(int argc, char **argv);
 // for and returns the exit code; returns -1 when the program should run.
 int handleEarlyOptions(const Options &options, const char *program);
 
+// The state folder of a run for the installed service: systemd's
+// $STATE_DIRECTORY, or for a run by hand as the service's user (runuser -u
+// guidepost, sudo -u guidepost) that user's home, which is the unit's
+// StateDirectory=. Empty for any other run.
+QString serviceStateDirectory(const QString &stateDirectoryVariable, const QString &userName,
+                              const QString &home);
+// The same for this process.
+QString serviceStateDirectory();
+
+// The options --set-web-password acts on: without --dir and --host-dir, a
+// run for the service writes into the station folder the service reads.
+Options withServiceStationFolder(Options options);
+
 } // namespace guidepost

@@ -19,6 +19,11 @@ namespace {
 
 const QString daemonPath = QStringLiteral(GP_BINARY_DIR "/src/app/guidepostd");
 const QString windowsPath = QStringLiteral(GP_BINARY_DIR "/src/app/guidepost");
+#ifdef GP_HAVE_WINDOWS
+const QStringList programs{daemonPath, windowsPath};
+#else
+const QStringList programs{daemonPath}; // a build without windows
+#endif
 
 QProcessEnvironment environmentFor(const TestDirs &dirs)
 {
@@ -101,7 +106,7 @@ TEST(Daemon, FirstStartOnEmptyFoldersThenSigtermWithdraws)
 
 TEST(Daemon, VersionAndHelpNeedNoDisplay)
 {
-    for (const QString &program : {daemonPath, windowsPath}) {
+    for (const QString &program : programs) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
@@ -129,18 +134,33 @@ TEST(Daemon, VersionAndHelpNeedNoDisplay)
 
 TEST(Daemon, WindowsWithoutADisplaySayWhatToRunInOneLine)
 {
+    if (programs.size() < 2)
+        GTEST_SKIP() << "built without windows";
     TestDirs dirs;
-    for (const char *platform : {"", "xcb", "wayland"}) {
+    // No display named, or one named where no server answers (no X server
+    // listens on display 9999, no compositor on that socket).
+    struct Case
+    {
+        const char *platform, *display, *waylandDisplay;
+    };
+    for (const Case c :
+         {Case{"", "", ""}, Case{"xcb", "", ""}, Case{"wayland", "", ""}, Case{"", ":9999", ""},
+          Case{"xcb", ":9999", ""}, Case{"wayland", "", "gp-no-compositor"}}) {
         QProcess p;
         QProcessEnvironment env = environmentFor(dirs);
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(platform));
+        env.remove(QStringLiteral("XDG_SESSION_TYPE"));
+        if (*c.display)
+            env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(c.display));
+        if (*c.waylandDisplay)
+            env.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLatin1(c.waylandDisplay));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(c.platform));
         p.setProcessEnvironment(env);
         p.start(windowsPath, {QStringLiteral("--dir"), dirs.appDir()});
         ASSERT_TRUE(p.waitForFinished(10000));
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p.exitCode(), 1) << platform;
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.platform << " " << c.display;
+        EXPECT_EQ(p.exitCode(), 1) << c.platform << " " << c.display;
         const QByteArray err = p.readAllStandardError();
         EXPECT_EQ(err.count('\n'), 1) << err.constData();
         EXPECT_TRUE(err.startsWith("guidepost: ")) << err.constData();

@@ -86,3 +86,32 @@ TEST(Options, HelpGivesThePortDefaults)
 }
 
 } // namespace
+
+// --set-web-password must reach the file the installed service reads: under
+// systemd, and when the operator runs it by hand as the service's user.
+TEST(Options, PasswordOfTheServiceGoesToItsStationFolder)
+{
+    struct Case
+    {
+        const char *stateVariable, *user, *home, *stateFolder;
+    };
+    for (const Case c :
+         {Case{"/var/lib/guidepost", "guidepost", "/var/lib/guidepost", "/var/lib/guidepost"},
+          Case{"/srv/gp:/srv/other", "root", "/root", "/srv/gp:/srv/other"},
+          Case{"", "guidepost", "/var/lib/guidepost", "/var/lib/guidepost"},
+          Case{"", "guidepost", "", ""}, Case{"", "alice", "/home/alice", ""},
+          Case{"", "guidepostx", "/home/x", ""}})
+        EXPECT_EQ(serviceStateDirectory(QString::fromUtf8(c.stateVariable),
+                                        QString::fromUtf8(c.user), QString::fromUtf8(c.home)),
+                  QString::fromUtf8(c.stateFolder))
+            << c.stateVariable << " " << c.user;
+
+    TestDirs dirs;
+    Options o = parseOptions({QStringLiteral("guidepostd"), QStringLiteral("--set-web-password")},
+                             QString());
+    qputenv("STATE_DIRECTORY", QFile::encodeName(dirs.appDir()));
+    EXPECT_EQ(withServiceStationFolder(o).hostDir, dirs.appDir() + QStringLiteral("/station/"));
+    o.hostDir = dirs.appDir() + QStringLiteral("/mine");
+    EXPECT_EQ(withServiceStationFolder(o).hostDir, o.hostDir) << "--host-dir wins";
+    qunsetenv("STATE_DIRECTORY");
+}
