@@ -1,16 +1,18 @@
 #include "base/atomicfile.h"
 
-#include <QAtomicInteger>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
+#include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,42 +49,57 @@ mode_t modeOf(QFileDevice::Permissions p)
     return m;
 }
 
-// A name beside the target that no other write, in this process or another,
-// is using: the process id, a count, and a random part; created exclusively.
-int createTemporary(const QString &target, mode_t mode, QByteArray &name)
-{
-    static QAtomicInteger<quint32> counter;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = QFile::encodeName(target) + '.' + QByteArray::number(::getpid()) + '-'
-               + QByteArray::number(counter.fetchAndAddRelaxed(1)) + '-'
-               + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-// Temporary files of this target left by a writer that was killed: their
-// process is gone, so no write is using them any more.
+// Temporary files of this target left by a writer that was killed. The
+// writes name theirs target.XXXXXX (six letters and digits) where the file
+// system cannot make an unnamed one, and only for the moment between the
+// link and the rename where it can: one that has not changed for longer
+// than any write takes is no write's any more. Earlier versions named theirs
+// target.PID-COUNT-RANDOM.tmp; those of a process that is gone are removed too.
 void removeAbandoned(const QString &target)
 {
+    constexpr qint64 abandonedAfterS = 10;
     const QFileInfo info(target);
     const QString prefix = info.fileName() + QLatin1Char('.');
     const QDir folder = info.dir();
-    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList entries = folder.entryList({prefix + QLatin1Char('*')},
+                                                 QDir::Files | QDir::Hidden | QDir::System);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const QString &entry : entries) {
-        if (!entry.startsWith(prefix) || !entry.endsWith(QLatin1String(".tmp")))
-            continue;
         const QStringView rest = QStringView(entry).sliced(prefix.size());
-        bool ok = false;
-        const qint64 pid = rest.left(rest.indexOf(u'-')).toLongLong(&ok);
-        if (ok && pid > 0 && pid != ::getpid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-            QFile::remove(folder.filePath(entry));
+        const QString path = folder.filePath(entry);
+        bool abandoned = false;
+        if (rest.size() == 6 && std::all_of(rest.begin(), rest.end(), [](QChar c) {
+                return c.isDigit() || (c.isLetter() && c < u'\x80');
+            })) {
+            abandoned = QFileInfo(path).lastModified().toUTC().secsTo(now) >= abandonedAfterS;
+        } else if (rest.endsWith(QLatin1String(".tmp"))) {
+            bool ok = false;
+            const qint64 pid = rest.left(rest.indexOf(u'-')).toLongLong(&ok);
+            abandoned = ok && pid > 0 && pid != ::getpid() && ::kill(pid_t(pid), 0) != 0
+                        && errno == ESRCH;
+        }
+        if (abandoned)
+            QFile::remove(path);
     }
 }
 
+QString userName(uid_t uid)
+{
+    if (const passwd *pw = ::getpwuid(uid))
+        return QString::fromLocal8Bit(pw->pw_name);
+    return QString::number(uid);
+}
+
+QString groupName(gid_t gid)
+{
+    if (const group *gr = ::getgrgid(gid))
+        return QString::fromLocal8Bit(gr->gr_name);
+    return QString::number(gid);
+}
+
+// The bytes go to the descriptor here, not through QSaveFile::write: Qt 6.4
+// commits a file whose buffered write failed part-way (a full disk, a size
+// limit) as if it were whole.
 bool writeAll(int fd, const QByteArray &bytes)
 {
     const char *p = bytes.constData();
@@ -141,36 +158,60 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
     const bool replacing = ::stat(QFile::encodeName(target).constData(), &old) == 0;
     if (replacing && S_ISDIR(old.st_mode))
         return fail(errnoText(EISDIR));
-    // New files: the rights asked for, or those of any new file (the umask applies).
-    const mode_t newMode = newFileRights ? modeOf(newFileRights) : mode_t(0666);
+    // Qt refuses to replace a file it may not write, with a text of its own.
+    if (replacing && ::access(QFile::encodeName(target).constData(), W_OK) != 0)
+        return fail(errnoText(errno));
 
     removeAbandoned(target);
-    QByteArray tmp;
-    const int fd = createTemporary(target, replacing ? mode_t(0600) : newMode, tmp);
-    if (fd < 0)
-        return fail(errnoText(errno));
-    auto abandon = [&](int code) {
-        ::close(fd);
-        ::unlink(tmp.constData());
-        return fail(errnoText(code));
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    const int fd = file.handle();
+    // The replacement keeps the owner, group and rights of the file it
+    // replaces: a command run as root for the service leaves the service's
+    // files the service's. A new file made by root in a folder of another
+    // user (the service's) is that user's.
+    struct stat folder
+    {
     };
-    // The replacement keeps the rights of the file it replaces.
-    if (replacing && ::fchmod(fd, old.st_mode & 07777) != 0)
-        return abandon(errno);
-    if (!writeAll(fd, bytes))
-        return abandon(errno);
-    if (::fsync(fd) != 0)
-        return abandon(errno);
-    if (::close(fd) != 0) {
+    uid_t owner = ::geteuid();
+    gid_t group = ::getegid();
+    if (replacing) {
+        owner = old.st_uid;
+        group = old.st_gid;
+    } else if (owner == 0
+               && ::stat(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), &folder)
+                      == 0
+               && folder.st_uid != 0) {
+        owner = folder.st_uid;
+        group = folder.st_gid;
+    }
+    struct stat made
+    {
+    };
+    if (::fstat(fd, &made) != 0)
+        return fail(errnoText(errno));
+    if ((made.st_uid != owner || made.st_gid != group) && ::fchown(fd, owner, group) != 0) {
         const int code = errno;
-        ::unlink(tmp.constData());
+        file.cancelWriting();
+        return fail(QStringLiteral("its owner (user %1, group %2) cannot be kept: %3; nothing "
+                                   "was written")
+                        .arg(userName(owner), groupName(group), errnoText(code)));
+    }
+    // After the owner, which clears the set-id bits.
+    const mode_t mode = replacing ? old.st_mode & 07777 : newFileRights ? modeOf(newFileRights) : 0;
+    if ((replacing || newFileRights) && ::fchmod(fd, mode) != 0) {
+        const int code = errno;
+        file.cancelWriting();
         return fail(errnoText(code));
     }
-    if (std::rename(tmp.constData(), QFile::encodeName(target).constData()) != 0) {
+    if (!writeAll(fd, bytes)) {
         const int code = errno;
-        ::unlink(tmp.constData());
+        file.cancelWriting();
         return fail(errnoText(code));
     }
+    if (!file.commit())
+        return fail(file.errorString());
     syncFolder(target);
     return true;
 }

@@ -4,13 +4,16 @@
 #include "base/text.h"
 #include "config/settings.h" // findFileAnyCase
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThread>
 
+#include <algorithm>
 #include <memory>
 
 namespace guidepost {
@@ -46,12 +49,34 @@ QString asFolder(const QString &dir)
 
 // Writing the store takes its lock file. A lock left by a process that
 // did not end cleanly, or held by another start, makes the write wait until
-// Qt finds it stale (about 30 s): say so, or the start seems to hang.
-void sayIfStoreLocked(const QSettings &store)
+// Qt finds it stale (about 30 s): say so, or the start seems to hang. A lock
+// still empty a moment after it was made is what a start killed between
+// making it and writing its process number left: nobody holds it, and Qt
+// would wait the whole 30 s for it, so it is removed.
+void clearOrNameStoreLock(const QSettings &store)
 {
     const QString lock = store.fileName() + QStringLiteral(".lock");
-    if (!QFileInfo::exists(lock))
-        return;
+    constexpr qint64 momentMs = 1000;
+    for (;;) {
+        const QFileInfo info(lock);
+        if (!info.exists())
+            return;
+        if (info.size() > 0)
+            break;
+        const qint64 age = info.lastModified().msecsTo(QDateTime::currentDateTime());
+        if (age < momentMs) {
+            QThread::msleep(ulong(std::clamp<qint64>(momentMs - age, 10, 100)));
+            continue;
+        }
+        if (QFile::remove(lock)) {
+            qCWarning(lcDiscovery).noquote()
+                << QStringLiteral("Removed the empty lock %1 of the per-user settings %2, left "
+                                  "by a start that was killed")
+                       .arg(lock, store.fileName());
+            return;
+        }
+        break;
+    }
     qint64 pid = 0;
     QString hostName, app;
     QLockFile(lock).getLockInfo(&pid, &hostName, &app);
@@ -68,7 +93,7 @@ bool storeFolder(const QString &folder)
 {
     auto store = userStore();
     store->setValue(programFolderKey, folder);
-    sayIfStoreLocked(*store);
+    clearOrNameStoreLock(*store);
     store->sync();
     if (store->status() == QSettings::NoError)
         return true;

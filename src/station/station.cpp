@@ -404,8 +404,7 @@ void Station::flushHeldBack()
 
 void Station::flushPorts()
 {
-    for (StationPort *p : std::as_const(d->ports))
-        p->flush();
+    flushTogether(d->ports, QDeadlineTimer(StationPort::flushLimitMs));
 }
 
 void Station::transmit(int port, const QString &path, const QByteArray &info)
