@@ -198,14 +198,14 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
                                    "was written")
                         .arg(userName(owner), groupName(group), errnoText(code)));
     }
-    // After the owner, which clears the set-id bits.
-    const mode_t mode = replacing ? old.st_mode & 07777 : newFileRights ? modeOf(newFileRights) : 0;
-    if ((replacing || newFileRights) && ::fchmod(fd, mode) != 0) {
+    if (!writeAll(fd, bytes)) {
         const int code = errno;
         file.cancelWriting();
         return fail(errnoText(code));
     }
-    if (!writeAll(fd, bytes)) {
+    // After the owner and the bytes, which both clear the set-id bits.
+    const mode_t mode = replacing ? old.st_mode & 07777 : newFileRights ? modeOf(newFileRights) : 0;
+    if ((replacing || newFileRights) && ::fchmod(fd, mode) != 0) {
         const int code = errno;
         file.cancelWriting();
         return fail(errnoText(code));
