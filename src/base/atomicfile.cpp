@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,21 +50,49 @@ mode_t modeOf(QFileDevice::Permissions p)
     return m;
 }
 
-// Temporary files of this target left by a writer that was killed. The
-// writes name theirs target.XXXXXX (six letters and digits) where the file
-// system cannot make an unnamed one, and only for the moment between the
-// link and the rename where it can: one that has not changed for longer
-// than any write takes is no write's any more. Earlier versions named theirs
-// target.PID-COUNT-RANDOM.tmp; those of a process that is gone are removed too.
+// A write's temporary file carries the sticky bit, which means nothing on
+// a file, until the write is done; and the write holds a lock on it while
+// its descriptor is open.
+constexpr mode_t inProgressMark = S_ISVTX;
+
+// Whether the temporary file at name is one a killed writer left: marked as
+// a write's, locked by nobody, and still there a moment later (a live
+// writer renames it within microseconds of letting go of its lock).
+bool abandonedTemporary(const QByteArray &name)
+{
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st
+    {
+    };
+    bool abandoned = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & inProgressMark)
+                     && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (abandoned) {
+        ::usleep(20'000);
+        struct stat again
+        {
+        };
+        abandoned = ::lstat(name.constData(), &again) == 0 && again.st_ino == st.st_ino
+                    && again.st_dev == st.st_dev;
+    }
+    ::close(fd);
+    return abandoned;
+}
+
+// Temporary files of this target that killed writers left. QSaveFile names
+// them target.XXXXXX (six letters and digits); where the file system makes
+// unnamed ones, a name exists only between its link and its rename.
+// Earlier versions named theirs target.PID-COUNT-RANDOM.tmp; those of a
+// process that is gone are removed too. Files of other names, and files of
+// this pattern a write did not make, are left alone.
 void removeAbandoned(const QString &target)
 {
-    constexpr qint64 abandonedAfterS = 10;
     const QFileInfo info(target);
     const QString prefix = info.fileName() + QLatin1Char('.');
     const QDir folder = info.dir();
     const QStringList entries = folder.entryList({prefix + QLatin1Char('*')},
                                                  QDir::Files | QDir::Hidden | QDir::System);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const QString &entry : entries) {
         const QStringView rest = QStringView(entry).sliced(prefix.size());
         const QString path = folder.filePath(entry);
@@ -71,7 +100,7 @@ void removeAbandoned(const QString &target)
         if (rest.size() == 6 && std::all_of(rest.begin(), rest.end(), [](QChar c) {
                 return c.isDigit() || (c.isLetter() && c < u'\x80');
             })) {
-            abandoned = QFileInfo(path).lastModified().toUTC().secsTo(now) >= abandonedAfterS;
+            abandoned = abandonedTemporary(QFile::encodeName(path));
         } else if (rest.endsWith(QLatin1String(".tmp"))) {
             bool ok = false;
             const qint64 pid = rest.left(rest.indexOf(u'-')).toLongLong(&ok);
@@ -167,6 +196,8 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
     const int fd = file.handle();
+    // Held while the descriptor is open: a temporary locked is a live write's.
+    ::flock(fd, LOCK_SH);
     // The replacement keeps the owner, group and rights of the file it
     // replaces: a command run as root for the service leaves the service's
     // files the service's. A new file made by root in a folder of another
@@ -203,15 +234,28 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
         file.cancelWriting();
         return fail(errnoText(code));
     }
-    // After the owner and the bytes, which both clear the set-id bits.
-    const mode_t mode = replacing ? old.st_mode & 07777 : newFileRights ? modeOf(newFileRights) : 0;
-    if ((replacing || newFileRights) && ::fchmod(fd, mode) != 0) {
+    // After the owner and the bytes, which both clear the set-id bits; with
+    // the mark of a write in progress until the file has its name.
+    struct stat now
+    {
+    };
+    if (::fstat(fd, &now) != 0) {
+        const int code = errno;
+        file.cancelWriting();
+        return fail(errnoText(code));
+    }
+    const mode_t mode = (replacing       ? old.st_mode
+                         : newFileRights ? modeOf(newFileRights)
+                                         : now.st_mode)
+                        & 07777 & ~inProgressMark;
+    if (::fchmod(fd, mode | inProgressMark) != 0) {
         const int code = errno;
         file.cancelWriting();
         return fail(errnoText(code));
     }
     if (!file.commit())
         return fail(file.errorString());
+    ::chmod(QFile::encodeName(target).constData(), mode);
     syncFolder(target);
     return true;
 }

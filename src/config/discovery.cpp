@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -53,14 +54,14 @@ QString asFolder(const QString &dir)
 // still empty a moment after it was made is what a start killed between
 // making it and writing its process number left: nobody holds it, and Qt
 // would wait the whole 30 s for it, so it is removed.
-void clearOrNameStoreLock(const QSettings &store)
+bool clearOrNameStoreLock(const QSettings &store)
 {
     const QString lock = store.fileName() + QStringLiteral(".lock");
     constexpr qint64 momentMs = 1000;
     for (;;) {
         const QFileInfo info(lock);
         if (!info.exists())
-            return;
+            return false;
         if (info.size() > 0)
             break;
         const qint64 age = info.lastModified().msecsTo(QDateTime::currentDateTime());
@@ -73,7 +74,7 @@ void clearOrNameStoreLock(const QSettings &store)
                 << QStringLiteral("Removed the empty lock %1 of the per-user settings %2, left "
                                   "by a start that was killed")
                        .arg(lock, store.fileName());
-            return;
+            return false;
         }
         break;
     }
@@ -87,14 +88,22 @@ void clearOrNameStoreLock(const QSettings &store)
                .arg(store.fileName(), lock,
                     pid > 0 ? QString::number(pid) : QStringLiteral("unknown"),
                     hostName.isEmpty() ? QString() : QStringLiteral(" on ") + hostName);
+    return true;
 }
 
 bool storeFolder(const QString &folder)
 {
     auto store = userStore();
     store->setValue(programFolderKey, folder);
-    clearOrNameStoreLock(*store);
+    QElapsedTimer waited;
+    waited.start();
+    const bool locked = clearOrNameStoreLock(*store);
     store->sync();
+    if (locked && store->status() == QSettings::NoError)
+        qCInfo(lcDiscovery).noquote()
+            << QStringLiteral("The per-user settings %1 were written after %2 s")
+                   .arg(store->fileName())
+                   .arg(double(waited.elapsed()) / 1000.0, 0, 'f', 1);
     if (store->status() == QSettings::NoError)
         return true;
     qCWarning(lcDiscovery).noquote() << "Cannot record the station folder in" << store->fileName();

@@ -85,8 +85,14 @@ public:
     // Whether the last quoted field ran to the end of the text without its
     // closing quote.
     bool unclosed() const { return unclosed_; }
-    // The line (counted from 1) of the position reached.
-    int line() const { return int(QStringView(text_).left(pos_).count(QLatin1Char('\n'))) + 1; }
+    // The line (counted from 1) of the position reached, counted on from
+    // the last call.
+    int line()
+    {
+        lines_ += int(QStringView(text_).sliced(countedTo_, pos_ - countedTo_).count(u'\n'));
+        countedTo_ = pos_;
+        return lines_ + 1;
+    }
 
 private:
     static bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
@@ -119,6 +125,8 @@ private:
     QString text_;
     qsizetype pos_ = 0;
     bool unclosed_ = false;
+    qsizetype countedTo_ = 0;
+    int lines_ = 0;
 };
 
 QString quoted(const QString &field)

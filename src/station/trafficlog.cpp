@@ -112,15 +112,34 @@ Writer &writer()
 
 QtMessageHandler previousHandler = nullptr;
 
-// Anything logged through Qt comes after the traffic lines already
-// buffered, and reaches stderr at once.
+// The lines of every other category, formatted by Qt (the message pattern
+// in force), go into the same buffer after the traffic lines before them,
+// so that they keep their order with them and need no system call each:
+// they come in bursts too (a line for each bad packet of a busy channel).
+// Warnings and errors are written out at once; fatal ones go on to Qt,
+// which aborts.
 void flushingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     Writer &w = writer();
-    std::lock_guard lock(w.writeMutex);
-    w.writeOutLocked();
-    if (previousHandler)
-        previousHandler(type, context, message);
+    if (type == QtFatalMsg) {
+        std::lock_guard lock(w.writeMutex);
+        w.writeOutLocked();
+        if (previousHandler)
+            previousHandler(type, context, message);
+        return;
+    }
+    const QByteArray line = qFormatLogMessage(type, context, message).toLocal8Bit();
+    bool full = false;
+    bool first = false;
+    {
+        std::lock_guard lock(w.bufferMutex);
+        first = w.buffer.empty();
+        // Qt writes a C string: a NUL in the message ends the line.
+        const qsizetype nul = line.indexOf('\0');
+        w.buffer.append(line.constData(), size_t(nul < 0 ? line.size() : nul)).append(1, '\n');
+        full = w.buffer.size() >= flushAt;
+    }
+    w.added(full || (type != QtDebugMsg && type != QtInfoMsg), first);
 }
 
 // What comes before the message in a probe line of the traffic category:

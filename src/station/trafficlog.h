@@ -2,15 +2,14 @@
 // The traffic log: one line per packet the station hears or sends, in the
 // log (category guidepost.station.traffic) and for the Traffic window.
 //
-// These lines are the many ones, so they have a writer of their own: the
-// line is formatted as Qt's message format would (the same time stamp, the
-// same lead), into a buffer that a thread of its own writes out within
-// writeDelayMs, whatever the event loop is doing. Every other line of the
-// program goes through Qt's own formatting and reaches stderr at once; the
-// traffic lines buffered before it are written first, so the order holds.
-// Where the log format is not one this writer can write itself (a message
-// pattern of someone else's, a message handler), traffic lines go through
-// Qt too.
+// These lines are the many ones, so they have a formatter of their own: the
+// line is written as Qt's message format would (the same time stamp, the
+// same lead). Every other line of the program is formatted by Qt. All go
+// into one buffer, in the order logged, that a thread of its own writes out
+// within writeDelayMs whatever the event loop is doing; warnings and errors
+// are written out at once. Where the log format is not one this writer can
+// write itself (a message pattern of someone else's, a message handler),
+// every line goes through Qt.
 
 #include "station/codec/packet.h"
 

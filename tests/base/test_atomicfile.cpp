@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -203,24 +204,31 @@ TEST_F(AtomicFile, TemporariesOfKilledWritersAreRemoved)
 {
     const QString file = at("guidepost.obj");
     TestDirs::write(file, "old");
-    // Left by killed writers: one that has not changed for a while, one of
-    // a process that is gone (as earlier versions named them). A temporary
-    // of a write in progress, and files that only look alike, stay.
+    // Left by killed writers: one marked as a write's that nobody holds,
+    // one of a process that is gone (as earlier versions named them). One
+    // a live write holds, one that only looks alike (a copy made by hand)
+    // and one of another name stay.
     const QString abandoned = at("guidepost.obj.Ab3dE9");
     const QString oldStyle = at("guidepost.obj.999999-0-abc.tmp");
     const QString inProgress = at("guidepost.obj.Xy7pQ2");
-    const QString mine = at("guidepost.obj.bak");
-    for (const QString &f : {abandoned, oldStyle, inProgress, mine})
+    const QString byHand = at("guidepost.obj.backup");
+    const QString other = at("guidepost.obj.1");
+    for (const QString &f : {abandoned, oldStyle, inProgress, byHand, other})
         TestDirs::write(f, "partial");
-    const timespec old[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
-    for (const QString &f : {abandoned, mine})
-        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(f).constData(), old, 0), 0);
+    for (const QString &f : {abandoned, inProgress})
+        ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 01600), 0);
+    const int held = ::open(QFile::encodeName(inProgress).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_SH), 0);
 
     ASSERT_TRUE(writeFileAtomically(file, "new"));
+    ::close(held);
     EXPECT_EQ(TestDirs::read(file), "new");
+    EXPECT_EQ(modeOf(file) & S_ISVTX, mode_t(0)); // the mark is gone once the write is done
     QStringList left = entries(dirs.appDir());
     left.sort();
-    EXPECT_EQ(left, QStringList({"guidepost.obj", "guidepost.obj.Xy7pQ2", "guidepost.obj.bak"}));
+    EXPECT_EQ(left, QStringList({"guidepost.obj", "guidepost.obj.1", "guidepost.obj.Xy7pQ2",
+                                 "guidepost.obj.backup"}));
 }
 
 } // namespace

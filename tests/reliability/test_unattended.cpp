@@ -1120,6 +1120,9 @@ TEST(Unattended, FourStuckPortsEndWithinOneBoundAndTheLogFlows)
     for (int port = 1; port <= 4; ++port)
         EXPECT_GE(d.err.indexOf(QStringLiteral("port %1").arg(port).toLatin1(), before), 0);
     EXPECT_GE(d.err.count("not delivered"), 4) << d.err.mid(before).right(3000).constData();
+    // The wait is a long step: it says that it starts and ends.
+    EXPECT_GE(d.err.indexOf("for port 1, 2, 3, 4 to pass on what was sent", before), 0);
+    EXPECT_GE(d.err.indexOf("The ports passed on what they could in ", before), 0);
     figure(QStringLiteral("SIGTERM with four TNCs that never read: withdrawals in the log after "
                           "%1 ms, exit after %2 ms")
                .arg(loggedMs)

@@ -2,6 +2,7 @@
 
 #include "station/common/stationlog.h"
 
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <QThread>
 
@@ -274,7 +275,20 @@ void flushTogether(const QList<StationPort *> &ports, QDeadlineTimer deadline)
     // Short steps in turn: a port that never reads holds the others up by
     // one step at a time, never by the whole bound.
     constexpr int stepMs = 10;
-    for (bool pending = true; pending && !deadline.hasExpired();) {
+    // A long step of the ending: said as it starts and ends, so that the
+    // log shows what the process waits for.
+    QStringList waiting;
+    for (StationPort *p : ports)
+        if (p->flushPending())
+            waiting << QString::number(p->number());
+    QElapsedTimer took;
+    took.start();
+    if (!waiting.isEmpty())
+        qCInfo(lcStation).noquote()
+            << QStringLiteral("Waiting up to %1 ms for port %2 to pass on what was sent")
+                   .arg(deadline.remainingTime())
+                   .arg(waiting.join(QStringLiteral(", ")));
+    for (bool pending = !waiting.isEmpty(); pending && !deadline.hasExpired();) {
         pending = false;
         for (StationPort *p : ports) {
             if (deadline.hasExpired() || !p->flushPending())
@@ -286,6 +300,9 @@ void flushTogether(const QList<StationPort *> &ports, QDeadlineTimer deadline)
     }
     for (StationPort *p : ports)
         p->flushEnd();
+    if (!waiting.isEmpty())
+        qCInfo(lcStation).noquote()
+            << QStringLiteral("The ports passed on what they could in %1 ms").arg(took.elapsed());
 }
 
 // ---------------------------------------------------------------- reconnecting
