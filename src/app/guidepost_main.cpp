@@ -115,6 +115,18 @@ int main(int argc, char **argv)
     Runtime runtime(options);
     DialogPrompter prompter;
 
+    // Until the main window is up, SIGTERM ends the start where it stands,
+    // also while a message box or dialog waits for an answer: exit() ends
+    // every event loop running, and any opened after returns at once.
+    bool terminated = false;
+    bool windowUp = false;
+    QObject::connect(&signalWatcher, &UnixSignals::terminationRequested, &app, [&] {
+        if (windowUp)
+            return;
+        terminated = true;
+        QCoreApplication::exit(1);
+    });
+
     // Made before the station opens, so that it holds the start-up
     // transmission too; the main window takes it over below.
     auto traffic = std::make_unique<TrafficWindow>(runtime.station());
@@ -128,6 +140,16 @@ int main(int argc, char **argv)
         return 1;
     }
     GuidepostCore &core = runtime.core();
+    // The start is done: the ending takes the road of closing the window,
+    // the service object's withdrawal included.
+    auto endedDuringStart = [&] {
+        if (!terminated)
+            return false;
+        core.closeWindow();
+        return true;
+    };
+    if (endedDuringStart())
+        return 0;
     WebConsole console;
     startWebConsole(console, runtime);
     QObject::connect(&core, &GuidepostCore::endRequested, &app, &QCoreApplication::exit,
@@ -135,6 +157,8 @@ int main(int argc, char **argv)
 
     // A new operator is asked for the callsign before anything else.
     runFirstStart(runtime, core, prompter);
+    if (endedDuringStart())
+        return 0;
 
     MainWindow form(core, prompter);
     prompter.setParent(&form);
@@ -142,6 +166,7 @@ int main(int argc, char **argv)
 
     // The session ending or SIGTERM closes the window, withdrawals included.
     QObject::connect(&signalWatcher, &UnixSignals::terminationRequested, &form, &MainWindow::close);
+    windowUp = true;
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
                      [&form](QSessionManager &) { form.close(); });
 

@@ -5,13 +5,17 @@
 #include "base/text.h"
 #include "config/settings.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThread>
 
+#include <algorithm>
 #include <memory>
 
 namespace guidepost {
@@ -47,12 +51,34 @@ QString asFolder(const QString &dir)
 
 // Writing the store takes its lock file. A lock left by a process that
 // did not end cleanly, or held by another start, makes the write wait until
-// Qt finds it stale (about 30 s): say so, or the start seems to hang.
-void sayIfStoreLocked(const QSettings &store)
+// Qt finds it stale (about 30 s): say so, or the start seems to hang. A lock
+// still empty a moment after it was made is what a start killed between
+// making it and writing its process number left: nobody holds it, and Qt
+// would wait the whole 30 s for it, so it is removed.
+bool clearOrNameStoreLock(const QSettings &store)
 {
     const QString lock = store.fileName() + QStringLiteral(".lock");
-    if (!QFileInfo::exists(lock))
-        return;
+    constexpr qint64 momentMs = 1000;
+    for (;;) {
+        const QFileInfo info(lock);
+        if (!info.exists())
+            return false;
+        if (info.size() > 0)
+            break;
+        const qint64 age = info.lastModified().msecsTo(QDateTime::currentDateTime());
+        if (age < momentMs) {
+            QThread::msleep(ulong(std::clamp<qint64>(momentMs - age, 10, 100)));
+            continue;
+        }
+        if (QFile::remove(lock)) {
+            qCWarning(lcDiscovery).noquote()
+                << QStringLiteral("Removed the empty lock %1 of the per-user settings %2, left "
+                                  "by a start that was killed")
+                       .arg(lock, store.fileName());
+            return false;
+        }
+        break;
+    }
     qint64 pid = 0;
     QString hostName, app;
     QLockFile(lock).getLockInfo(&pid, &hostName, &app);
@@ -63,14 +89,22 @@ void sayIfStoreLocked(const QSettings &store)
                .arg(store.fileName(), lock,
                     pid > 0 ? QString::number(pid) : QStringLiteral("unknown"),
                     hostName.isEmpty() ? QString() : QStringLiteral(" on ") + hostName);
+    return true;
 }
 
 bool storeFolder(const QString &folder)
 {
     auto store = userStore();
     store->setValue(programFolderKey, folder);
-    sayIfStoreLocked(*store);
+    QElapsedTimer waited;
+    waited.start();
+    const bool locked = clearOrNameStoreLock(*store);
     store->sync();
+    if (locked && store->status() == QSettings::NoError)
+        qCInfo(lcDiscovery).noquote()
+            << QStringLiteral("The per-user settings %1 were written after %2 s")
+                   .arg(store->fileName())
+                   .arg(double(waited.elapsed()) / 1000.0, 0, 'f', 1);
     if (store->status() == QSettings::NoError)
         return true;
     qCWarning(lcDiscovery).noquote() << "Cannot record the station folder in" << store->fileName();

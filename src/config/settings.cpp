@@ -133,6 +133,47 @@ void parseParams(const QByteArray &bytes, Settings &settings)
     settings.BROADCAST_ENABLED = settings.BROADCAST_ENABLED.toUpper();
 }
 
+QStringList settingsKeys(const QByteArray &bytes)
+{
+    static const QStringList known = {
+        QStringLiteral("AS_MILES="),          QStringLiteral("CALLSIGN="),
+        QStringLiteral("DEFAULT_PATH="),      QStringLiteral("GUIDEPOST_LAT="),
+        QStringLiteral("GUIDEPOST_LON="),     QStringLiteral("INFO_OBJECT_CALL="),
+        QStringLiteral("BROADCAST_ENABLED="), QStringLiteral("INFO_OBJECT_TEXT="),
+    };
+    QStringList keys;
+    const QStringList lines = splitLines(bytes);
+    for (const QString &key : known)
+        for (const QString &line : lines)
+            if (keyAtStart(line, key)) {
+                keys << key;
+                break;
+            }
+    return keys;
+}
+
+QString tornSettings(const QByteArray &bytes, const QString &path, const QStringList &keysInUse)
+{
+    if (bytes.trimmed().isEmpty())
+        return QStringLiteral("The settings file %1 is empty").arg(path);
+    const QStringList lines = splitLines(bytes);
+    if (!bytes.endsWith('\n') && !lines.isEmpty() && !lines.last().contains(QLatin1Char('=')))
+        return QStringLiteral("The settings file %1 is cut short in line %2 (\"%3\")")
+            .arg(path)
+            .arg(lines.size())
+            .arg(lines.last().left(40));
+    const QStringList present = settingsKeys(bytes);
+    QStringList lost;
+    for (const QString &key : keysInUse)
+        if (!present.contains(key))
+            lost << key;
+    if (!lost.isEmpty())
+        return QStringLiteral("The settings file %1 has lost %2 (it ends in line %3)")
+            .arg(path, lost.join(QStringLiteral(", ")))
+            .arg(lines.size());
+    return {};
+}
+
 FileResult loadParams(const QString &applicationDir, Settings &settings)
 {
     settings = Settings{};

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace guidepost {
 
@@ -36,6 +37,16 @@ FileResult loadParams(const QString &applicationDir, Settings &settings);
 
 // The reading of loadParams over the file's bytes, on top of what settings holds.
 void parseParams(const QByteArray &bytes, Settings &settings);
+
+// The keys of the settings (and AS_MILES=) that lines of the file open.
+QStringList settingsKeys(const QByteArray &bytes);
+
+// Why bytes cannot be a settings file as this program leaves it (it writes
+// whole lines and never drops a key): empty, a last line cut short before
+// its "=", or without keys that the file in use (keysInUse) held. The text
+// names the file (path) and the line; empty when the file is whole.
+QString tornSettings(const QByteArray &bytes, const QString &path,
+                     const QStringList &keysInUse = {});
 
 // Rewrites the file with Key set to Value (commas stored as "|"), atomically.
 // On failure the file is left as it was.

@@ -11,8 +11,13 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QSysInfo>
 #include <QThread>
 
+#include <cerrno>
+#include <csignal>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace guidepost {
@@ -28,6 +33,35 @@ QString canonicalOrClean(const QString &dir)
 bool writableFolder(const QString &dir)
 {
     return ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0;
+}
+
+// Whether the process a lock names has ended (or its number now belongs to
+// another program), seen from any user: Qt's own test opens the lock for
+// writing to remove it, which a lock of another user (a root run that was
+// killed) refuses.
+bool lockProcessGone(qint64 pid, const QString &host, const QString &app)
+{
+    if (pid <= 0 || (!host.isEmpty() && host != QSysInfo::machineHostName()))
+        return false;
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        return true;
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (app.isEmpty() || !comm.open(QIODevice::ReadOnly))
+        return false;
+    // The kernel keeps the first 15 bytes of the name.
+    return comm.readAll().trimmed() != app.toLocal8Bit().left(15);
+}
+
+QString fileOwner(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("an unknown user");
+    if (const passwd *pw = ::getpwuid(st.st_uid))
+        return QString::fromLocal8Bit(pw->pw_name);
+    return QStringLiteral("user %1").arg(st.st_uid);
 }
 
 QString userDataFolder()
@@ -157,6 +191,28 @@ bool FolderLock::lock(const QString &folder, const QString &fileName, const QStr
                 << QStringLiteral("Removed the lock %1 that named no process")
                        .arg(lock->fileName());
             locked = tryLock();
+        }
+        // A lock whose process is gone that Qt could not remove: it belongs
+        // to another user. The folder is ours to write, so it is replaced,
+        // under Qt's own guard against two removers at once.
+        if (!locked && known && lock->error() == QLockFile::LockFailedError
+            && lockProcessGone(pid, host, app)) {
+            QLockFile guard(lock->fileName() + QStringLiteral(".rmlock"));
+            qint64 again = 0;
+            QString againHost, againApp;
+            if (guard.tryLock(0) && lock->getLockInfo(&again, &againHost, &againApp) && again == pid
+                && lockProcessGone(again, againHost, againApp)) {
+                const QString owner = fileOwner(lock->fileName());
+                if (QFile::remove(lock->fileName())) {
+                    qCWarning(lcCore).noquote()
+                        << QStringLiteral("Took over the lock %1 of process %2, which has ended "
+                                          "(the file belonged to %3)")
+                               .arg(lock->fileName())
+                               .arg(pid)
+                               .arg(owner);
+                    locked = tryLock();
+                }
+            }
         }
     }
     if (locked) {

@@ -6,6 +6,8 @@
 #include "station/stationmap.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace guidepost {
 
@@ -88,7 +90,10 @@ bool Runtime::start(Prompter &prompter, QString *error)
     qCInfo(lcCore).noquote() << "Program folder" << dir << QStringLiteral("(%1)").arg(folder_.why)
                              << "- station folder" << stationFolder_;
     core_->stationCallsign = station_->callsign();
-    return core_->startUp(*station_, prompter, error);
+    if (!core_->startUp(*station_, prompter, error))
+        return false;
+    noteSettingsRead();
+    return true;
 }
 
 bool Runtime::restartStation(QString *error)
@@ -116,13 +121,50 @@ bool Runtime::restartStation(QString *error)
     return true;
 }
 
+namespace {
+
+// The settings file's bytes; false with why when it cannot be read.
+bool readSettingsBytes(const QString &path, QByteArray &bytes, QString *why)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("Cannot read the settings file %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    bytes = f.readAll();
+    return true;
+}
+
+} // namespace
+
+void Runtime::noteSettingsRead()
+{
+    QByteArray bytes;
+    QString why;
+    const QString path = settingsFilePath(options_.applicationDir);
+    if (!readSettingsBytes(path, bytes, &why))
+        return;
+    if (const QString torn = tornSettings(bytes, path); !torn.isEmpty())
+        qCWarning(lcCore).noquote() << torn + QStringLiteral("; its lines are used as they stand");
+    settingsKeys_ = settingsKeys(bytes);
+}
+
 bool Runtime::reload(QString *error)
 {
     QStringList kept;
     Settings fresh;
-    if (const FileResult r = loadParams(options_.applicationDir, fresh); !r) {
-        kept << r.error;
+    const QString path = settingsFilePath(options_.applicationDir);
+    QByteArray bytes;
+    QString why;
+    if (!readSettingsBytes(path, bytes, &why)) {
+        kept << why + QLatin1Char('.');
+    } else if (const QString torn = tornSettings(bytes, path, settingsKeys_); !torn.isEmpty()) {
+        // A file caught in the middle of a copy, or cut by a full disk:
+        // the settings in use stay, and nothing goes on the air.
+        kept << torn + QStringLiteral(": the settings in use are kept.");
     } else {
+        parseParams(bytes, fresh);
+        settingsKeys_ = settingsKeys(bytes);
         const Settings &old = core_->settings;
         const bool serviceObjectChanged = fresh.INFO_OBJECT_CALL != old.INFO_OBJECT_CALL
                                           || fresh.INFO_OBJECT_TEXT != old.INFO_OBJECT_TEXT
@@ -136,19 +178,30 @@ bool Runtime::reload(QString *error)
 
     QStringList warnings;
     ObjectStore reread;
-    if (QString why; !reread.loadObjects(options_.applicationDir, &why, &warnings)) {
+    const int inUse = core_->store.count();
+    why.clear();
+    if (!reread.loadObjects(options_.applicationDir, &why, &warnings)) {
         kept << why;
+    } else if (!reread.torn().isEmpty()) {
+        kept << reread.torn() + QStringLiteral(": the %1 objects in use are kept.").arg(inUse);
+        warnings.clear(); // the same, said once
+    } else if (reread.count() == 0 && inUse > 0) {
+        // An emptied store comes from the program itself only through a
+        // save, which leaves the store in use empty too.
+        kept << QStringLiteral("The object file %1 is %2 while %3 objects are in use: they are "
+                               "kept (a start takes the file as it is).")
+                    .arg(reread.objectFilePath(options_.applicationDir),
+                         QFileInfo::exists(reread.objectFilePath(options_.applicationDir))
+                             ? QStringLiteral("empty")
+                             : QStringLiteral("missing"))
+                    .arg(inUse);
     } else {
         reread.sortObjects();
-        QList<InfoObject> objects;
-        for (int i = 0; i < reread.count(); ++i)
-            objects << reread.at(i);
-        core_->store.replaceAll(objects);
+        core_->store.takeOver(reread);
     }
     for (const QString &w : std::as_const(warnings))
         qCWarning(lcCore).noquote() << w;
-    qCInfo(lcCore).noquote() << "Read" << settingsFilePath(options_.applicationDir) << "and"
-                             << core_->store.count() << "objects again";
+    qCInfo(lcCore).noquote() << "Read" << path << "and" << core_->store.count() << "objects again";
     if (kept.isEmpty())
         return true;
     if (error)

@@ -34,9 +34,11 @@ public:
     bool restartStation(QString *error);
     QString hostFolder() const { return stationFolder_; }
     // Reads guidepost.ini and guidepost.obj again (SIGHUP of guidepostd).
-    // A file that cannot be read keeps what is in use; the service object
-    // goes out again when its settings changed. Returns false with error set
-    // when something was kept.
+    // A file that cannot be read, or is empty or cut short (a settings file
+    // that lost keys, an object file whose last entry is torn, or that is
+    // empty while objects are in use), keeps what is in use; the service
+    // object goes out again when its settings changed. Returns false with
+    // error set when something was kept.
     bool reload(QString *error);
 
     const Options &options() const { return options_; }
@@ -50,6 +52,10 @@ Q_SIGNALS:
     void stationRestarted();
 
 private:
+    // The keys of the settings file as read at start or by the last reload
+    // that took it: a reload of a file that lost some is refused.
+    void noteSettingsRead();
+
     ProgramFolder folder_;
     Options options_;
     QString stationFolder_;
@@ -57,6 +63,7 @@ private:
     FolderLock stationLock_;
     std::unique_ptr<Station> station_;
     std::unique_ptr<GuidepostCore> core_;
+    QStringList settingsKeys_;
 };
 
 // Log lines on stderr: with journald's priority prefix when stderr goes to

@@ -38,6 +38,7 @@ public:
         field.clear();
         if (pos_ < text_.size() && text_.at(pos_) == QLatin1Char('"')) {
             ++pos_;
+            unclosed_ = true;
             while (pos_ < text_.size()) {
                 const QChar c = text_.at(pos_++);
                 if (c != QLatin1Char('"')) {
@@ -46,6 +47,7 @@ public:
                     field += c;
                     ++pos_;
                 } else {
+                    unclosed_ = false;
                     break;
                 }
             }
@@ -81,6 +83,18 @@ public:
         }
     }
 
+    // Whether the last quoted field ran to the end of the text without its
+    // closing quote.
+    bool unclosed() const { return unclosed_; }
+    // The line (counted from 1) of the position reached, counted on from
+    // the last call.
+    int line()
+    {
+        lines_ += int(QStringView(text_).sliced(countedTo_, pos_ - countedTo_).count(u'\n'));
+        countedTo_ = pos_;
+        return lines_ + 1;
+    }
+
 private:
     static bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
     static bool isSeparator(QChar c)
@@ -111,6 +125,9 @@ private:
 
     QString text_;
     qsizetype pos_ = 0;
+    bool unclosed_ = false;
+    qsizetype countedTo_ = 0;
+    int lines_ = 0;
 };
 
 QString quoted(const QString &field)
@@ -182,6 +199,17 @@ int ObjectStore::import(const QList<InfoObject> &objects)
     return taken;
 }
 
+void ObjectStore::takeOver(const ObjectStore &read)
+{
+    QList<InfoObject> objects;
+    for (int i = 0; i < read.count(); ++i)
+        objects << read.at(i);
+    fileEncoding_ = read.fileEncoding_;
+    torn_ = read.torn_;
+    saveBlocked_ = read.saveBlocked_;
+    replaceAll(objects);
+}
+
 void ObjectStore::replaceAll(const QList<InfoObject> &objects)
 {
     const int taken = int(qMin<qsizetype>(capacity, objects.size()));
@@ -203,6 +231,7 @@ bool ObjectStore::loadObjects(const QString &applicationDir, QString *error, QSt
 {
     objectCount_ = 0;
     loadedFrom_.clear();
+    torn_.clear();
     fileEncoding_ = TextEncoding::Utf8;
     const QString path = findFileAnyCase(applicationDir, objectFileName);
     if (path.isEmpty()) {
@@ -222,9 +251,10 @@ bool ObjectStore::loadObjects(const QString &applicationDir, QString *error, QSt
         Q_EMIT changed();
         return false;
     }
-    saveBlocked_ = false;
     loadedFrom_ = path;
     readObjects(bytes, path, warnings);
+    // What was read from a file cut short is never written back over it.
+    saveBlocked_ = !torn_.isEmpty();
     return true;
 }
 
@@ -235,8 +265,10 @@ void ObjectStore::readObjects(const QByteArray &bytes, const QString &path, QStr
     QStringList leftOut;
     QStringList cut;
     QString fields[4];
+    torn_.clear();
     for (;;) {
         reader.skipBlankLines();
+        const int line = reader.line();
         int got = 0;
         while (got < 4 && reader.next(fields[got]))
             ++got;
@@ -244,11 +276,21 @@ void ObjectStore::readObjects(const QByteArray &bytes, const QString &path, QStr
             break;
         for (int k = got; k < 4; ++k)
             fields[k].clear();
-        if (got < 4 && warnings) {
-            *warnings << QStringLiteral("The last entry of the object file %1 (\"%2\") has only "
-                                        "%3 of its 4 fields; the missing ones are left empty.")
-                             .arg(path, fields[0])
-                             .arg(got);
+        // What the program writes is whole lines of four closed fields: an
+        // entry short of them, or a quote never closed, is a file cut short.
+        if (got < 4 || reader.unclosed()) {
+            torn_ = QStringLiteral("The object file %1 is cut short in line %2: its last entry "
+                                   "(\"%3\") has %4")
+                        .arg(path)
+                        .arg(line)
+                        .arg(fields[0].left(40),
+                             got < 4 ? QStringLiteral("only %1 of its 4 fields").arg(got)
+                                     : QStringLiteral("a field without its closing quote"));
+            if (warnings)
+                *warnings << torn_
+                                 + QStringLiteral("; the missing ones are left empty, and the "
+                                                  "file is not written over until it is read "
+                                                  "whole again.");
         }
         if (objectCount_ >= capacity) {
             leftOut << fields[0];
@@ -336,10 +378,14 @@ bool ObjectStore::saveObjects(const QString &applicationDir, QString *error)
     const QString path = objectFilePath(applicationDir);
     if (saveBlocked_) {
         if (error)
-            *error = QStringLiteral("The object file %1 could not be read at start-up, so it is "
-                                    "not overwritten now. The changes are kept until the "
-                                    "program ends.")
-                         .arg(path);
+            *error = torn_.isEmpty()
+                         ? QStringLiteral("The object file %1 could not be read at start-up, so "
+                                          "it is not overwritten now. The changes are kept until "
+                                          "the program ends.")
+                               .arg(path)
+                         : QStringLiteral("%1, so it is not overwritten now. The changes are "
+                                          "kept until the program ends.")
+                               .arg(torn_);
         return false;
     }
     QString why;

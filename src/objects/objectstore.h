@@ -60,12 +60,17 @@ public:
     // The store becomes objects (the first 2001 of them), in their order.
     void replaceAll(const QList<InfoObject> &objects);
     void clear() { replaceAll({}); }
+    // The entries of a store read again from the file, with what it knows
+    // of the file (its encoding, whether it may be written over).
+    void takeOver(const ObjectStore &read);
 
     // Empties the store and reads the object file of the program folder
     // (any letter case). A missing file gives an empty store silently.
     // warnings receives what was left out (entries past 2001, a short last
     // entry, info texts cut to 500 bytes). A file that exists but cannot be read fails, and the
-    // store then refuses to save over it for the rest of the run.
+    // store then refuses to save over it for the rest of the run. A file
+    // cut short (torn() says where) is read as far as it goes, and the
+    // store refuses to save over it until it is read whole.
     bool loadObjects(const QString &applicationDir, QString *error = nullptr,
                      QStringList *warnings = nullptr);
     // The reading of loadObjects over the file's bytes; path names the file
@@ -78,6 +83,9 @@ public:
     QByteArray objectFileBytes() const;
 
     bool saveBlocked() const { return saveBlocked_; }
+    // Why the file last read is cut short, naming it and the line; empty
+    // when it was whole.
+    QString torn() const { return torn_; }
     QString objectFilePath(const QString &applicationDir) const;
 
 Q_SIGNALS:
@@ -88,6 +96,7 @@ private:
     std::array<InfoObject, capacity> objects_;
     qint16 objectCount_ = 0;
     bool saveBlocked_ = false;
+    QString torn_;
     QString loadedFrom_; // the file found at load, in its own letter case
     TextEncoding fileEncoding_ = TextEncoding::Utf8; // as read; a new file is UTF-8
 };

@@ -263,8 +263,7 @@ void Station::flushHeldBack()
 
 void Station::flushPorts()
 {
-    for (StationPort *p : std::as_const(d->ports.ports))
-        p->flush();
+    flushTogether(d->ports.ports, QDeadlineTimer(StationPort::flushLimitMs));
 }
 
 void Station::transmit(int port, const QString &path, const QByteArray &info)

@@ -1,17 +1,15 @@
 #pragma once
 // The traffic log: one line per packet the station hears or sends, in the
-// log (category guidepost.station.traffic) and for the Traffic window. The
-// other log lines of the program are written the same way when the format
-// allows (the time stamp from the same clock, into the same buffer; warnings
-// and errors written out at once), so that they are cheap too and keep their
-// order with the traffic.
+// log (category guidepost.station.traffic) and for the Traffic window.
 //
-// It is on the path of every packet, so it is cheap: the time is read once
-// per packet from a clock that does not consult the time zone each call,
-// formatted by hand, and the lines collect in a buffer that is written out
-// when the event loop has nothing else to do (or when anything else is
-// logged, or at exit). Where the log format is not one it can write itself
-// (a message pattern of its own, a message handler), it logs through Qt.
+// These lines are the many ones, so they have a formatter of their own: the
+// line is written as Qt's message format would (the same time stamp, the
+// same lead). Every other line of the program is formatted by Qt. All go
+// into one buffer, in the order logged, that a thread of its own writes out
+// within writeDelayMs whatever the event loop is doing; warnings and errors
+// are written out at once. Where the log format is not one this writer can
+// write itself (a message pattern of someone else's, a message handler),
+// every line goes through Qt.
 
 #include "station/codec/packet.h"
 
@@ -19,28 +17,22 @@
 
 namespace guidepost {
 
-// Local wall time for log lines: UTC from a monotonic base plus the offset
-// from UTC, both read again once a minute.
 class LogClock
 {
 public:
-    LogClock();
-    // Milliseconds since the epoch in local time.
-    qint64 localMs();
-    // "yyyy-MM-ddTHH:mm:ss" and, with milliseconds, ".zzz" appended.
-    static void format(qint64 localMs, bool withMs, char *out);
-
-private:
-    void refresh(qint64 elapsed);
-    qint64 monoStartNs_ = 0;
-    qint64 baseUtcMs_ = 0; // wall time at the monotonic start
-    qint64 offsetMs_ = 0;
-    qint64 refreshAtMs_ = 0;
+    // "yyyy-MM-ddTHH:mm:ss" in local time for the milliseconds since the
+    // epoch, and with withMs ".zzz" appended: what the message format's
+    // %{time yyyy-MM-ddTHH:mm:ss.zzz} writes. Qt formats each second once
+    // per thread; within it only the milliseconds change.
+    static void format(qint64 utcMs, bool withMs, char *out);
 };
 
 class TrafficLog
 {
 public:
+    // The longest a traffic line waits in the buffer.
+    static constexpr int writeDelayMs = 50;
+
     TrafficLog();
     ~TrafficLog();
 
@@ -48,7 +40,7 @@ public:
     // Traffic window (local time, port, RX or TX, the TNC2 text).
     void log(int port, bool transmitted, const Packet &packet, QString *windowLine);
 
-    // Writes out what is buffered.
+    // Writes out what is buffered, now.
     static void flush();
 };
 

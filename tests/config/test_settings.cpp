@@ -218,3 +218,37 @@ TEST(SettingsLink, RewriteThroughASymlinkChangesItsTarget)
     ASSERT_TRUE(loadParams(dirs.appDir(), s));
     EXPECT_EQ(s.CALLSIGN, "NEW");
 }
+
+// What a file cut by a copy, an editor or a full disk looks like, against
+// files the program or a person may well leave: a table of both.
+TEST(TornSettings, EmptyCutOrKeyLossIsTornAndWholeFilesAreNot)
+{
+    const QStringList inUse = {QStringLiteral("CALLSIGN="), QStringLiteral("INFO_OBJECT_CALL=")};
+    const struct
+    {
+        QByteArray bytes;
+        QStringList keysInUse;
+        const char *said; // in the reason; nullptr: whole
+    } cases[] = {
+        {"", {}, "X.ini is empty"},
+        {" \r\n\r\n", {}, "is empty"},
+        {"CALLSIGN=DL0GP\r\nINFO_", {}, "cut short in line 2 (\"INFO_\")"},
+        {"CALLSIGN=DL0GP\r\n", inUse, "has lost INFO_OBJECT_CALL= (it ends in line 1)"},
+        {"AS_MILES=TRUE\r\n", inUse, "has lost CALLSIGN=, INFO_OBJECT_CALL="},
+        // Whole: the default file, a hand-made one without its last line
+        // end, a cut inside a value (a value may be anything), a file that
+        // gained keys.
+        {"AS_MILES=TRUE\r\nCALLSIGN=NOCALL\r\nINFO_OBJECT_CALL=GUIDEPOST\r\n", inUse, nullptr},
+        {"CALLSIGN=DL0GP\nINFO_OBJECT_CALL=X", inUse, nullptr},
+        {"CALLSIGN=DL0GP\r\nINFO_OBJECT_CALL=GUIDE", inUse, nullptr},
+        {"CALLSIGN=A\r\nINFO_OBJECT_CALL=B\r\nDEFAULT_PATH=WIDE2-2\r\n", inUse, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        const QString torn = tornSettings(c.bytes, QStringLiteral("X.ini"), c.keysInUse);
+        if (c.said)
+            EXPECT_TRUE(torn.contains(QLatin1String(c.said))) << torn.toStdString();
+        else
+            EXPECT_TRUE(torn.isEmpty()) << torn.toStdString();
+    }
+}

@@ -224,6 +224,56 @@ TEST_F(Store, ShortLastEntryIsKeptAndReported)
     EXPECT_TRUE(warnings[0].contains(QStringLiteral("\"B\""))) << warnings[0].toStdString();
 }
 
+// A file cut short is read as far as it goes, and never saved over until
+// a whole file is read again; files a person may leave are whole.
+TEST_F(Store, FileCutShortIsNeverSavedOver)
+{
+    const QByteArray whole = "\"BANK\",\"Open 9-16\",\"5241.10N\",\"00230.10W\"\r\n"
+                             "\"CAFE\",\"Cake\",\"5241.20N\",\"00230.20W\"\r\n";
+    const struct
+    {
+        QByteArray bytes;
+        const char *line; // nullptr: whole
+    } cases[] = {
+        {whole.left(60), "line 2"}, // three fields, the third open
+        {whole.left(whole.size() - 4), "line 2"}, // four fields, the last open
+        {whole.left(whole.size() - 2), nullptr}, // no last line end
+        {"SHOP,Local shop,5241.00N,00230.00W", nullptr}, // by hand, no quotes
+        {"", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        setFile(c.bytes);
+        load();
+        add(QStringLiteral("NEW"));
+        QString error;
+        const bool saved = store->saveObjects(dirs.appDir(), &error);
+        if (c.line) {
+            EXPECT_TRUE(store->torn().contains(QLatin1String(c.line)))
+                << store->torn().toStdString();
+            EXPECT_TRUE(store->torn().contains(obj())) << store->torn().toStdString();
+            EXPECT_FALSE(saved);
+            EXPECT_TRUE(error.contains(QLatin1String("is cut short"))) << error.toStdString();
+            EXPECT_EQ(file(), c.bytes);
+        } else {
+            EXPECT_TRUE(store->torn().isEmpty()) << store->torn().toStdString();
+            EXPECT_TRUE(saved) << error.toStdString();
+        }
+    }
+    // A store read whole again takes over, and saves.
+    ObjectStore reread;
+    setFile(whole);
+    ASSERT_TRUE(reread.loadObjects(dirs.appDir()));
+    setFile(whole.left(60));
+    load();
+    ASSERT_TRUE(store->saveBlocked());
+    store->takeOver(reread);
+    EXPECT_FALSE(store->saveBlocked());
+    EXPECT_EQ(names(), QStringList({"BANK", "CAFE"}));
+    save();
+    EXPECT_EQ(file(), whole);
+}
+
 TEST_F(Store, EntriesBeyondCapacityAreNamedInAWarning)
 {
     QByteArray bytes;

@@ -31,10 +31,12 @@ struct KillCase
     const char *fileName;
 };
 
-// The temporary files of the file's writes that are still in the folder.
+// The temporary files of the file's writes that are still in the folder:
+// FILE.XXXXXX (QSaveFile's) and FILE.PID-N-R.tmp (earlier versions').
 QStringList temporaries(const QString &dir, const char *fileName)
 {
-    return QDir(dir).entryList({QLatin1String(fileName) + QStringLiteral(".*.tmp")},
+    return QDir(dir).entryList({QLatin1String(fileName) + QStringLiteral(".??????"),
+                                QLatin1String(fileName) + QStringLiteral(".*.tmp")},
                                QDir::Files | QDir::Hidden);
 }
 

@@ -12,15 +12,18 @@
 #include "support/waitfor.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSysInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -30,11 +33,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -810,4 +815,426 @@ TEST(Unattended, StaleUserSettingsLockIsNamedInTheLog)
     EXPECT_TRUE(p.waitForFinished(10000));
     EXPECT_TRUE(TestDirs::read(dirs.configHome() + QStringLiteral("/Peak Systems.ini"))
                     .contains("station"));
+}
+
+// ------------------------------------------------------------ round two
+// Reloads of torn files, files that keep their owner, locks of other users,
+// a log that does not wait for the event loop, ports that end together, and
+// the windows that end on SIGTERM with a message box open.
+
+namespace {
+
+const QString windowsPath = QStringLiteral(GP_BINARY_DIR "/src/app/guidepost");
+// The user the service runs as, for the cases that need one that is not root.
+constexpr uid_t serviceUid = 65534;
+constexpr gid_t serviceGid = 65534;
+
+// Hands the folder and everything in it to the service's user.
+bool giveToService(const QString &path)
+{
+    bool ok = ::chown(QFile::encodeName(path).constData(), serviceUid, serviceGid) == 0;
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ok = ::lchown(QFile::encodeName(it.next()).constData(), serviceUid, serviceGid) == 0 && ok;
+    return ok;
+}
+
+uid_t ownerOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_uid : uid_t(-1);
+}
+
+// The TNC2 line of a query from `from` to the station, as stdin takes it.
+QByteArray query(const char *from, const char *text, int number)
+{
+    return QByteArray(from) + ">APRS,WIDE1-1::DL0GP    :" + text + '{' + QByteArray::number(number)
+           + '\n';
+}
+
+// A TNC on loopback that sends queries without pause and never reads, so
+// that what the station answers stays in the kernel's queues.
+class DeafTnc
+{
+public:
+    // sender: the first letter of the senders' calls, one for each TNC (a
+    // query heard again from the same sender is not answered again).
+    explicit DeafTnc(char sender)
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int small = 4096;
+        ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        ::bind(listener_, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ::listen(listener_, 1);
+        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        QByteArray queries;
+        for (int i = 0; i < 12000; ++i)
+            queries += kissOf(
+                QByteArray(sender + QByteArray::number(i, 36).toUpper().rightJustified(5, '0')
+                           + ">APRS::DL0GP    :?SHOP{" + QByteArray::number(i % 90 + 1))
+                    .constData());
+        thread_ = std::thread([this, queries] {
+            const int c = ::accept(listener_, nullptr, nullptr);
+            if (c < 0)
+                return;
+            for (qsizetype done = 0; done < queries.size() && !stop_;) {
+                const ssize_t n = ::send(c, queries.constData() + done,
+                                         size_t(queries.size() - done),
+                                         MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n > 0)
+                    done += n;
+                else
+                    ::usleep(1000);
+            }
+            while (!stop_)
+                ::usleep(10'000);
+            ::close(c);
+        });
+    }
+    ~DeafTnc()
+    {
+        stop_ = true;
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+    }
+    QString description() const { return QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(port_); }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+} // namespace
+
+// A reload (SIGHUP) of a file that is empty, cut short or lost its entries
+// keeps what is in use and says which file and line; nothing that goes on
+// the air changes. A whole file is taken again afterwards.
+TEST(Unattended, ReloadOfATornFileKeepsWhatIsInUse)
+{
+    if (!QFileInfo::exists(daemonPath))
+        GTEST_SKIP() << "guidepostd is not built";
+    TestDirs dirs;
+    const QByteArray objects = "\"BANK\",\"Open 9-16\",\"5241.10N\",\"00230.10W\"\r\n"
+                               "\"CAFE\",\"Cake all day\",\"5241.20N\",\"00230.20W\"\r\n"
+                               "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n";
+    writeStation(dirs, objects);
+    const QString ini = dirs.appDir() + QStringLiteral("/guidepost.ini");
+    const QString obj = dirs.appDir() + QStringLiteral("/guidepost.obj");
+    const QByteArray settings = "CALLSIGN=DL0GP\r\nINFO_OBJECT_CALL=GUIDEPOST\r\n"
+                                "GUIDEPOST_LAT=5241.00N\r\nGUIDEPOST_LON=00230.00W\r\n"
+                                "BROADCAST_ENABLED=TRUE\r\nINFO_OBJECT_TEXT=Msg ?INFO to "
+                                "$CALLSIGN\r\n";
+    TestDirs::write(ini, settings);
+    Daemon d;
+    ASSERT_TRUE(d.start(dirs, {QStringLiteral("stdio")}));
+    ASSERT_TRUE(waitFor([&] { return d.out.contains(";GUIDEPOST*"); })) << d.err.constData();
+
+    struct Case
+    {
+        const char *what;
+        QString file;
+        QByteArray bytes;
+        QByteArray said; // in the warning, after the file's path
+    };
+    const Case cases[] = {
+        {"empty settings", ini, "", " is empty"},
+        {"settings cut to 20 bytes", ini, settings.left(20), " is cut short in line 2"},
+        {"settings without their keys", ini, "AS_MILES=TRUE\r\n", " has lost CALLSIGN="},
+        {"objects cut in the second line", obj, objects.left(60), " is cut short in line 2"},
+        {"objects with a quote never closed", obj, objects.left(objects.size() - 4),
+         " is cut short in line 3"},
+        {"empty objects", obj, "", " is empty while 3 objects are in use"},
+    };
+    int number = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDirs::write(c.file, c.bytes);
+        const qsizetype err = d.err.size(), out = d.out.size();
+        d.signal(SIGHUP);
+        ASSERT_TRUE(waitFor([&] { return d.err.indexOf("objects again", err) >= 0; }))
+            << d.err.mid(err).constData();
+        const QByteArray warning = "Kept what was in use: The "
+                                   + QByteArray(c.file == ini ? "settings" : "object") + " file "
+                                   + QFile::encodeName(c.file) + c.said;
+        EXPECT_GE(d.err.indexOf(warning, err), 0) << d.err.mid(err).constData();
+        // The objects in use answer (a station each time: a query heard
+        // again is not answered again); the service object stays as it was.
+        const QByteArray from = "DL1AB" + QByteArray(1, char('A' + number));
+        d.process.write(query(from.constData(), "?CAFE", number++));
+        ASSERT_TRUE(waitFor([&] {
+            return d.out.indexOf(":" + from + "   :Cake all day{", out) >= 0;
+        })) << d.out.mid(out).constData();
+        EXPECT_LT(d.out.indexOf("For Info", out), 0) << d.out.mid(out).constData();
+        EXPECT_LT(d.out.indexOf("NOCALL", out), 0) << d.out.mid(out).constData();
+        EXPECT_LT(d.out.indexOf("0000.00N", out), 0) << d.out.mid(out).constData();
+        // Nothing read from it is written back.
+        EXPECT_EQ(TestDirs::read(c.file), c.bytes);
+        TestDirs::write(c.file, c.file == ini ? settings : objects);
+    }
+
+    // Whole files are read again as before: a new object answers.
+    TestDirs::write(obj, objects + "\"DELI\",\"Sandwiches\",\"5241.30N\",\"00230.30W\"\r\n");
+    const qsizetype out = d.out.size(), err = d.err.size();
+    d.signal(SIGHUP);
+    ASSERT_TRUE(waitFor([&] { return d.err.indexOf("objects again", err) >= 0; }));
+    d.process.write(query("DL1ABZ", "?DELI", number++));
+    EXPECT_TRUE(waitFor([&] { return d.out.indexOf(":DL1ABZ   :Sandwiches{", out) >= 0; }))
+        << d.out.mid(out).constData() << d.err.right(2000).constData();
+    EXPECT_EQ(d.terminate(), 0);
+}
+
+// A command run as root for the service (the only way into its 0750
+// folder) leaves the service's files the service's: the service starts
+// afterwards.
+TEST(Unattended, RootCommandForTheServiceKeepsTheOwnerOfItsFiles)
+{
+    if (!QFileInfo::exists(daemonPath))
+        GTEST_SKIP() << "guidepostd is not built";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a command for another user";
+    TestDirs dirs;
+    writeStation(dirs, "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n");
+    const QString root = QFileInfo(dirs.appDir()).absolutePath();
+    ASSERT_TRUE(giveToService(root));
+    const QString station = dirs.hostDir() + QStringLiteral("uiview32.ini");
+    ASSERT_EQ(::chmod(QFile::encodeName(station).constData(), 0600), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dirs.hostDir()).constData(), 0750), 0);
+
+    QProcess set;
+    set.setProcessEnvironment(dirs.processEnvironment());
+    set.start(daemonPath,
+              {QStringLiteral("--set-web-password"), QStringLiteral("--host-dir"), dirs.hostDir()});
+    ASSERT_TRUE(set.waitForStarted());
+    set.write("a long secret\n");
+    set.closeWriteChannel();
+    ASSERT_TRUE(set.waitForFinished(10000));
+    ASSERT_EQ(set.exitCode(), 0) << set.readAllStandardError().constData();
+    EXPECT_EQ(ownerOf(station), serviceUid);
+    EXPECT_FALSE(TestDirs::read(station).contains("a long secret"));
+    const QStringList left = QDir(dirs.hostDir()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &f : left)
+        EXPECT_EQ(ownerOf(dirs.hostDir() + f), serviceUid) << f.toStdString();
+
+    // The service, as its own user, reads the file and starts.
+    Daemon d;
+    d.process.setProcessEnvironment(dirs.processEnvironment());
+    d.process.setChildProcessModifier([] {
+        if (::setgid(serviceGid) != 0 || ::setuid(serviceUid) != 0)
+            ::_exit(99);
+    });
+    ASSERT_TRUE(d.start(dirs, {QStringLiteral("loopback")}));
+    EXPECT_TRUE(waitFor([&] { return d.err.contains(";GUIDEPOST*") || d.ended(0); }))
+        << d.err.constData();
+    EXPECT_EQ(d.terminate(), 0) << d.err.constData();
+}
+
+// A lock left by a root run that was killed, and an empty per-user settings
+// lock left by a first start that was killed: the service's next start
+// takes both over at once and says so.
+TEST(Unattended, LocksLeftByKilledRunsOfAnyUserAreTakenOver)
+{
+    if (!QFileInfo::exists(daemonPath))
+        GTEST_SKIP() << "guidepostd is not built";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to leave a lock of another user";
+    TestDirs dirs;
+    writeStation(dirs, {});
+    QDir().mkpath(dirs.configHome());
+    const QString settingsLock = dirs.configHome() + QStringLiteral("/Peak Systems.ini.lock");
+    TestDirs::write(settingsLock, {});
+    const QString root = QFileInfo(dirs.appDir()).absolutePath();
+    ASSERT_TRUE(giveToService(root));
+    // Root's lock, as a killed root run leaves it: its process is gone.
+    const QString lock = dirs.appDir() + QStringLiteral("/guidepost.lock");
+    TestDirs::write(lock, "999999\nguidepostd\n" + QSysInfo::machineHostName().toUtf8() + '\n');
+    ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0644), 0);
+    // The empty settings lock is older than a moment.
+    const timespec old[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(settingsLock).constData(), old, 0), 0);
+
+    Daemon d;
+    d.process.setProcessEnvironment(dirs.processEnvironment());
+    d.process.setChildProcessModifier([] {
+        if (::setgid(serviceGid) != 0 || ::setuid(serviceUid) != 0)
+            ::_exit(99);
+    });
+    QElapsedTimer t;
+    t.start();
+    // No station folder given: the start records it in the per-user settings.
+    QStringList args{QStringLiteral("--dir"), dirs.appDir(), QStringLiteral("--port"),
+                     QStringLiteral("loopback")};
+    d.process.start(daemonPath, args);
+    ASSERT_TRUE(d.process.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return d.err.contains(";GUIDEPOST*") || d.ended(0); }, 40000))
+        << d.err.constData();
+    figure(QStringLiteral("start over a root lock and an empty settings lock: on the air after "
+                          "%1 ms")
+               .arg(t.elapsed()));
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_TRUE(d.err.contains("Took over the lock " + QFile::encodeName(lock)
+                               + " of process 999999, which has ended (the file belonged to root)"))
+        << d.err.constData();
+    EXPECT_TRUE(d.err.contains("Removed the empty lock " + QFile::encodeName(settingsLock)))
+        << d.err.constData();
+    EXPECT_EQ(ownerOf(lock), serviceUid);
+    EXPECT_EQ(d.terminate(), 0) << d.err.constData();
+}
+
+// Four TNCs that never read: the ending waits the one bound for all of
+// them together, not one bound each; and the log lines written while the
+// ending holds the event loop reach stderr at once, not at the exit.
+TEST(Unattended, FourStuckPortsEndWithinOneBoundAndTheLogFlows)
+{
+    if (!QFileInfo::exists(daemonPath))
+        GTEST_SKIP() << "guidepostd is not built";
+    TestDirs dirs;
+    writeStation(dirs, "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n");
+    DeafTnc tncs[4] = {DeafTnc('Q'), DeafTnc('R'), DeafTnc('S'), DeafTnc('T')};
+    QStringList ports;
+    for (const DeafTnc &t : tncs)
+        ports << t.description();
+    Daemon d(false);
+    ASSERT_TRUE(d.start(dirs, ports));
+    ASSERT_TRUE(waitFor([&] { return d.err.count("the far end does not read") >= 4; }, 60000))
+        << d.err.count("the far end does not read") << " ports stuck\n"
+        << d.err.right(2000).constData();
+    QElapsedTimer t;
+    t.start();
+    const qsizetype before = d.err.size();
+    d.signal(SIGTERM);
+    // The withdrawals are logged as they go out, while the ending waits.
+    const bool logged = waitFor(
+        [&] {
+            return d.err.indexOf("port 4 TX DL0GP>APZGDP,WIDE1-1,WIDE2-1:;GUIDEPOST_", before) >= 0;
+        },
+        3000);
+    const qint64 loggedMs = t.elapsed();
+    const bool runningThen = d.process.state() != QProcess::NotRunning;
+    ASSERT_TRUE(d.ended(30000));
+    const qint64 exitMs = t.elapsed();
+    EXPECT_TRUE(logged) << d.err.mid(before).right(3000).constData();
+    EXPECT_TRUE(runningThen);
+    EXPECT_EQ(d.process.exitCode(), 0);
+    EXPECT_LT(exitMs, 8000);
+    // Each port names what it could not deliver.
+    for (int port = 1; port <= 4; ++port)
+        EXPECT_GE(d.err.indexOf(QStringLiteral("port %1").arg(port).toLatin1(), before), 0);
+    EXPECT_GE(d.err.count("not delivered"), 4) << d.err.mid(before).right(3000).constData();
+    // The wait is a long step: it says that it starts and ends.
+    EXPECT_GE(d.err.indexOf("for port 1, 2, 3, 4 to pass on what was sent", before), 0);
+    EXPECT_GE(d.err.indexOf("The ports passed on what they could in ", before), 0);
+    figure(QStringLiteral("SIGTERM with four TNCs that never read: withdrawals in the log after "
+                          "%1 ms, exit after %2 ms")
+               .arg(loggedMs)
+               .arg(exitMs));
+}
+
+// The windows end on SIGTERM while a start-up message box waits for an
+// answer: the refusal of a second instance, and a warning of the start.
+TEST(Unattended, WindowsEndOnSigtermWithAStartUpMessageBoxOpen)
+{
+    if (!QFileInfo::exists(daemonPath) || !QFileInfo::exists(windowsPath))
+        GTEST_SKIP() << "guidepost or guidepostd is not built";
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refusal" : "warning");
+        TestDirs dirs;
+        // A huge info text is cut at load, and the start says so in a box.
+        writeStation(dirs, refused
+                               ? QByteArray("\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n")
+                               : "\"SHOP\",\"" + QByteArray(2000, 'x')
+                                     + "\",\"5241.00N\",\"00230.00W\"\r\n");
+        Daemon holder(false);
+        if (refused) {
+            ASSERT_TRUE(holder.start(dirs, {QStringLiteral("loopback")}));
+            ASSERT_TRUE(waitFor([&] { return holder.err.contains(";GUIDEPOST*"); }))
+                << holder.err.constData();
+        }
+        QProcess w;
+        QProcessEnvironment env = dirs.processEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        w.setProcessEnvironment(env);
+        QByteArray err;
+        QObject::connect(&w, &QProcess::readyReadStandardError,
+                         [&] { err += w.readAllStandardError(); });
+        w.start(windowsPath,
+                {QStringLiteral("--dir"), dirs.appDir(), QStringLiteral("--host-dir"),
+                 dirs.hostDir(), QStringLiteral("--port"), QStringLiteral("loopback")});
+        ASSERT_TRUE(w.waitForStarted());
+        // The box is up once the start has said why (and, for the warning,
+        // has not gone on to the air).
+        // The box is up once the start has said why, or has registered and
+        // not gone on to the air (the box comes before the service object).
+        const QByteArray shown = refused ? QByteArray("is in use by process")
+                                         : QByteArray("Registered ");
+        ASSERT_TRUE(waitFor([&] { return err.contains(shown); }, 10000)) << err.constData();
+        QThread::msleep(500);
+        ASSERT_EQ(w.state(), QProcess::Running) << err.constData();
+        ASSERT_FALSE(err.contains(";GUIDEPOST*")) << err.constData();
+        ::kill(pid_t(w.processId()), SIGTERM);
+        EXPECT_TRUE(waitFor([&] { return w.state() == QProcess::NotRunning; }, 5000))
+            << err.constData();
+        if (w.state() != QProcess::NotRunning) {
+            w.kill();
+            w.waitForFinished();
+        }
+        EXPECT_EQ(w.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(w.exitCode(), refused ? 1 : 0) << err.constData();
+        if (refused) {
+            EXPECT_EQ(holder.terminate(), 0);
+        }
+    }
+}
+
+// Lines logged before a long step reach stderr while it holds the thread,
+// in both formats (a terminal's, the journal's as under the service
+// manager), in the order they were logged, and the traffic lines' own
+// writer keeps its bound.
+TEST(Unattended, LogLinesReachStderrWhileTheLoopIsHeld)
+{
+    for (const bool journal : {false, true}) {
+        SCOPED_TRACE(journal ? "journal" : "terminal");
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
+        env.remove(QStringLiteral("JOURNAL_STREAM"));
+        if (journal)
+            env.insert(QStringLiteral("JOURNAL_STREAM"), QStringLiteral("8:12345"));
+        p.setProcessEnvironment(env);
+        QByteArray err;
+        QObject::connect(&p, &QProcess::readyReadStandardError,
+                         [&] { err += p.readAllStandardError(); });
+        QElapsedTimer t;
+        t.start();
+        p.start(QStringLiteral(GP_LOG_HOLDER), {QStringLiteral("5000")});
+        ASSERT_TRUE(p.waitForStarted());
+        const bool out = waitFor([&] { return err.count('\n') >= 3; }, 2000);
+        const qint64 ms = t.elapsed();
+        EXPECT_TRUE(out) << err.constData();
+        EXPECT_EQ(p.state(), QProcess::Running);
+        const QList<QByteArray> lines = err.trimmed().split('\n');
+        ASSERT_GE(lines.size(), 3) << err.constData();
+        const QByteArray lead = journal ? "<6>" : "";
+        EXPECT_TRUE(lines[0].contains(lead + "guidepost.station.traffic: port 1 RX DL1ABC>APRS"))
+            << err.constData();
+        EXPECT_TRUE(lines[1].contains(lead + "guidepost.station: a long step starts"))
+            << err.constData();
+        EXPECT_TRUE(lines[2].contains(lead + "guidepost.station.traffic: port 1 TX DL0GP>APRS"))
+            << err.constData();
+        figure(QStringLiteral("%1: three lines in stderr %2 ms after the start, the thread held")
+                   .arg(journal ? QStringLiteral("journal") : QStringLiteral("terminal"))
+                   .arg(ms));
+        p.kill();
+        p.waitForFinished();
+    }
 }

@@ -451,20 +451,23 @@ TEST(MessageQueue, ForgetsIdleAddresseesAndTheirReplyAck)
 
 TEST(LogClock, FormatsAsQtDoes)
 {
-    // Hand formatting against Qt's, over leap days, century years and the
-    // ends of days.
+    // The second's stamp cached, the milliseconds by hand: against Qt's
+    // whole formatting in local time, within a second, across seconds and
+    // days, and back to an earlier second.
     const QDateTime starts[] = {QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC),
                                 QDateTime(QDate(2000, 2, 28), QTime(23, 59, 59, 999), Qt::UTC),
                                 QDateTime(QDate(2024, 2, 29), QTime(12, 0), Qt::UTC),
                                 QDateTime(QDate(2100, 12, 31), QTime(23, 59, 59, 1), Qt::UTC)};
     for (const QDateTime &start : starts)
-        for (qint64 step = 0; step < 40; ++step) {
-            const QDateTime t = start.addMSecs(step * 3'600'007);
-            char out[24];
-            LogClock::format(t.toMSecsSinceEpoch(), true, out);
-            EXPECT_EQ(QString::fromLatin1(out),
-                      t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
-            LogClock::format(t.toMSecsSinceEpoch(), false, out);
-            EXPECT_EQ(QString::fromLatin1(out), t.toString(Qt::ISODate).chopped(1)); // no "Z"
-        }
+        for (const qint64 step : {qint64(1), qint64(333), qint64(3'600'007), qint64(-999)})
+            for (qint64 n = 0; n < 12; ++n) {
+                const QDateTime t = start.addMSecs(n * step).toLocalTime();
+                char out[24];
+                LogClock::format(t.toMSecsSinceEpoch(), true, out);
+                EXPECT_EQ(QString::fromLatin1(out),
+                          t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+                LogClock::format(t.toMSecsSinceEpoch(), false, out);
+                EXPECT_EQ(QString::fromLatin1(out),
+                          t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+            }
 }

@@ -170,9 +170,19 @@ bool AprsIsPort::transmit(const Packet &packet)
     return true;
 }
 
-void AprsIsPort::flush()
+bool AprsIsPort::flushPending()
 {
-    output_.flush(QDeadlineTimer(flushLimitMs));
+    return output_.pending();
+}
+
+void AprsIsPort::flushStep(QDeadlineTimer until)
+{
+    output_.flushStep(until);
+}
+
+void AprsIsPort::flushEnd()
+{
+    output_.flushEnd();
 }
 
 } // namespace guidepost

@@ -24,7 +24,9 @@ public:
     bool reachesNetwork() const override { return true; }
     Packet adapt(const Packet &packet) const override;
     bool transmit(const Packet &packet) override;
-    void flush() override;
+    bool flushPending() override;
+    void flushStep(QDeadlineTimer until) override;
+    void flushEnd() override;
 
     bool verified() const { return verified_; }
     // A link silent for this long is taken as lost (servers send a comment

@@ -24,9 +24,19 @@ bool KissPortBase::transmit(const Packet &packet)
     return true;
 }
 
-void KissPortBase::flush()
+bool KissPortBase::flushPending()
 {
-    output().flush(QDeadlineTimer(flushLimitMs));
+    return output().pending();
+}
+
+void KissPortBase::flushStep(QDeadlineTimer until)
+{
+    output().flushStep(until);
+}
+
+void KissPortBase::flushEnd()
+{
+    output().flushEnd();
 }
 
 void KissPortBase::linkLost(const QString &why)

@@ -23,7 +23,9 @@ public:
     bool reachesNetwork() const override { return true; }
     bool hasChannels() const override { return true; }
     bool transmit(const Packet &packet) override;
-    void flush() override;
+    bool flushPending() override;
+    void flushStep(QDeadlineTimer until) override;
+    void flushEnd() override;
 
 protected:
     virtual DeviceOutput &output() = 0;

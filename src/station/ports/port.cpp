@@ -2,6 +2,7 @@
 
 #include "station/common/stationlog.h"
 
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <QThread>
 
@@ -248,19 +249,27 @@ void DeviceOutput::drop(const QString &why)
     report_.flowing();
 }
 
-void DeviceOutput::flush(QDeadlineTimer deadline)
+bool DeviceOutput::pending() const
 {
-    while (device_->isOpen() && (!queue_.isEmpty() || device_->bytesToWrite() > 0)
-           && !deadline.hasExpired()) {
-        pump();
-        if (device_->bytesToWrite() > 0
-            && !device_->waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime()))))
-            break;
+    return device_->isOpen()
+           && (!queue_.isEmpty() || device_->bytesToWrite() > 0 || kernelQueued(fd_()) > 0);
+}
+
+void DeviceOutput::flushStep(QDeadlineTimer until)
+{
+    pump();
+    if (device_->bytesToWrite() > 0) {
+        device_->waitForBytesWritten(int(std::max<qint64>(1, until.remainingTime())));
+        return;
     }
     // Handed to the kernel is not yet delivered: a socket closed with data
     // still in the kernel's queue can lose it.
-    while (device_->isOpen() && kernelQueued(fd_()) > 0 && !deadline.hasExpired())
-        QThread::msleep(5);
+    if (kernelQueued(fd_()) > 0)
+        QThread::msleep(ulong(std::clamp<qint64>(until.remainingTime(), 1, 5)));
+}
+
+void DeviceOutput::flushEnd()
+{
     // The packets whose bytes are still in the kernel's queue, the latest
     // ones, were handed on but never taken by the far end.
     QStringList inKernel;
@@ -273,6 +282,53 @@ void DeviceOutput::flush(QDeadlineTimer deadline)
     report_.undelivered(inKernel + takeAll(),
                         device_->isOpen() ? QStringLiteral("the far end did not take them in time")
                                           : QStringLiteral("the link is down"));
+}
+
+void DeviceOutput::flush(QDeadlineTimer deadline)
+{
+    while (pending() && !deadline.hasExpired())
+        flushStep(deadline);
+    flushEnd();
+}
+
+void StationPort::flush()
+{
+    flushTogether({this}, QDeadlineTimer(flushLimitMs));
+}
+
+void flushTogether(const QList<StationPort *> &ports, QDeadlineTimer deadline)
+{
+    // Short steps in turn: a port that never reads holds the others up by
+    // one step at a time, never by the whole bound.
+    constexpr int stepMs = 10;
+    // A long step of the ending: said as it starts and ends, so that the
+    // log shows what the process waits for.
+    QStringList waiting;
+    for (StationPort *p : ports)
+        if (p->flushPending())
+            waiting << QString::number(p->number());
+    QElapsedTimer took;
+    took.start();
+    if (!waiting.isEmpty())
+        qCInfo(lcStation).noquote()
+            << QStringLiteral("Waiting up to %1 ms for port %2 to pass on what was sent")
+                   .arg(deadline.remainingTime())
+                   .arg(waiting.join(QStringLiteral(", ")));
+    for (bool pending = !waiting.isEmpty(); pending && !deadline.hasExpired();) {
+        pending = false;
+        for (StationPort *p : ports) {
+            if (deadline.hasExpired() || !p->flushPending())
+                continue;
+            pending = true;
+            const qint64 left = deadline.remainingTime();
+            p->flushStep(QDeadlineTimer(left < 0 ? stepMs : std::min<qint64>(stepMs, left)));
+        }
+    }
+    for (StationPort *p : ports)
+        p->flushEnd();
+    if (!waiting.isEmpty())
+        qCInfo(lcStation).noquote()
+            << QStringLiteral("The ports passed on what they could in %1 ms").arg(took.elapsed());
 }
 
 // ---------------------------------------------------------------- reconnecting

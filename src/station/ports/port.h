@@ -61,9 +61,15 @@ public:
     virtual Packet adapt(const Packet &packet) const { return packet; }
     // Returns false when the packet could not be handed to the transport.
     virtual bool transmit(const Packet &packet) = 0;
-    // Waits (bounded, flushLimitMs) until what was transmitted has left the
-    // process, and logs what could not be delivered.
-    virtual void flush() { }
+    // The flush at the end, in steps so that every port of the station
+    // flushes at the same time under one deadline (flushTogether): whether
+    // something transmitted has not left yet, one step of passing it on that
+    // returns by until, and the log of what could not be delivered.
+    virtual bool flushPending() { return false; }
+    virtual void flushStep(QDeadlineTimer until) { Q_UNUSED(until); }
+    virtual void flushEnd() { }
+    // This port alone, bounded by flushLimitMs.
+    void flush();
 
     static constexpr int flushLimitMs = 5000;
 
@@ -104,6 +110,10 @@ private:
     QString block_;
     Sink sink_;
 };
+
+// Flushes the ports together: the ending takes at most the one deadline,
+// however many ports are stuck.
+void flushTogether(const QList<StationPort *> &ports, QDeadlineTimer deadline);
 
 // What a port has taken to send and its transport has not passed on yet:
 // the packets in order, bounded in bytes. At the bound the oldest packet not
@@ -179,6 +189,10 @@ public:
     // Waits until every packet has left the process and the kernel has
     // passed it on, at most until the deadline; logs what is left.
     void flush(QDeadlineTimer deadline);
+    // The same in steps (see StationPort::flushStep).
+    bool pending() const;
+    void flushStep(QDeadlineTimer until);
+    void flushEnd();
 
 private:
     void pump();

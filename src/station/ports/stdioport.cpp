@@ -136,15 +136,21 @@ void StdioPort::outputClosed(int err)
     }
 }
 
-void StdioPort::flush()
+bool StdioPort::flushPending()
 {
-    const QDeadlineTimer deadline(flushLimitMs);
-    while (!outputGone_ && !queue_.isEmpty() && !deadline.hasExpired()) {
-        pollfd p{out_, POLLOUT, 0};
-        if (::poll(&p, 1, int(std::max<qint64>(1, deadline.remainingTime()))) < 0 && errno != EINTR)
-            break;
-        pump();
-    }
+    return !outputGone_ && !queue_.isEmpty();
+}
+
+void StdioPort::flushStep(QDeadlineTimer until)
+{
+    pollfd p{out_, POLLOUT, 0};
+    if (::poll(&p, 1, int(std::max<qint64>(1, until.remainingTime()))) < 0 && errno != EINTR)
+        return;
+    pump();
+}
+
+void StdioPort::flushEnd()
+{
     if (!outputGone_)
         report_.undelivered(
             queue_.takeAll(),

@@ -26,7 +26,9 @@ public:
     bool reachesNetwork() const override { return false; }
     void open() override;
     bool transmit(const Packet &packet) override;
-    void flush() override;
+    bool flushPending() override;
+    void flushStep(QDeadlineTimer until) override;
+    void flushEnd() override;
 
     // The longest input line taken.
     static constexpr qsizetype maxLine = 4096;
