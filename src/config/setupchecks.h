@@ -1,6 +1,7 @@
 #pragma once
-// The checks of the Setup fields, shared by the Setup window and the web
-// console: the callsign fields' length and the service object's text.
+// The checks of the Setup fields: the callsign fields' length and the
+// service object's text, for the Setup window's field checks and for the
+// one apply of the Setup (core/setupapply) that the web console shares.
 
 #include "base/text.h"
 

@@ -586,19 +586,29 @@ TEST(Unattended, HugeInfoTextsAreCutAtLoad)
 {
     if (!QFileInfo::exists(daemonPath))
         GTEST_SKIP() << "guidepostd is not built";
-    for (const int size : {1 << 20, 10 << 20}) {
-        SCOPED_TRACE(size);
-        TestDirs dirs;
-        writeStation(dirs, "\"BIG\",\"" + QByteArray(size, 'w')
-                               + "\",\"5241.00N\",\"00230.00W\"\r\n"
-                                 "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n");
-        Daemon d;
-        ASSERT_TRUE(d.start(dirs, {QStringLiteral("stdio")}));
+    // Both sizes at once, each in folders of its own.
+    const int sizes[] = {1 << 20, 10 << 20};
+    TestDirs dirs[2];
+    Daemon daemons[2];
+    for (int i = 0; i < 2; ++i) {
+        writeStation(dirs[i], "\"BIG\",\"" + QByteArray(sizes[i], 'w')
+                                  + "\",\"5241.00N\",\"00230.00W\"\r\n"
+                                    "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n");
+        ASSERT_TRUE(daemons[i].start(dirs[i], {QStringLiteral("stdio")}));
+    }
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(sizes[i]);
+        Daemon &d = daemons[i];
         ASSERT_TRUE(waitFor([&] { return d.err.contains(";GUIDEPOST*"); }))
             << d.err.right(2000).constData();
         EXPECT_TRUE(d.err.contains("BIG")) << d.err.right(2000).constData();
         EXPECT_TRUE(d.err.contains("cut to that length")) << d.err.right(2000).constData();
         d.process.write("DL1ABC>APRS::DL0GP    :?BIG{3\nDL2ABC>APRS::DL0GP    :?SHOP{4\n");
+    }
+    qint64 ticksBefore[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(sizes[i]);
+        Daemon &d = daemons[i];
         ASSERT_TRUE(waitFor([&] { return d.out.contains(":DL2ABC   :Open 9-18{"); }, 5000))
             << d.err.right(2000).constData();
         // The whole answer to ?BIG is no more than the 500 bytes kept.
@@ -609,15 +619,19 @@ TEST(Unattended, HugeInfoTextsAreCutAtLoad)
         EXPECT_GT(answered, 0);
         EXPECT_LE(answered, 500);
         EXPECT_LT(d.err.size(), 100'000);
-        // Answered, the station is idle: no work left over from the text.
-        const qint64 ticksBefore = cpuTicks(d.process.processId());
-        waitFor([] { return false; }, 2000);
-        const double cpu = double(cpuTicks(d.process.processId()) - ticksBefore)
+        ticksBefore[i] = cpuTicks(d.process.processId());
+    }
+    // Answered, the stations are idle: no work left over from the text.
+    waitFor([] { return false; }, 2000);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(sizes[i]);
+        Daemon &d = daemons[i];
+        const double cpu = double(cpuTicks(d.process.processId()) - ticksBefore[i])
                            / double(::sysconf(_SC_CLK_TCK)) / 2.0;
         EXPECT_LT(cpu, 0.2);
         figure(QStringLiteral("CPU in the 2 s after one query, with a %1 MB info text in the "
                               "object file: %2 %")
-                   .arg(size >> 20)
+                   .arg(sizes[i] >> 20)
                    .arg(cpu * 100, 0, 'f', 1));
         QElapsedTimer t;
         t.start();
