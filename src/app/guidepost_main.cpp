@@ -8,6 +8,7 @@
 #include "gui/mainwindow.h"
 #include "gui/stationsetup.h"
 #include "gui/trafficwindow.h"
+#include "gui/translations.h"
 #include "gui/windowsetup.h"
 #include "web/webconsole.h"
 
@@ -66,6 +67,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("UI-Guidepost"));
     QApplication::setQuitOnLastWindowClosed(false);
+    installTranslations(app);
 
     UnixSignals signalWatcher;
     Runtime runtime(options);

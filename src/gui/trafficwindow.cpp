@@ -17,7 +17,7 @@ TrafficWindow::TrafficWindow(Station &station, QWidget *parent)
     , log_(new QPlainTextEdit(this))
 {
     setObjectName(QStringLiteral("TrafficWindow"));
-    setWindowTitle(QStringLiteral("Traffic"));
+    setWindowTitle(tr("Traffic"));
     ports_->setObjectName(QStringLiteral("portStates"));
     ports_->setTextFormat(Qt::PlainText);
     ports_->setWordWrap(true);
@@ -26,6 +26,7 @@ TrafficWindow::TrafficWindow(Station &station, QWidget *parent)
     log_->setLineWrapMode(QPlainTextEdit::NoWrap);
     log_->setMaximumBlockCount(5000); // a day on a busy channel stays within memory
     log_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    log_->setAccessibleName(tr("Traffic"));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(ports_);
@@ -70,8 +71,7 @@ void TrafficWindow::showPortState(int, const QString &)
 {
     QStringList lines;
     for (StationPort *p : station_->ports())
-        lines
-            << QStringLiteral("Port %1 %2: %3").arg(p->number()).arg(p->description(), p->state());
+        lines << tr("Port %1 %2: %3").arg(p->number()).arg(p->description(), p->state());
     ports_->setText(lines.join(u'\n'));
 }
 

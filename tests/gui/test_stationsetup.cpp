@@ -380,9 +380,9 @@ public:
     qsizetype messagesAtPress = 0;
 };
 
-TEST(SetupDialogClick, OkAndCancelActOnceTheFieldCheckIsDismissed)
+TEST(SetupDialogClick, OkActsOnceTheFieldCheckIsDismissedAndCancelChecksNothing)
 {
-    for (const char *button : {"Command1", "Command2"}) {
+    for (const char *button : {"okButton", "cancelButton"}) {
         TestDirs dirs;
         ScriptedPrompter prompter;
         GuidepostCore core(dirs.appDir(), QStringLiteral("/x"));
@@ -390,7 +390,7 @@ TEST(SetupDialogClick, OkAndCancelActOnceTheFieldCheckIsDismissed)
         dialog.fillFromSettings();
         dialog.show();
         QApplication::setActiveWindow(&dialog);
-        auto *text1 = dialog.findChild<QLineEdit *>("Text1");
+        auto *text1 = dialog.findChild<QLineEdit *>("callsignEdit");
         text1->setFocus();
         text1->setText("abcdefghijk");
         auto *b = dialog.findChild<QPushButton *>(button);
@@ -399,11 +399,15 @@ TEST(SetupDialogClick, OkAndCancelActOnceTheFieldCheckIsDismissed)
         // Through the window, as a real click comes, so that it moves the focus.
         QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, {},
                           b->mapTo(&dialog, b->rect().center()));
-        EXPECT_EQ(prompter.messages, QStringList({"Callsign is a maximum length of 9"})) << button;
+        const bool ok = qstrcmp(button, "okButton") == 0;
+        // What Cancel throws away is not checked.
+        EXPECT_EQ(prompter.messages,
+                  ok ? QStringList({"Callsign is a maximum length of 9"}) : QStringList())
+            << button;
         EXPECT_FALSE(dialog.isVisible()) << button << " was swallowed";
         EXPECT_EQ(dialog.result(),
-                  qstrcmp(button, "Command1") == 0 ? QDialog::Accepted : QDialog::Rejected);
-        if (qstrcmp(button, "Command1") == 0) {
+                  qstrcmp(button, "okButton") == 0 ? QDialog::Accepted : QDialog::Rejected);
+        if (qstrcmp(button, "okButton") == 0) {
             EXPECT_EQ(core.settings.CALLSIGN, "ABCDEFGHI");
         }
     }
