@@ -5,721 +5,720 @@
     <name>Calibration</name>
     <message>
         <source>top left latitude</source>
-        <translation type="unfinished"></translation>
+        <translation>latitude en haut à gauche</translation>
     </message>
     <message>
         <source>top left longitude</source>
-        <translation type="unfinished"></translation>
+        <translation>longitude en haut à gauche</translation>
     </message>
     <message>
         <source>bottom right latitude</source>
-        <translation type="unfinished"></translation>
+        <translation>latitude en bas à droite</translation>
     </message>
     <message>
         <source>bottom right longitude</source>
-        <translation type="unfinished"></translation>
+        <translation>longitude en bas à droite</translation>
     </message>
     <message>
-        <source>The calibration&apos;s %1 &quot;%2&quot; is not a position like %3</source>
-        <translation type="unfinished"></translation>
+        <source>The calibration's %1 "%2" is not a position like %3</source>
+        <translation>La %1 de l'étalonnage « %2 » n'est pas une position comme %3</translation>
     </message>
     <message>
-        <source>The calibration&apos;s top left corner must lie north of its bottom right corner</source>
-        <translation type="unfinished"></translation>
+        <source>The calibration's top left corner must lie north of its bottom right corner</source>
+        <translation>Le coin en haut à gauche de l'étalonnage doit se trouver au nord du coin en bas à droite</translation>
     </message>
     <message>
-        <source>The calibration&apos;s top left corner must lie west of its bottom right corner</source>
-        <translation type="unfinished"></translation>
+        <source>The calibration's top left corner must lie west of its bottom right corner</source>
+        <translation>Le coin en haut à gauche de l'étalonnage doit se trouver à l'ouest du coin en bas à droite</translation>
     </message>
     <message>
         <source>The map title may not hold a double quote</source>
-        <translation type="unfinished"></translation>
+        <translation>Le titre de la carte ne peut pas contenir de guillemet double</translation>
     </message>
 </context>
 <context>
     <name>guidepost::AboutBox</name>
     <message>
         <source>About UI-Guidepost</source>
-        <translation type="unfinished"></translation>
+        <translation>À propos d'UI-Guidepost</translation>
     </message>
     <message>
         <source>Platform: Linux, with its own station</source>
-        <translation type="unfinished"></translation>
+        <translation>Plateforme : Linux, avec sa propre station</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Version %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Version %1</translation>
     </message>
     <message>
         <source>&amp;About</source>
-        <translation type="unfinished"></translation>
+        <translation>À &amp;propos</translation>
     </message>
 </context>
 <context>
     <name>guidepost::FirstRunDialog</name>
     <message>
         <source>Welcome to UI-Guidepost</source>
-        <translation type="unfinished"></translation>
+        <translation>Bienvenue dans UI-Guidepost</translation>
     </message>
     <message>
-        <source>The station has no callsign yet. Give your callsign and the position of the information point; both are written into the station&apos;s settings (%1) and the information point&apos;s (%2). Station &gt; Setup changes them later.</source>
-        <translation type="unfinished"></translation>
+        <source>The station has no callsign yet. Give your callsign and the position of the information point; both are written into the station's settings (%1) and the information point's (%2). Station &gt; Setup changes them later.</source>
+        <translation>La station n'a pas encore d'indicatif. Indiquez votre indicatif et la position du point d'information ; tous deux sont écrits dans les réglages de la station (%1) et dans ceux du point d'information (%2). Station &gt; Configuration permet de les modifier plus tard.</translation>
     </message>
     <message>
         <source>For example DL0GP or DL0GP-10</source>
-        <translation type="unfinished"></translation>
+        <translation>Par exemple DL0GP ou DL0GP-10</translation>
     </message>
     <message>
         <source>Example 5241.00N</source>
-        <translation type="unfinished"></translation>
+        <translation>Exemple 5241.00N</translation>
     </message>
     <message>
         <source>Example 00230.00W</source>
-        <translation type="unfinished"></translation>
+        <translation>Exemple 00230.00W</translation>
     </message>
     <message>
         <source>Callsign</source>
-        <translation type="unfinished"></translation>
+        <translation>Indicatif</translation>
     </message>
     <message>
         <source>Latitude</source>
-        <translation type="unfinished"></translation>
+        <translation>Latitude</translation>
     </message>
     <message>
         <source>Longitude</source>
-        <translation type="unfinished"></translation>
+        <translation>Longitude</translation>
     </message>
     <message>
-        <source>Later</source>
-        <translation type="unfinished"></translation>
+        <source>&amp;Later</source>
+        <translation>Plus &amp;tard</translation>
     </message>
 </context>
 <context>
     <name>guidepost::LoopbackWindow</name>
     <message>
         <source>With a message &amp;number</source>
-        <translation type="unfinished"></translation>
+        <translation>Avec un &amp;numéro de message</translation>
     </message>
     <message>
         <source>&amp;Acknowledge numbered replies</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Acquitter les réponses numérotées</translation>
     </message>
     <message>
         <source>&amp;Send</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Envoyer</translation>
     </message>
     <message>
         <source>Sent and received</source>
-        <translation type="unfinished"></translation>
+        <translation>Envoyés et reçus</translation>
     </message>
     <message>
         <source>&amp;From</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;De</translation>
     </message>
     <message>
         <source>Loopback: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Boucle locale : %1</translation>
     </message>
     <message>
         <source>&amp;Message to %1</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Message à %1</translation>
     </message>
     <message>
-        <source>%1  no answer: the station&apos;s loop guard held the message back (%2)</source>
-        <translation type="unfinished"></translation>
+        <source>%1  no answer: the station's loop guard held the message back (%2)</source>
+        <translation>%1  pas de réponse : la protection contre les boucles de la station a retenu le message (%2)</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; cannot be a sender&apos;s callsign: the station answers callsigns such as DL9VIS or DL9VIS-1, not NOCALL and not its own</source>
-        <translation type="unfinished"></translation>
+        <source>"%1" cannot be a sender's callsign: the station answers callsigns such as DL9VIS or DL9VIS-1, not NOCALL and not its own</source>
+        <translation>« %1 » ne peut pas être l'indicatif d'un expéditeur : la station répond aux indicatifs comme DL9VIS ou DL9VIS-1, ni à NOCALL ni au sien</translation>
     </message>
     <message>
         <source>%1  sent      %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1  envoyé    %2</translation>
     </message>
     <message>
         <source>%1  received  %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1  reçu      %2</translation>
     </message>
 </context>
 <context>
     <name>guidepost::MainWindow</name>
     <message>
         <source>&amp;File</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Fichier</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Quitter</translation>
     </message>
     <message>
         <source>Force MAP Refresh from the station</source>
-        <translation type="unfinished"></translation>
+        <translation>Recharger la carte depuis la station</translation>
     </message>
     <message>
         <source>Objects: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Objets : %1</translation>
     </message>
     <message>
         <source>On the air: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>À l'antenne : %1</translation>
     </message>
     <message>
         <source>Messages waiting: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Messages en attente : %1</translation>
     </message>
     <message>
         <source>&amp;Objects</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Objets</translation>
     </message>
     <message>
         <source>Port %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Port %1 : %2</translation>
     </message>
     <message>
         <source>Port %1 %2: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>Port %1 %2 : %3</translation>
     </message>
 </context>
 <context>
     <name>guidepost::MapPicture</name>
     <message>
         <source>Map</source>
-        <translation type="unfinished"></translation>
+        <translation>Carte</translation>
     </message>
     <message>
         <source>Arrow keys move the pointer, Enter places an object there</source>
-        <translation type="unfinished"></translation>
+        <translation>Les flèches déplacent le pointeur, Entrée y place un objet</translation>
     </message>
 </context>
 <context>
     <name>guidepost::MapView</name>
     <message>
         <source>Problem Loading Map Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Problème au chargement des informations de la carte</translation>
     </message>
 </context>
 <context>
     <name>guidepost::ObjectsEditorWindow</name>
     <message>
         <source>Objects</source>
-        <translation type="unfinished"></translation>
+        <translation>Objets</translation>
     </message>
     <message>
         <source>Info objects</source>
-        <translation type="unfinished"></translation>
+        <translation>Objets d'information</translation>
     </message>
     <message>
         <source>&amp;Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Supprimer</translation>
     </message>
     <message>
         <source>&amp;Undo</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Annuler</translation>
     </message>
     <message>
         <source>&amp;Close</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Fermer</translation>
     </message>
     <message>
         <source>Edit &amp;Text</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifier le &amp;texte</translation>
     </message>
     <message>
         <source>Edit &amp;Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifier le &amp;nom</translation>
     </message>
     <message>
         <source>&amp;Maintain</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Gérer</translation>
     </message>
     <message>
         <source>Edit Objects</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifier les objets</translation>
     </message>
 </context>
 <context>
     <name>guidepost::OverlayImportDialog</name>
     <message>
         <source>Open Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir un overlay</translation>
     </message>
     <message>
         <source>Choose an overlay and press Enter or Import, or double-click it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Choisissez un overlay et appuyez sur Entrée ou Importer, ou double-cliquez dessus.</translation>
     </message>
     <message>
         <source>Overlay files</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichiers d'overlay</translation>
     </message>
     <message>
         <source>&amp;Import</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Importer</translation>
     </message>
     <message>
         <source>C&amp;ancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Annuler</translation>
     </message>
     <message>
         <source>&amp;Export</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Exporter</translation>
     </message>
     <message>
         <source>&amp;UI-View Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation>Overlay &amp;UI-View</translation>
     </message>
 </context>
 <context>
     <name>guidepost::PortEditor</name>
     <message>
         <source>KISS over TCP</source>
-        <translation type="unfinished"></translation>
+        <translation>KISS sur TCP</translation>
     </message>
     <message>
         <source>A TNC that speaks KISS over TCP, such as Dire Wolf (TCP port 8001).</source>
-        <translation type="unfinished"></translation>
+        <translation>Un TNC qui parle KISS sur TCP, comme Dire Wolf (port TCP 8001).</translation>
     </message>
     <message>
         <source>APRS-IS</source>
-        <translation type="unfinished"></translation>
+        <translation>APRS-IS</translation>
     </message>
     <message>
         <source>The internet network of APRS (TCP port 14580); the passcode and the filter are set under APRS-IS in Station Setup.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le réseau internet de l'APRS (port TCP 14580) ; le code d'accès et le filtre se règlent sous APRS-IS dans la configuration de la station.</translation>
     </message>
     <message>
         <source>KISS serial TNC</source>
-        <translation type="unfinished"></translation>
+        <translation>TNC KISS série</translation>
     </message>
     <message>
         <source>A TNC in KISS mode on a serial line or a USB adapter; the names under /dev/serial/by-id stay the same when the adapter is plugged in elsewhere.</source>
-        <translation type="unfinished"></translation>
+        <translation>Un TNC en mode KISS sur une ligne série ou un adaptateur USB ; les noms sous /dev/serial/by-id restent les mêmes quand l'adaptateur est branché ailleurs.</translation>
     </message>
     <message>
         <source>Standard input and output</source>
-        <translation type="unfinished"></translation>
+        <translation>Entrée et sortie standard</translation>
     </message>
     <message>
-        <source>TNC2 text lines on the program&apos;s standard input and output, for a pipe.</source>
-        <translation type="unfinished"></translation>
+        <source>TNC2 text lines on the program's standard input and output, for a pipe.</source>
+        <translation>Des lignes de texte TNC2 sur l'entrée et la sortie standard du programme, pour un tube.</translation>
     </message>
     <message>
         <source>Loopback</source>
-        <translation type="unfinished"></translation>
+        <translation>Boucle locale</translation>
     </message>
     <message>
         <source>Packets typed in the Loopback window; nothing goes on the air.</source>
-        <translation type="unfinished"></translation>
+        <translation>Des paquets saisis dans la fenêtre Boucle locale ; rien ne part à l'antenne.</translation>
     </message>
     <message>
         <source>A host name or address, for example 127.0.0.1 or rotate.aprs2.net</source>
-        <translation type="unfinished"></translation>
+        <translation>Un nom d'hôte ou une adresse, par exemple 127.0.0.1 ou rotate.aprs2.net</translation>
     </message>
     <message>
         <source>1 to 65535</source>
-        <translation type="unfinished"></translation>
+        <translation>1 à 65535</translation>
     </message>
     <message>
         <source>The serial device of the TNC; another name may be typed</source>
-        <translation type="unfinished"></translation>
+        <translation>Le périphérique série du TNC ; un autre nom peut être saisi</translation>
     </message>
     <message>
-        <source>The serial line&apos;s speed, as the TNC is set</source>
-        <translation type="unfinished"></translation>
+        <source>The serial line's speed, as the TNC is set</source>
+        <translation>La vitesse de la ligne série, telle que réglée sur le TNC</translation>
     </message>
     <message>
-        <source>The TNC port the station&apos;s own beacons go to (0 to 15); replies go out where their addressee was heard</source>
-        <translation type="unfinished"></translation>
+        <source>The TNC port the station's own beacons go to (0 to 15); replies go out where their addressee was heard</source>
+        <translation>Le port du TNC où partent les balises de la station (0 à 15) ; les réponses partent là où leur destinataire a été entendu</translation>
     </message>
     <message>
         <source>Kind</source>
-        <translation type="unfinished"></translation>
+        <translation>Type</translation>
     </message>
     <message>
         <source>Host</source>
-        <translation type="unfinished"></translation>
+        <translation>Hôte</translation>
     </message>
     <message>
         <source>TCP port</source>
-        <translation type="unfinished"></translation>
+        <translation>Port TCP</translation>
     </message>
     <message>
         <source>Device</source>
-        <translation type="unfinished"></translation>
+        <translation>Périphérique</translation>
     </message>
     <message>
         <source>Baud</source>
-        <translation type="unfinished"></translation>
+        <translation>Bauds</translation>
     </message>
     <message>
         <source>KISS channel</source>
-        <translation type="unfinished"></translation>
+        <translation>Canal KISS</translation>
     </message>
     <message>
         <source>As --port: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>En --port : %1</translation>
     </message>
     <message>
         <source>The %1</source>
-        <translation type="unfinished"></translation>
+        <translation>The %1</translation>
     </message>
 </context>
 <context>
     <name>guidepost::SetupDialog</name>
     <message>
         <source>UI-Guidepost Setup</source>
-        <translation type="unfinished"></translation>
+        <translation>Configuration d'UI-Guidepost</translation>
     </message>
     <message>
         <source>Same call as the station</source>
-        <translation type="unfinished"></translation>
+        <translation>Même indicatif que la station</translation>
     </message>
     <message>
         <source>Example 5241.00N</source>
-        <translation type="unfinished"></translation>
+        <translation>Exemple 5241.00N</translation>
     </message>
     <message>
         <source>Example 00230.00W</source>
-        <translation type="unfinished"></translation>
+        <translation>Exemple 00230.00W</translation>
     </message>
     <message>
         <source>Enable &amp;BroadCast</source>
-        <translation type="unfinished"></translation>
+        <translation>Activer la &amp;diffusion</translation>
     </message>
     <message>
         <source>Station &amp;Callsign</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Indicatif de la station</translation>
     </message>
     <message>
         <source>&amp;Latitude</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Latitude</translation>
     </message>
     <message>
         <source>Lo&amp;ngitude</source>
-        <translation type="unfinished"></translation>
+        <translation>Lo&amp;ngitude</translation>
     </message>
     <message>
         <source>&amp;Guidepost Callsign</source>
-        <translation type="unfinished"></translation>
+        <translation>Indicatif du &amp;Guidepost</translation>
     </message>
     <message>
         <source>Guidepost &amp;Text</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Texte du Guidepost</translation>
     </message>
     <message>
         <source>Default &amp;Path</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Chemin par défaut</translation>
     </message>
     <message>
         <source>Take from &amp;Station</source>
-        <translation type="unfinished"></translation>
+        <translation>Reprendre de la &amp;station</translation>
     </message>
     <message>
-        <source>Fill in the fields with the callsign and position from the station&apos;s setup</source>
-        <translation type="unfinished"></translation>
+        <source>Fill in the fields with the callsign and position from the station's setup</source>
+        <translation>Remplit les champs avec l'indicatif et la position de la configuration de la station</translation>
     </message>
     <message>
         <source>&amp;OK</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;OK</translation>
     </message>
     <message>
         <source>C&amp;ancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Annuler</translation>
     </message>
     <message>
         <source>UI-Guidepost Set-up</source>
-        <translation type="unfinished"></translation>
+        <translation>Configuration d'UI-Guidepost</translation>
     </message>
     <message>
-        <source>Be sure to use the same callsign as the one set in the station&apos;s setup</source>
-        <translation type="unfinished"></translation>
+        <source>Be sure to use the same callsign as the one set in the station's setup</source>
+        <translation>Veillez à utiliser le même indicatif que dans la configuration de la station</translation>
     </message>
     <message>
         <source>Latitude Format Like 5241.00N</source>
-        <translation type="unfinished"></translation>
+        <translation>Latitude au format 5241.00N</translation>
     </message>
     <message>
         <source>Longitude Format Like 00230.00W</source>
-        <translation type="unfinished"></translation>
+        <translation>Longitude au format 00230.00W</translation>
     </message>
     <message>
         <source>The callsign of the Guidepost object </source>
-        <translation type="unfinished"></translation>
+        <translation>L'indicatif de l'objet Guidepost </translation>
     </message>
     <message>
-        <source>Only the letters A-Z, digits and ASCII signs can go on the air in a callsign or object name: &quot;%1&quot; is left out</source>
-        <translation type="unfinished"></translation>
+        <source>Only the letters A-Z, digits and ASCII signs can go on the air in a callsign or object name: "%1" is left out</source>
+        <translation>Seuls les lettres A à Z, les chiffres et les signes ASCII peuvent partir à l'antenne dans un indicatif ou un nom d'objet : « %1 » est omis</translation>
     </message>
     <message>
         <source>Callsign is a maximum length of 9</source>
-        <translation type="unfinished"></translation>
+        <translation>Un indicatif compte au plus 9 caractères</translation>
     </message>
     <message>
         <source>Text truncated as maximum length is 36 characters</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The object text</source>
-        <translation type="unfinished"></translation>
+        <translation>Texte tronqué : il compte au plus 36 caractères</translation>
     </message>
     <message>
         <source>$CALLSIGN not found in text no callsign substitution will be done</source>
-        <translation type="unfinished"></translation>
+        <translation>$CALLSIGN absent du texte : aucun indicatif ne sera inséré</translation>
     </message>
     <message>
         <source>The settings could not be saved: %1
 Your entries are still in the Setup window; press OK to try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Les réglages n'ont pas pu être enregistrés : %1
+Vos saisies sont toujours dans la fenêtre ; appuyez sur OK pour réessayer.</translation>
     </message>
     <message>
-        <source>Unable to locate the station&apos;s settings</source>
-        <translation type="unfinished"></translation>
+        <source>Unable to locate the station's settings</source>
+        <translation>Les réglages de la station sont introuvables</translation>
     </message>
     <message>
         <source>&amp;Setup</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Configuration</translation>
     </message>
 </context>
 <context>
     <name>guidepost::StationSetup</name>
     <message>
-        <source>The station&apos;s ports, each as --port takes it: stdio, loopback, kiss-tcp:HOST[:PORT] (TCP port 8001 when left out, as Dire Wolf), aprs-is:HOST[:PORT] (14580), kiss-serial:DEVICE[:BAUD] (9600 baud)</source>
-        <translation type="unfinished"></translation>
+        <source>The station's ports, each as --port takes it: stdio, loopback, kiss-tcp:HOST[:PORT] (TCP port 8001 when left out, as Dire Wolf), aprs-is:HOST[:PORT] (14580), kiss-serial:DEVICE[:BAUD] (9600 baud)</source>
+        <translation>Les ports de la station, chacun tel que --port le prend : stdio, loopback, kiss-tcp:HÔTE[:PORT] (port TCP 8001 par défaut, comme Dire Wolf), aprs-is:HÔTE[:PORT] (14580), kiss-serial:PÉRIPHÉRIQUE[:BAUDS] (9600 bauds)</translation>
     </message>
     <message>
         <source>%1
 Your entries are still in the window; press OK to try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1
+Vos saisies sont toujours dans la fenêtre ; appuyez sur OK pour réessayer.</translation>
     </message>
     <message>
         <source>Station Setup</source>
-        <translation type="unfinished"></translation>
+        <translation>Configuration de la station</translation>
     </message>
     <message>
         <source>Station</source>
-        <translation type="unfinished"></translation>
+        <translation>Station</translation>
     </message>
     <message>
         <source>The callsign the station transmits as</source>
-        <translation type="unfinished"></translation>
+        <translation>L'indicatif sous lequel la station émet</translation>
     </message>
     <message>
         <source>Example 5241.00N</source>
-        <translation type="unfinished"></translation>
+        <translation>Exemple 5241.00N</translation>
     </message>
     <message>
         <source>Example 00230.00W</source>
-        <translation type="unfinished"></translation>
+        <translation>Exemple 00230.00W</translation>
     </message>
     <message>
         <source>Take from the map &amp;pointer</source>
-        <translation type="unfinished"></translation>
+        <translation>Prendre sous le &amp;pointeur de la carte</translation>
     </message>
     <message>
         <source>The position last shown under the pointer on the map</source>
-        <translation type="unfinished"></translation>
+        <translation>La dernière position affichée sous le pointeur sur la carte</translation>
     </message>
     <message>
         <source>Latitude</source>
-        <translation type="unfinished"></translation>
+        <translation>Latitude</translation>
     </message>
     <message>
         <source>Longitude</source>
-        <translation type="unfinished"></translation>
+        <translation>Longitude</translation>
     </message>
     <message>
         <source>Digipeater path, for example WIDE1-1,WIDE2-1</source>
-        <translation type="unfinished"></translation>
+        <translation>Chemin des digipeaters, par exemple WIDE1-1,WIDE2-1</translation>
     </message>
     <message>
         <source>&amp;Callsign</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Indicatif</translation>
     </message>
     <message>
         <source>P&amp;osition</source>
-        <translation type="unfinished"></translation>
+        <translation>P&amp;osition</translation>
     </message>
     <message>
         <source>Pat&amp;h</source>
-        <translation type="unfinished"></translation>
+        <translation>C&amp;hemin</translation>
     </message>
     <message>
         <source>Ports</source>
-        <translation type="unfinished"></translation>
+        <translation>Ports</translation>
     </message>
     <message>
         <source>Add...</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter…</translation>
     </message>
     <message>
         <source>Edit...</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifier…</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Retirer</translation>
     </message>
     <message>
         <source>APRS-IS</source>
-        <translation type="unfinished"></translation>
+        <translation>APRS-IS</translation>
     </message>
     <message>
         <source>The passcode for your callsign</source>
-        <translation type="unfinished"></translation>
+        <translation>Le code d'accès de votre indicatif</translation>
     </message>
     <message>
         <source>Server filter, for example r/52.68/-2.5/50</source>
-        <translation type="unfinished"></translation>
+        <translation>Filtre du serveur, par exemple r/52.68/-2.5/50</translation>
     </message>
     <message>
         <source>Pass&amp;code</source>
-        <translation type="unfinished"></translation>
+        <translation>Code d'a&amp;ccès</translation>
     </message>
     <message>
         <source>&amp;Filter</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Filtre</translation>
     </message>
     <message>
         <source>Map</source>
-        <translation type="unfinished"></translation>
+        <translation>Carte</translation>
     </message>
     <message>
         <source>The map image; its calibration file lies beside it</source>
-        <translation type="unfinished"></translation>
+        <translation>L'image de la carte ; son fichier d'étalonnage se trouve à côté</translation>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>Choisir…</translation>
     </message>
     <message>
         <source>&amp;Image</source>
-        <translation type="unfinished"></translation>
+        <translation>I&amp;mage</translation>
     </message>
     <message>
         <source>Map image</source>
-        <translation type="unfinished"></translation>
+        <translation>Image de la carte</translation>
     </message>
     <message>
         <source>Top left latitude</source>
-        <translation type="unfinished"></translation>
+        <translation>Latitude en haut à gauche</translation>
     </message>
     <message>
         <source>Top left longitude</source>
-        <translation type="unfinished"></translation>
+        <translation>Longitude en haut à gauche</translation>
     </message>
     <message>
         <source>Bottom right latitude</source>
-        <translation type="unfinished"></translation>
+        <translation>Latitude en bas à droite</translation>
     </message>
     <message>
         <source>Bottom right longitude</source>
-        <translation type="unfinished"></translation>
+        <translation>Longitude en bas à droite</translation>
     </message>
     <message>
         <source>Title</source>
-        <translation type="unfinished"></translation>
+        <translation>Titre</translation>
     </message>
     <message>
         <source>Example 52.41.00N</source>
-        <translation type="unfinished"></translation>
+        <translation>Exemple 52.41.00N</translation>
     </message>
     <message>
         <source>Example 002.30.00W</source>
-        <translation type="unfinished"></translation>
+        <translation>Exemple 002.30.00W</translation>
     </message>
     <message>
         <source>Example 52.00.00N</source>
-        <translation type="unfinished"></translation>
+        <translation>Exemple 52.00.00N</translation>
     </message>
     <message>
         <source>Example 001.00.00W</source>
-        <translation type="unfinished"></translation>
+        <translation>Exemple 001.00.00W</translation>
     </message>
     <message>
-        <source>Shown in the main window&apos;s caption</source>
-        <translation type="unfinished"></translation>
+        <source>Shown in the main window's caption</source>
+        <translation>Affiché dans la barre de titre de la fenêtre principale</translation>
     </message>
     <message>
         <source>none</source>
-        <translation type="unfinished"></translation>
+        <translation>aucun</translation>
     </message>
     <message>
         <source>set; empty keeps it</source>
-        <translation type="unfinished"></translation>
+        <translation>défini ; laisser vide le conserve</translation>
     </message>
     <message>
         <source>This run uses the ports given with --port; the list here is saved for the next start.</source>
-        <translation type="unfinished"></translation>
+        <translation>Cette exécution utilise les ports donnés par --port ; la liste ci-contre est enregistrée pour le prochain démarrage.</translation>
     </message>
     <message>
         <source>No map chosen</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucune carte choisie</translation>
     </message>
     <message>
         <source>Not an image</source>
-        <translation type="unfinished"></translation>
+        <translation>Pas une image</translation>
     </message>
     <message>
         <source>Move the pointer over the map first: its position is taken from there</source>
-        <translation type="unfinished"></translation>
+        <translation>Déplacez d'abord le pointeur sur la carte : la position est prise à cet endroit</translation>
     </message>
     <message>
         <source>Add a port</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter un port</translation>
     </message>
     <message>
         <source>Edit the port</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifier le port</translation>
     </message>
     <message>
         <source>The %1
 Choose its kind and fields anew.</source>
-        <translation type="unfinished"></translation>
+        <translation>The %1
+Choisissez à nouveau son type et ses champs.</translation>
     </message>
     <message>
         <source>Images (*.png *.jpg *.jpeg *.bmp *.gif);;All files (*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Images (*.png *.jpg *.jpeg *.bmp *.gif);;Tous les fichiers (*)</translation>
     </message>
     <message>
         <source>Choose a map image for the calibration</source>
-        <translation type="unfinished"></translation>
+        <translation>Choisissez une image de carte pour l'étalonnage</translation>
     </message>
     <message>
         <source>Cannot write %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible d'écrire %1 : %2</translation>
     </message>
     <message>
         <source>&amp;Setup...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Configuration…</translation>
     </message>
 </context>
 <context>
     <name>guidepost::StationWindowSet</name>
     <message>
         <source>S&amp;tation</source>
-        <translation type="unfinished"></translation>
+        <translation>S&amp;tation</translation>
     </message>
     <message>
         <source>&amp;Traffic</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Trafic</translation>
     </message>
     <message>
         <source>&amp;Loopback (visiting station)</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Boucle locale (station visiteuse)</translation>
     </message>
 </context>
 <context>
     <name>guidepost::TrafficWindow</name>
     <message>
         <source>Traffic</source>
-        <translation type="unfinished"></translation>
+        <translation>Trafic</translation>
     </message>
     <message>
         <source>Port %1 %2: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>Port %1 %2 : %3</translation>
     </message>
 </context>
 </TS>

@@ -254,7 +254,8 @@ void SetupDialog::checkTextField()
         serviceTextEdit->setText(text);
         prompter_.tell(tr("Text truncated as maximum length is 36 characters"));
     }
-    if (const QString w = reservedWarning(text, tr("The object text"), true); !w.isEmpty())
+    if (const QString w = reservedWarning(text, QStringLiteral("The object text"), true);
+        !w.isEmpty())
         prompter_.tell(w);
     if (!setupchecks::serviceTextNamesCallsign(text))
         prompter_.tell(tr("$CALLSIGN not found in text no callsign substitution will be done"));

@@ -405,7 +405,7 @@ FirstRunDialog::FirstRunDialog(Runtime &runtime, GuidepostCore &core, Prompter &
     form->addRow(tr("Longitude"), longitude_);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("firstOk"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(tr("Later"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("&Later"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("firstLater"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(intro);
