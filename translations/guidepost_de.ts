@@ -201,6 +201,14 @@
         <source>Problem Loading Map Information</source>
         <translation>Problem beim Laden der Karteninformation</translation>
     </message>
+    <message>
+        <source>Scroll the map across</source>
+        <translation>Karte waagerecht verschieben</translation>
+    </message>
+    <message>
+        <source>Scroll the map up and down</source>
+        <translation>Karte senkrecht verschieben</translation>
+    </message>
 </context>
 <context>
     <name>guidepost::ObjectsEditorWindow</name>

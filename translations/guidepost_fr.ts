@@ -44,7 +44,7 @@
     </message>
     <message>
         <source>Platform: Linux, with its own station</source>
-        <translation>Plateforme : Linux, avec sa propre station</translation>
+        <translation>Plateforme : Linux, avec sa station</translation>
     </message>
     <message>
         <source>OK</source>
@@ -200,6 +200,14 @@
     <message>
         <source>Problem Loading Map Information</source>
         <translation>Problème au chargement des informations de la carte</translation>
+    </message>
+    <message>
+        <source>Scroll the map across</source>
+        <translation>Faire défiler la carte horizontalement</translation>
+    </message>
+    <message>
+        <source>Scroll the map up and down</source>
+        <translation>Faire défiler la carte verticalement</translation>
     </message>
 </context>
 <context>

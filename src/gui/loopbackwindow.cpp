@@ -23,11 +23,21 @@ namespace guidepost {
 namespace {
 
 // The open Loopback windows, for the station's log lines of the loop guard:
-// they say why a message got no answer.
-QMutex windowsLock;
-QList<QPointer<LoopbackWindow>> openWindows;
-QtMessageHandler previousHandler = nullptr;
-bool handlerInstalled = false;
+// they say why a message got no answer. The handler is there only while a
+// window is open; the lines may come from any thread.
+struct OpenWindows
+{
+    QMutex lock;
+    QList<QPointer<LoopbackWindow>> windows;
+    QtMessageHandler previous = nullptr;
+};
+
+// Never destroyed: a line logged while the program ends still finds it.
+OpenWindows &openWindows()
+{
+    static auto *open = new OpenWindows;
+    return *open;
+}
 
 const QString loopGuardLine = QStringLiteral("Loop guard: ");
 
@@ -80,30 +90,33 @@ LoopbackWindow::LoopbackWindow(Station &station, LoopbackPort &port, QWidget *pa
     connect(text_, &QLineEdit::returnPressed, this, &LoopbackWindow::sendMessage);
     setStation(station, port);
 
-    QMutexLocker lock(&windowsLock);
-    openWindows << this;
-    if (!handlerInstalled) {
-        handlerInstalled = true;
-        previousHandler = qInstallMessageHandler(&LoopbackWindow::forwardLogMessage);
-    }
+    OpenWindows &open = openWindows();
+    QMutexLocker lock(&open.lock);
+    if (open.windows.isEmpty())
+        open.previous = qInstallMessageHandler(&LoopbackWindow::forwardLogMessage);
+    open.windows << this;
 }
 
 LoopbackWindow::~LoopbackWindow()
 {
-    QMutexLocker lock(&windowsLock);
-    openWindows.removeAll(this);
-    openWindows.removeAll(nullptr);
+    OpenWindows &open = openWindows();
+    QMutexLocker lock(&open.lock);
+    open.windows.removeAll(this);
+    open.windows.removeAll(nullptr);
+    if (open.windows.isEmpty())
+        qInstallMessageHandler(open.previous);
 }
 
 void LoopbackWindow::forwardLogMessage(QtMsgType type, const QMessageLogContext &context,
                                        const QString &message)
 {
-    if (previousHandler)
-        previousHandler(type, context, message);
+    OpenWindows &open = openWindows();
+    QMutexLocker lock(&open.lock);
+    if (open.previous) // Qt's own handler when there was no other
+        open.previous(type, context, message);
     if (!message.startsWith(loopGuardLine))
         return;
-    QMutexLocker lock(&windowsLock);
-    for (const QPointer<LoopbackWindow> &w : std::as_const(openWindows))
+    for (const QPointer<LoopbackWindow> &w : std::as_const(open.windows))
         if (w)
             QMetaObject::invokeMethod(
                 w,

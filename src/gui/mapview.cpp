@@ -89,6 +89,7 @@ void MapPicture::keyPressEvent(QKeyEvent *event)
         return;
     }
     setKeyboardCursor(to);
+    Q_EMIT keyboardCursorMovedByKeys();
 }
 
 void MapPicture::focusInEvent(QFocusEvent *event)
@@ -242,10 +243,15 @@ MapView::MapView(GuidepostCore &core, Prompter &prompter, QWidget *parent)
         bar->setSingleStep(smallChange);
         bar->setPageStep(largeChange);
         connect(bar, &QScrollBar::valueChanged, this, &MapView::placePicture);
+        connect(bar, &QScrollBar::actionTriggered, this, [this] { operatorScrolled_ = true; });
     }
 
     connect(picture_, &MapPicture::pointerMoved, this, &MapView::readPointer);
     connect(picture_, &MapPicture::keyboardCursorMoved, this, &MapView::keepInSight);
+    connect(picture_, &MapPicture::keyboardCursorMovedByKeys, this,
+            [this] { operatorScrolled_ = true; });
+    horizontalBar_->setAccessibleName(tr("Scroll the map across"));
+    verticalBar_->setAccessibleName(tr("Scroll the map up and down"));
     connect(picture_, &MapPicture::buttonReleased, this, &MapView::released);
     connect(&core_, &GuidepostCore::mapHasChanged, this, &MapView::grabUIView32Image);
     connect(&core_.store, &ObjectStore::changed, this, &MapView::drawObjects);
@@ -285,9 +291,10 @@ void MapView::setHomePosition(const QString &lat, const QString &lon)
 
 void MapView::centreOnHome()
 {
-    // Once, when the map is first there and the view has its size; later
+    // When the map is first there, and again as the window takes its size
+    // (maximised after the first showing) until the operator scrolls; later
     // refreshes keep where the operator scrolled to.
-    if (centred_ || picture_->image().isNull() || viewport_->width() <= 0)
+    if (centred_ || operatorScrolled_ || picture_->image().isNull() || viewport_->width() <= 0)
         return;
     centred_ = true;
     const QString lat = homeLat_.isEmpty() ? core_.settings.GUIDEPOST_LAT : homeLat_;
@@ -357,6 +364,7 @@ void MapView::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
         return;
     }
+    operatorScrolled_ = true;
     bar->setValue(bar->value() + by);
     event->accept();
 }
@@ -387,12 +395,14 @@ void MapView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     layoutBars();
     placePicture();
+    centred_ = false;
     centreOnHome();
 }
 
 void MapView::wheelEvent(QWheelEvent *event)
 {
     // The wheel scrolls the map down and up; with Shift (or a sideways wheel) across.
+    operatorScrolled_ = true;
     const QPoint delta = event->angleDelta();
     const bool across = delta.x() != 0 || (event->modifiers() & Qt::ShiftModifier);
     QScrollBar *bar = across ? horizontalBar_ : verticalBar_;

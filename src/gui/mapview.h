@@ -50,6 +50,8 @@ Q_SIGNALS:
     void buttonReleased(Qt::MouseButton button, float x, float y);
     // The keyboard's pointer moved to pixel: the view keeps it in sight.
     void keyboardCursorMoved(QPoint pixel);
+    // The operator moved it with the keys.
+    void keyboardCursorMovedByKeys();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -133,6 +135,7 @@ private:
     QString homeLat_;
     QString homeLon_;
     bool centred_ = false;
+    bool operatorScrolled_ = false; // from then on the view stays where it is put
 };
 
 // Puts a MapView into the main window and connects it: activation, the

@@ -63,6 +63,8 @@ QScrollArea *scrolled(QWidget *body, QWidget *parent)
 {
     auto *area = new QScrollArea(parent);
     area->setFrameShape(QFrame::NoFrame);
+    // The fields inside take the focus; the area scrolls to each.
+    area->setFocusPolicy(Qt::NoFocus);
     area->setWidgetResizable(true);
     area->setWidget(body);
     // As large as the body where the screen has the room.
