@@ -1,5 +1,6 @@
 #include "gui/loopbackwindow.h"
 
+#include "gui/followinglog.h"
 #include "station/codec/aprs.h"
 #include "station/codec/packet.h"
 #include "station/ports/loopbackport.h"
@@ -71,6 +72,7 @@ LoopbackWindow::LoopbackWindow(Station &station, LoopbackPort &port, QWidget *pa
     replies_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     replies_->setMaximumBlockCount(5000);
     replies_->setAccessibleName(tr("Sent and received"));
+    followNewLines(replies_);
 
     auto *fromLabel = new QLabel(tr("&From"), this);
     fromLabel->setBuddy(from_);
@@ -142,13 +144,8 @@ void LoopbackWindow::showLine(const QString &line)
 {
     // The view follows new lines while it shows the last one, and always
     // shows the lines' beginnings (time and direction).
-    QScrollBar *down = replies_->verticalScrollBar();
-    QScrollBar *across = replies_->horizontalScrollBar();
-    const bool atEnd = down->value() == down->maximum();
     replies_->appendPlainText(line);
-    across->setValue(0);
-    if (atEnd)
-        down->setValue(down->maximum());
+    replies_->horizontalScrollBar()->setValue(0);
 }
 
 void LoopbackWindow::showLoopGuard(const QString &why)

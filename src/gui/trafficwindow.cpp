@@ -1,5 +1,6 @@
 #include "gui/trafficwindow.h"
 
+#include "gui/followinglog.h"
 #include "station/ports/port.h"
 #include "station/station.h"
 
@@ -27,6 +28,7 @@ TrafficWindow::TrafficWindow(Station &station, QWidget *parent)
     log_->setMaximumBlockCount(5000); // a day on a busy channel stays within memory
     log_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     log_->setAccessibleName(tr("Traffic"));
+    followNewLines(log_);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(ports_);
@@ -48,16 +50,12 @@ void TrafficWindow::setStation(Station &station)
 
 void TrafficWindow::appendLine(const QString &line)
 {
-    QScrollBar *down = log_->verticalScrollBar();
     QScrollBar *across = log_->horizontalScrollBar();
-    const bool atEnd = down->value() == down->maximum();
     const int left = across->value();
     // Appending moves the cursor to the end of the new line, which would
     // scroll the view sideways; the text is only appended, never edited.
     log_->appendPlainText(line);
     across->setValue(left);
-    if (atEnd)
-        down->setValue(down->maximum());
 }
 
 void TrafficWindow::showEvent(QShowEvent *event)

@@ -188,8 +188,10 @@ QString calibrationProblem(const QStringList &v)
 bool writeMapInfo(const QString &mapFileName, const QStringList &values, QString *why)
 {
     QByteArray text;
+    // A comma would end the value in the file: the corner takes the point
+    // the reader takes for it.
     for (int i = 0; i < 4; ++i)
-        text += values.value(i).trimmed().toUpper().toLatin1() + "\r\n";
+        text += values.value(i).trimmed().toUpper().replace(u',', u'.').toLatin1() + "\r\n";
     text += '"' + values.value(4).toLatin1() + "\"\r\n";
     return writeFileAtomically(mapInfoFileName(mapFileName), text, why);
 }

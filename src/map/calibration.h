@@ -35,7 +35,8 @@ std::optional<double> readCornerText(const QString &text, bool isLat);
 QString calibrationProblem(const QStringList &values);
 
 // Writes the calibration file of mapFileName from the five values, as
-// loadMapInfo reads it back. False with why set when it cannot.
+// loadMapInfo reads it back (a comma in a corner written as a point). False with why set when it
+// cannot.
 bool writeMapInfo(const QString &mapFileName, const QStringList &values, QString *why);
 
 // Degrees per picture unit from the edges and the extent.

@@ -398,6 +398,21 @@ TEST_F(Windows, SetupCancelChangesNothing)
     EXPECT_EQ(child<QLineEdit>(setup, "callsignEdit")->text(), "NOCALL");
 }
 
+TEST_F(Windows, SetupEscapeDropsTheEditsWithoutCheckingThem)
+{
+    start();
+    trigger("menuSetup");
+    SetupDialog *setup = window<SetupDialog>("SetupDialog");
+    QApplication::setActiveWindow(setup);
+    auto *callsign = child<QLineEdit>(setup, "callsignEdit");
+    callsign->setFocus();
+    callsign->setText("abcdefghijk");
+    QTest::keyClick(callsign, Qt::Key_Escape);
+    EXPECT_FALSE(setup->isVisible());
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join("|").toStdString();
+    EXPECT_EQ(core->settings.CALLSIGN, "NOCALL");
+}
+
 TEST_F(Windows, SetupThatCannotWriteTheFileSaysSoAndKeepsTheEntries)
 {
     start();
