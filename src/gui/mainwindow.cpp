@@ -67,12 +67,12 @@ MainWindow::MainWindow(GuidepostCore &core, Prompter &prompter, QWidget *parent)
     auto *bottom = new QHBoxLayout(statusStrip_);
     bottom->setContentsMargins(6, 0, 6, 0);
     bottom->setSpacing(12);
-    // Each part may be cut rather than widen the window past a small screen.
+    // The counts are short and always whole; the version and the ports'
+    // states may be cut rather than widen the window past a small screen.
     auto addPart = [this, bottom](const char *name) {
         auto *label = new QLabel(statusStrip_);
         label->setObjectName(QString::fromLatin1(name));
         label->setTextFormat(Qt::PlainText);
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         bottom->addWidget(label);
         return label;
     };
@@ -82,10 +82,12 @@ MainWindow::MainWindow(GuidepostCore &core, Prompter &prompter, QWidget *parent)
     messagesLabel_ = addPart("messagesWaiting");
     bottom->addStretch(1);
     portStatus_ = addPart("portStatus");
-    for (QLabel *l : {status_, objectsLabel_, onAirLabel_, messagesLabel_})
-        bottom->setStretch(bottom->indexOf(l), 0);
-    bottom->setStretch(bottom->indexOf(portStatus_), 3);
-    portStatus_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QLabel *l : {status_, portStatus_})
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bottom->setStretch(bottom->indexOf(status_), 1);
+    bottom->setStretch(bottom->indexOf(portStatus_), 2);
+    // Cut at its end where the strip is short: the first port stays readable.
+    portStatus_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     onAirLabel_->hide();
     messagesLabel_->hide();
     outer->addWidget(statusStrip_);
@@ -112,17 +114,14 @@ void MainWindow::showObjectCount()
 {
     const int n = core_.store.count();
     objectsLabel_->setText(tr("Objects: %1").arg(n));
-    objectsLabel_->setMinimumWidth(objectsLabel_->sizeHint().width());
 }
 
 void MainWindow::setStationCounts(int objectsOnAir, int messagesWaiting)
 {
     onAirLabel_->setText(tr("On the air: %1").arg(objectsOnAir));
     messagesLabel_->setText(tr("Messages waiting: %1").arg(messagesWaiting));
-    for (QLabel *l : {onAirLabel_, messagesLabel_}) {
-        l->setMinimumWidth(l->sizeHint().width());
-        l->show();
-    }
+    onAirLabel_->show();
+    messagesLabel_->show();
 }
 
 MainWindow::~MainWindow() = default;

@@ -91,7 +91,11 @@ StationSetup::StationSetup(Runtime &runtime, GuidepostCore &core, Prompter &prom
     path_ = field(station, "stationPath", tr("Digipeater path, for example WIDE1-1,WIDE2-1"));
     auto *stationForm = new QFormLayout(station);
     stationForm->addRow(tr("&Callsign"), callsign_);
-    stationForm->addRow(tr("P&osition"), position);
+    // A label given as text to a row of several fields has no buddy, and
+    // would show its "&".
+    auto *positionLabel = new QLabel(tr("P&osition"), station);
+    positionLabel->setBuddy(latitude_);
+    stationForm->addRow(positionLabel, position);
     stationForm->addRow(tr("Pat&h"), path_);
 
     auto *portsBox = new QGroupBox(tr("Ports"), this);
@@ -138,7 +142,9 @@ StationSetup::StationSetup(Runtime &runtime, GuidepostCore &core, Prompter &prom
     fileRow->addWidget(mapFile_, 1);
     fileRow->addWidget(browse);
     auto *mapForm = new QFormLayout;
-    mapForm->addRow(tr("&Image"), fileRow);
+    auto *imageLabel = new QLabel(tr("&Image"), mapBox);
+    imageLabel->setBuddy(mapFile_);
+    mapForm->addRow(imageLabel, fileRow);
     mapFile_->setAccessibleName(tr("Map image"));
     const char *calNames[] = {"calTopLat", "calLeftLon", "calBottomLat", "calRightLon", "calTitle"};
     const QString calLabels[] = {tr("Top left latitude"), tr("Top left longitude"),

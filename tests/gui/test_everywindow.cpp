@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -216,6 +217,16 @@ TEST_F(EveryWindow, EveryInteractiveWidgetHasANameForAScreenReader)
         }
         EXPECT_TRUE(unnamed.isEmpty())
             << name.toStdString() << ": " << unnamed.join(", ").toStdString();
+        // A mnemonic works only on a label with a buddy; elsewhere the "&"
+        // is shown as it stands.
+        for (QLabel *label : w->findChildren<QLabel *>()) {
+            const QString text = QString(label->text()).remove(QStringLiteral("&&"));
+            if (label->isVisibleTo(w) && text.contains(u'&') && !label->buddy()
+                && label->textFormat() != Qt::RichText) {
+                ADD_FAILURE() << name.toStdString() << ": label \"" << label->text().toStdString()
+                              << "\" shows its &";
+            }
+        }
         if (QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w)) {
             EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << name.toStdString();
         }
