@@ -20,15 +20,15 @@
         <translation>Länge unten rechts</translation>
     </message>
     <message>
-        <source>The calibration's %1 "%2" is not a position like %3</source>
+        <source>The calibration&apos;s %1 &quot;%2&quot; is not a position like %3</source>
         <translation>Die %1 der Kalibrierung „%2“ ist keine Angabe wie %3</translation>
     </message>
     <message>
-        <source>The calibration's top left corner must lie north of its bottom right corner</source>
+        <source>The calibration&apos;s top left corner must lie north of its bottom right corner</source>
         <translation>Die linke obere Ecke der Kalibrierung muss nördlich der rechten unteren liegen</translation>
     </message>
     <message>
-        <source>The calibration's top left corner must lie west of its bottom right corner</source>
+        <source>The calibration&apos;s top left corner must lie west of its bottom right corner</source>
         <translation>Die linke obere Ecke der Kalibrierung muss westlich der rechten unteren liegen</translation>
     </message>
     <message>
@@ -66,7 +66,7 @@
         <translation>Willkommen bei UI-Guidepost</translation>
     </message>
     <message>
-        <source>The station has no callsign yet. Give your callsign and the position of the information point; both are written into the station's settings (%1) and the information point's (%2). Station &gt; Setup changes them later.</source>
+        <source>The station has no callsign yet. Give your callsign and the position of the information point; both are written into the station&apos;s settings (%1) and the information point&apos;s (%2). Station &gt; Setup changes them later.</source>
         <translation>Die Station hat noch kein Rufzeichen. Geben Sie Ihr Rufzeichen und die Position des Informationspunkts an; beides wird in die Einstellungen der Station (%1) und in die des Informationspunkts (%2) geschrieben. Unter Station &gt; Einrichten lässt es sich später ändern.</translation>
     </message>
     <message>
@@ -102,7 +102,7 @@
     <name>guidepost::LoopbackWindow</name>
     <message>
         <source>With a message &amp;number</source>
-        <translation>Mit &amp;Nachrichtennummer</translation>
+        <translation>&amp;Mit Nachrichtennummer</translation>
     </message>
     <message>
         <source>&amp;Acknowledge numbered replies</source>
@@ -129,11 +129,11 @@
         <translation>&amp;Nachricht an %1</translation>
     </message>
     <message>
-        <source>%1  no answer: the station's loop guard held the message back (%2)</source>
+        <source>%1  no answer: the station&apos;s loop guard held the message back (%2)</source>
         <translation>%1  keine Antwort: der Schleifenschutz der Station hat die Nachricht zurückgehalten (%2)</translation>
     </message>
     <message>
-        <source>"%1" cannot be a sender's callsign: the station answers callsigns such as DL9VIS or DL9VIS-1, not NOCALL and not its own</source>
+        <source>&quot;%1&quot; cannot be a sender&apos;s callsign: the station answers callsigns such as DL9VIS or DL9VIS-1, not NOCALL and not its own</source>
         <translation>„%1“ kann kein Absenderrufzeichen sein: Die Station antwortet Rufzeichen wie DL9VIS oder DL9VIS-1, nicht NOCALL und nicht ihrem eigenen</translation>
     </message>
     <message>
@@ -311,7 +311,7 @@
         <translation>Standardein- und -ausgabe</translation>
     </message>
     <message>
-        <source>TNC2 text lines on the program's standard input and output, for a pipe.</source>
+        <source>TNC2 text lines on the program&apos;s standard input and output, for a pipe.</source>
         <translation>TNC2-Textzeilen auf der Standardein- und -ausgabe des Programms, für eine Pipe.</translation>
     </message>
     <message>
@@ -335,11 +335,11 @@
         <translation>Die serielle Schnittstelle des TNC; ein anderer Name kann eingegeben werden</translation>
     </message>
     <message>
-        <source>The serial line's speed, as the TNC is set</source>
+        <source>The serial line&apos;s speed, as the TNC is set</source>
         <translation>Die Geschwindigkeit der seriellen Leitung, wie im TNC eingestellt</translation>
     </message>
     <message>
-        <source>The TNC port the station's own beacons go to (0 to 15); replies go out where their addressee was heard</source>
+        <source>The TNC port the station&apos;s own beacons go to (0 to 15); replies go out where their addressee was heard</source>
         <translation>Der TNC-Port für die eigenen Baken der Station (0 bis 15); Antworten gehen dorthin, wo ihr Empfänger gehört wurde</translation>
     </message>
     <message>
@@ -426,7 +426,7 @@
         <translation>Von der &amp;Station übernehmen</translation>
     </message>
     <message>
-        <source>Fill in the fields with the callsign and position from the station's setup</source>
+        <source>Fill in the fields with the callsign and position from the station&apos;s setup</source>
         <translation>Füllt die Felder mit Rufzeichen und Position aus der Einrichtung der Station</translation>
     </message>
     <message>
@@ -442,7 +442,7 @@
         <translation>Einrichtung von UI-Guidepost</translation>
     </message>
     <message>
-        <source>Be sure to use the same callsign as the one set in the station's setup</source>
+        <source>Be sure to use the same callsign as the one set in the station&apos;s setup</source>
         <translation>Verwenden Sie dasselbe Rufzeichen wie in der Einrichtung der Station</translation>
     </message>
     <message>
@@ -458,7 +458,7 @@
         <translation>Das Rufzeichen des Guidepost-Objekts </translation>
     </message>
     <message>
-        <source>Only the letters A-Z, digits and ASCII signs can go on the air in a callsign or object name: "%1" is left out</source>
+        <source>Only the letters A-Z, digits and ASCII signs can go on the air in a callsign or object name: &quot;%1&quot; is left out</source>
         <translation>Nur die Buchstaben A–Z, Ziffern und ASCII-Zeichen können in einem Rufzeichen oder Objektnamen ausgesendet werden: „%1“ wird weggelassen</translation>
     </message>
     <message>
@@ -480,7 +480,7 @@ Your entries are still in the Setup window; press OK to try again.</source>
 Ihre Eingaben stehen noch im Fenster; drücken Sie OK, um es erneut zu versuchen.</translation>
     </message>
     <message>
-        <source>Unable to locate the station's settings</source>
+        <source>Unable to locate the station&apos;s settings</source>
         <translation>Die Einstellungen der Station wurden nicht gefunden</translation>
     </message>
     <message>
@@ -491,7 +491,7 @@ Ihre Eingaben stehen noch im Fenster; drücken Sie OK, um es erneut zu versuchen
 <context>
     <name>guidepost::StationSetup</name>
     <message>
-        <source>The station's ports, each as --port takes it: stdio, loopback, kiss-tcp:HOST[:PORT] (TCP port 8001 when left out, as Dire Wolf), aprs-is:HOST[:PORT] (14580), kiss-serial:DEVICE[:BAUD] (9600 baud)</source>
+        <source>The station&apos;s ports, each as --port takes it: stdio, loopback, kiss-tcp:HOST[:PORT] (TCP port 8001 when left out, as Dire Wolf), aprs-is:HOST[:PORT] (14580), kiss-serial:DEVICE[:BAUD] (9600 baud)</source>
         <translation>Die Ports der Station, jeder so, wie --port ihn nimmt: stdio, loopback, kiss-tcp:HOST[:PORT] (ohne Angabe TCP-Port 8001, wie bei Dire Wolf), aprs-is:HOST[:PORT] (14580), kiss-serial:GERÄT[:BAUD] (9600 Baud)</translation>
     </message>
     <message>
@@ -645,7 +645,7 @@ Ihre Eingaben stehen noch im Fenster; drücken Sie OK, um es erneut zu versuchen
         <translation>Beispiel 001.00.00W</translation>
     </message>
     <message>
-        <source>Shown in the main window's caption</source>
+        <source>Shown in the main window&apos;s caption</source>
         <translation>Erscheint in der Titelleiste des Hauptfensters</translation>
     </message>
     <message>

@@ -20,16 +20,16 @@
         <translation>longitude en bas à droite</translation>
     </message>
     <message>
-        <source>The calibration's %1 "%2" is not a position like %3</source>
-        <translation>La %1 de l'étalonnage « %2 » n'est pas une position comme %3</translation>
+        <source>The calibration&apos;s %1 &quot;%2&quot; is not a position like %3</source>
+        <translation>La %1 de l&apos;étalonnage «&#xa0;%2&#xa0;» n&apos;est pas une position comme %3</translation>
     </message>
     <message>
-        <source>The calibration's top left corner must lie north of its bottom right corner</source>
-        <translation>Le coin en haut à gauche de l'étalonnage doit se trouver au nord du coin en bas à droite</translation>
+        <source>The calibration&apos;s top left corner must lie north of its bottom right corner</source>
+        <translation>Le coin en haut à gauche de l&apos;étalonnage doit se trouver au nord du coin en bas à droite</translation>
     </message>
     <message>
-        <source>The calibration's top left corner must lie west of its bottom right corner</source>
-        <translation>Le coin en haut à gauche de l'étalonnage doit se trouver à l'ouest du coin en bas à droite</translation>
+        <source>The calibration&apos;s top left corner must lie west of its bottom right corner</source>
+        <translation>Le coin en haut à gauche de l&apos;étalonnage doit se trouver à l&apos;ouest du coin en bas à droite</translation>
     </message>
     <message>
         <source>The map title may not hold a double quote</source>
@@ -40,11 +40,11 @@
     <name>guidepost::AboutBox</name>
     <message>
         <source>About UI-Guidepost</source>
-        <translation>À propos d'UI-Guidepost</translation>
+        <translation>À propos d&apos;UI-Guidepost</translation>
     </message>
     <message>
         <source>Platform: Linux, with its own station</source>
-        <translation>Plateforme : Linux, avec sa station</translation>
+        <translation>Plateforme&#xa0;: Linux, avec sa station</translation>
     </message>
     <message>
         <source>OK</source>
@@ -66,8 +66,8 @@
         <translation>Bienvenue dans UI-Guidepost</translation>
     </message>
     <message>
-        <source>The station has no callsign yet. Give your callsign and the position of the information point; both are written into the station's settings (%1) and the information point's (%2). Station &gt; Setup changes them later.</source>
-        <translation>La station n'a pas encore d'indicatif. Indiquez votre indicatif et la position du point d'information ; tous deux sont écrits dans les réglages de la station (%1) et dans ceux du point d'information (%2). Station &gt; Configuration permet de les modifier plus tard.</translation>
+        <source>The station has no callsign yet. Give your callsign and the position of the information point; both are written into the station&apos;s settings (%1) and the information point&apos;s (%2). Station &gt; Setup changes them later.</source>
+        <translation>La station n&apos;a pas encore d&apos;indicatif. Indiquez votre indicatif et la position du point d&apos;information&#xa0;; tous deux sont écrits dans les réglages de la station (%1) et dans ceux du point d&apos;information (%2). Station &gt; Configuration permet de les modifier plus tard.</translation>
     </message>
     <message>
         <source>For example DL0GP or DL0GP-10</source>
@@ -122,19 +122,19 @@
     </message>
     <message>
         <source>Loopback: %1</source>
-        <translation>Boucle locale : %1</translation>
+        <translation>Boucle locale&#xa0;: %1</translation>
     </message>
     <message>
         <source>&amp;Message to %1</source>
         <translation>&amp;Message à %1</translation>
     </message>
     <message>
-        <source>%1  no answer: the station's loop guard held the message back (%2)</source>
-        <translation>%1  pas de réponse : la protection contre les boucles de la station a retenu le message (%2)</translation>
+        <source>%1  no answer: the station&apos;s loop guard held the message back (%2)</source>
+        <translation>%1  pas de réponse&#xa0;: la protection contre les boucles de la station a retenu le message (%2)</translation>
     </message>
     <message>
-        <source>"%1" cannot be a sender's callsign: the station answers callsigns such as DL9VIS or DL9VIS-1, not NOCALL and not its own</source>
-        <translation>« %1 » ne peut pas être l'indicatif d'un expéditeur : la station répond aux indicatifs comme DL9VIS ou DL9VIS-1, ni à NOCALL ni au sien</translation>
+        <source>&quot;%1&quot; cannot be a sender&apos;s callsign: the station answers callsigns such as DL9VIS or DL9VIS-1, not NOCALL and not its own</source>
+        <translation>«&#xa0;%1&#xa0;» ne peut pas être l&apos;indicatif d&apos;un expéditeur&#xa0;: la station répond aux indicatifs comme DL9VIS ou DL9VIS-1, ni à NOCALL ni au sien</translation>
     </message>
     <message>
         <source>%1  sent      %2</source>
@@ -161,15 +161,15 @@
     </message>
     <message>
         <source>Objects: %1</source>
-        <translation>Objets : %1</translation>
+        <translation>Objets&#xa0;: %1</translation>
     </message>
     <message>
         <source>On the air: %1</source>
-        <translation>À l'antenne : %1</translation>
+        <translation>À l&apos;antenne&#xa0;: %1</translation>
     </message>
     <message>
         <source>Messages waiting: %1</source>
-        <translation>Messages en attente : %1</translation>
+        <translation>Messages en attente&#xa0;: %1</translation>
     </message>
     <message>
         <source>&amp;Objects</source>
@@ -177,11 +177,11 @@
     </message>
     <message>
         <source>Port %1: %2</source>
-        <translation>Port %1 : %2</translation>
+        <translation>Port %1&#xa0;: %2</translation>
     </message>
     <message>
         <source>Port %1 %2: %3</source>
-        <translation>Port %1 %2 : %3</translation>
+        <translation>Port %1 %2&#xa0;: %3</translation>
     </message>
 </context>
 <context>
@@ -218,7 +218,7 @@
     </message>
     <message>
         <source>Info objects</source>
-        <translation>Objets d'information</translation>
+        <translation>Objets d&apos;information</translation>
     </message>
     <message>
         <source>&amp;Delete</source>
@@ -226,7 +226,7 @@
     </message>
     <message>
         <source>&amp;Undo</source>
-        <translation>&amp;Annuler</translation>
+        <translation>&amp;Restaurer</translation>
     </message>
     <message>
         <source>&amp;Close</source>
@@ -261,7 +261,7 @@
     </message>
     <message>
         <source>Overlay files</source>
-        <translation>Fichiers d'overlay</translation>
+        <translation>Fichiers d&apos;overlay</translation>
     </message>
     <message>
         <source>&amp;Import</source>
@@ -296,7 +296,7 @@
     </message>
     <message>
         <source>The internet network of APRS (TCP port 14580); the passcode and the filter are set under APRS-IS in Station Setup.</source>
-        <translation>Le réseau internet de l'APRS (port TCP 14580) ; le code d'accès et le filtre se règlent sous APRS-IS dans la configuration de la station.</translation>
+        <translation>Le réseau internet de l&apos;APRS (port TCP 14580)&#xa0;; le code d&apos;accès et le filtre se règlent sous APRS-IS dans la configuration de la station.</translation>
     </message>
     <message>
         <source>KISS serial TNC</source>
@@ -304,15 +304,15 @@
     </message>
     <message>
         <source>A TNC in KISS mode on a serial line or a USB adapter; the names under /dev/serial/by-id stay the same when the adapter is plugged in elsewhere.</source>
-        <translation>Un TNC en mode KISS sur une ligne série ou un adaptateur USB ; les noms sous /dev/serial/by-id restent les mêmes quand l'adaptateur est branché ailleurs.</translation>
+        <translation>Un TNC en mode KISS sur une ligne série ou un adaptateur USB&#xa0;; les noms sous /dev/serial/by-id restent les mêmes quand l&apos;adaptateur est branché ailleurs.</translation>
     </message>
     <message>
         <source>Standard input and output</source>
         <translation>Entrée et sortie standard</translation>
     </message>
     <message>
-        <source>TNC2 text lines on the program's standard input and output, for a pipe.</source>
-        <translation>Des lignes de texte TNC2 sur l'entrée et la sortie standard du programme, pour un tube.</translation>
+        <source>TNC2 text lines on the program&apos;s standard input and output, for a pipe.</source>
+        <translation>Des lignes de texte TNC2 sur l&apos;entrée et la sortie standard du programme, pour un tube.</translation>
     </message>
     <message>
         <source>Loopback</source>
@@ -320,11 +320,11 @@
     </message>
     <message>
         <source>Packets typed in the Loopback window; nothing goes on the air.</source>
-        <translation>Des paquets saisis dans la fenêtre Boucle locale ; rien ne part à l'antenne.</translation>
+        <translation>Des paquets saisis dans la fenêtre Boucle locale&#xa0;; rien ne part à l&apos;antenne.</translation>
     </message>
     <message>
         <source>A host name or address, for example 127.0.0.1 or rotate.aprs2.net</source>
-        <translation>Un nom d'hôte ou une adresse, par exemple 127.0.0.1 ou rotate.aprs2.net</translation>
+        <translation>Un nom d&apos;hôte ou une adresse, par exemple 127.0.0.1 ou rotate.aprs2.net</translation>
     </message>
     <message>
         <source>1 to 65535</source>
@@ -332,15 +332,15 @@
     </message>
     <message>
         <source>The serial device of the TNC; another name may be typed</source>
-        <translation>Le périphérique série du TNC ; un autre nom peut être saisi</translation>
+        <translation>Le périphérique série du TNC&#xa0;; un autre nom peut être saisi</translation>
     </message>
     <message>
-        <source>The serial line's speed, as the TNC is set</source>
+        <source>The serial line&apos;s speed, as the TNC is set</source>
         <translation>La vitesse de la ligne série, telle que réglée sur le TNC</translation>
     </message>
     <message>
-        <source>The TNC port the station's own beacons go to (0 to 15); replies go out where their addressee was heard</source>
-        <translation>Le port du TNC où partent les balises de la station (0 à 15) ; les réponses partent là où leur destinataire a été entendu</translation>
+        <source>The TNC port the station&apos;s own beacons go to (0 to 15); replies go out where their addressee was heard</source>
+        <translation>Le port du TNC où partent les balises de la station (0 à 15)&#xa0;; les réponses partent là où leur destinataire a été entendu</translation>
     </message>
     <message>
         <source>Kind</source>
@@ -368,7 +368,7 @@
     </message>
     <message>
         <source>As --port: %1</source>
-        <translation>En --port : %1</translation>
+        <translation>En --port&#xa0;: %1</translation>
     </message>
     <message>
         <source>The %1</source>
@@ -379,7 +379,7 @@
     <name>guidepost::SetupDialog</name>
     <message>
         <source>UI-Guidepost Setup</source>
-        <translation>Configuration d'UI-Guidepost</translation>
+        <translation>Configuration d&apos;UI-Guidepost</translation>
     </message>
     <message>
         <source>Same call as the station</source>
@@ -426,8 +426,8 @@
         <translation>Reprendre de la &amp;station</translation>
     </message>
     <message>
-        <source>Fill in the fields with the callsign and position from the station's setup</source>
-        <translation>Remplit les champs avec l'indicatif et la position de la configuration de la station</translation>
+        <source>Fill in the fields with the callsign and position from the station&apos;s setup</source>
+        <translation>Remplit les champs avec l&apos;indicatif et la position de la configuration de la station</translation>
     </message>
     <message>
         <source>&amp;OK</source>
@@ -439,10 +439,10 @@
     </message>
     <message>
         <source>UI-Guidepost Set-up</source>
-        <translation>Configuration d'UI-Guidepost</translation>
+        <translation>Configuration d&apos;UI-Guidepost</translation>
     </message>
     <message>
-        <source>Be sure to use the same callsign as the one set in the station's setup</source>
+        <source>Be sure to use the same callsign as the one set in the station&apos;s setup</source>
         <translation>Veillez à utiliser le même indicatif que dans la configuration de la station</translation>
     </message>
     <message>
@@ -455,11 +455,11 @@
     </message>
     <message>
         <source>The callsign of the Guidepost object </source>
-        <translation>L'indicatif de l'objet Guidepost </translation>
+        <translation>L&apos;indicatif de l&apos;objet Guidepost </translation>
     </message>
     <message>
-        <source>Only the letters A-Z, digits and ASCII signs can go on the air in a callsign or object name: "%1" is left out</source>
-        <translation>Seuls les lettres A à Z, les chiffres et les signes ASCII peuvent partir à l'antenne dans un indicatif ou un nom d'objet : « %1 » est omis</translation>
+        <source>Only the letters A-Z, digits and ASCII signs can go on the air in a callsign or object name: &quot;%1&quot; is left out</source>
+        <translation>Seuls les lettres A à Z, les chiffres et les signes ASCII peuvent partir à l&apos;antenne dans un indicatif ou un nom d&apos;objet&#xa0;: «&#xa0;%1&#xa0;» est omis</translation>
     </message>
     <message>
         <source>Callsign is a maximum length of 9</source>
@@ -467,20 +467,20 @@
     </message>
     <message>
         <source>Text truncated as maximum length is 36 characters</source>
-        <translation>Texte tronqué : il compte au plus 36 caractères</translation>
+        <translation>Texte tronqué&#xa0;: il compte au plus 36 caractères</translation>
     </message>
     <message>
         <source>$CALLSIGN not found in text no callsign substitution will be done</source>
-        <translation>$CALLSIGN absent du texte : aucun indicatif ne sera inséré</translation>
+        <translation>$CALLSIGN absent du texte&#xa0;: aucun indicatif ne sera inséré</translation>
     </message>
     <message>
         <source>The settings could not be saved: %1
 Your entries are still in the Setup window; press OK to try again.</source>
-        <translation>Les réglages n'ont pas pu être enregistrés : %1
-Vos saisies sont toujours dans la fenêtre ; appuyez sur OK pour réessayer.</translation>
+        <translation>Les réglages n&apos;ont pas pu être enregistrés&#xa0;: %1
+Vos saisies sont toujours dans la fenêtre&#xa0;; appuyez sur OK pour réessayer.</translation>
     </message>
     <message>
-        <source>Unable to locate the station's settings</source>
+        <source>Unable to locate the station&apos;s settings</source>
         <translation>Les réglages de la station sont introuvables</translation>
     </message>
     <message>
@@ -491,14 +491,14 @@ Vos saisies sont toujours dans la fenêtre ; appuyez sur OK pour réessayer.</t
 <context>
     <name>guidepost::StationSetup</name>
     <message>
-        <source>The station's ports, each as --port takes it: stdio, loopback, kiss-tcp:HOST[:PORT] (TCP port 8001 when left out, as Dire Wolf), aprs-is:HOST[:PORT] (14580), kiss-serial:DEVICE[:BAUD] (9600 baud)</source>
-        <translation>Les ports de la station, chacun tel que --port le prend : stdio, loopback, kiss-tcp:HÔTE[:PORT] (port TCP 8001 par défaut, comme Dire Wolf), aprs-is:HÔTE[:PORT] (14580), kiss-serial:PÉRIPHÉRIQUE[:BAUDS] (9600 bauds)</translation>
+        <source>The station&apos;s ports, each as --port takes it: stdio, loopback, kiss-tcp:HOST[:PORT] (TCP port 8001 when left out, as Dire Wolf), aprs-is:HOST[:PORT] (14580), kiss-serial:DEVICE[:BAUD] (9600 baud)</source>
+        <translation>Les ports de la station, chacun tel que --port le prend&#xa0;: stdio, loopback, kiss-tcp:HÔTE[:PORT] (port TCP 8001 par défaut, comme Dire Wolf), aprs-is:HÔTE[:PORT] (14580), kiss-serial:PÉRIPHÉRIQUE[:BAUDS] (9600 bauds)</translation>
     </message>
     <message>
         <source>%1
 Your entries are still in the window; press OK to try again.</source>
         <translation>%1
-Vos saisies sont toujours dans la fenêtre ; appuyez sur OK pour réessayer.</translation>
+Vos saisies sont toujours dans la fenêtre&#xa0;; appuyez sur OK pour réessayer.</translation>
     </message>
     <message>
         <source>Station Setup</source>
@@ -510,7 +510,7 @@ Vos saisies sont toujours dans la fenêtre ; appuyez sur OK pour réessayer.</t
     </message>
     <message>
         <source>The callsign the station transmits as</source>
-        <translation>L'indicatif sous lequel la station émet</translation>
+        <translation>L&apos;indicatif sous lequel la station émet</translation>
     </message>
     <message>
         <source>Example 5241.00N</source>
@@ -574,7 +574,7 @@ Vos saisies sont toujours dans la fenêtre ; appuyez sur OK pour réessayer.</t
     </message>
     <message>
         <source>The passcode for your callsign</source>
-        <translation>Le code d'accès de votre indicatif</translation>
+        <translation>Le code d&apos;accès de votre indicatif</translation>
     </message>
     <message>
         <source>Server filter, for example r/52.68/-2.5/50</source>
@@ -582,7 +582,7 @@ Vos saisies sont toujours dans la fenêtre ; appuyez sur OK pour réessayer.</t
     </message>
     <message>
         <source>Pass&amp;code</source>
-        <translation>Code d'a&amp;ccès</translation>
+        <translation>Code d&apos;a&amp;ccès</translation>
     </message>
     <message>
         <source>&amp;Filter</source>
@@ -594,7 +594,7 @@ Vos saisies sont toujours dans la fenêtre ; appuyez sur OK pour réessayer.</t
     </message>
     <message>
         <source>The map image; its calibration file lies beside it</source>
-        <translation>L'image de la carte ; son fichier d'étalonnage se trouve à côté</translation>
+        <translation>L&apos;image de la carte&#xa0;; son fichier d&apos;étalonnage se trouve à côté</translation>
     </message>
     <message>
         <source>Choose...</source>
@@ -645,7 +645,7 @@ Vos saisies sont toujours dans la fenêtre ; appuyez sur OK pour réessayer.</t
         <translation>Exemple 001.00.00W</translation>
     </message>
     <message>
-        <source>Shown in the main window's caption</source>
+        <source>Shown in the main window&apos;s caption</source>
         <translation>Affiché dans la barre de titre de la fenêtre principale</translation>
     </message>
     <message>
@@ -654,11 +654,11 @@ Vos saisies sont toujours dans la fenêtre ; appuyez sur OK pour réessayer.</t
     </message>
     <message>
         <source>set; empty keeps it</source>
-        <translation>défini ; laisser vide le conserve</translation>
+        <translation>défini&#xa0;; laisser vide le conserve</translation>
     </message>
     <message>
         <source>This run uses the ports given with --port; the list here is saved for the next start.</source>
-        <translation>Cette exécution utilise les ports donnés par --port ; la liste ci-contre est enregistrée pour le prochain démarrage.</translation>
+        <translation>Cette exécution utilise les ports donnés par --port&#xa0;; la liste ci-contre est enregistrée pour le prochain démarrage.</translation>
     </message>
     <message>
         <source>No map chosen</source>
@@ -670,7 +670,7 @@ Vos saisies sont toujours dans la fenêtre ; appuyez sur OK pour réessayer.</t
     </message>
     <message>
         <source>Move the pointer over the map first: its position is taken from there</source>
-        <translation>Déplacez d'abord le pointeur sur la carte : la position est prise à cet endroit</translation>
+        <translation>Déplacez d&apos;abord le pointeur sur la carte&#xa0;: la position est prise à cet endroit</translation>
     </message>
     <message>
         <source>Add a port</source>
@@ -692,11 +692,11 @@ Choisissez à nouveau son type et ses champs.</translation>
     </message>
     <message>
         <source>Choose a map image for the calibration</source>
-        <translation>Choisissez une image de carte pour l'étalonnage</translation>
+        <translation>Choisissez une image de carte pour l&apos;étalonnage</translation>
     </message>
     <message>
         <source>Cannot write %1: %2</source>
-        <translation>Impossible d'écrire %1 : %2</translation>
+        <translation>Impossible d&apos;écrire %1&#xa0;: %2</translation>
     </message>
     <message>
         <source>&amp;Setup...</source>
@@ -726,7 +726,7 @@ Choisissez à nouveau son type et ses champs.</translation>
     </message>
     <message>
         <source>Port %1 %2: %3</source>
-        <translation>Port %1 %2 : %3</translation>
+        <translation>Port %1 %2&#xa0;: %3</translation>
     </message>
 </context>
 </TS>
