@@ -320,6 +320,12 @@ TEST_F(Setup, LoopbackRefusesSilentSendersAndKeepsItsLinesAcrossARestart)
     EXPECT_GT(down->maximum(), 0);
     EXPECT_EQ(down->value(), down->maximum());
     EXPECT_TRUE(log->toPlainText().contains("received  DL0GP>"));
+    // Forty questions in a row are more than the loop guard lets through:
+    // the window says why the last ones got no answer.
+    EXPECT_TRUE(QTest::qWaitFor([log] {
+        return log->toPlainText().contains("no answer: the station's loop guard held the "
+                                           "message back");
+    }));
 
     const QString before = log->toPlainText();
     StationSetup *w = openSetup();
