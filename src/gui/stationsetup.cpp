@@ -461,6 +461,9 @@ void runFirstStart(Runtime &runtime, GuidepostCore &core, Prompter &prompter)
     if (aprs::isValidCallsign(runtime.station().callsign()))
         return;
     FirstRunDialog dialog(runtime, core, prompter);
+    // Its own size first: the wrapped introduction would otherwise leave
+    // it as tall as a screen.
+    dialog.adjustSize();
     centreOnScreen(&dialog);
     dialog.exec();
 }
