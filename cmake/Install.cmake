@@ -141,6 +141,8 @@ systemctl enable --now guidepostd starts the service.")
 
 set(CPACK_DEBIAN_WINDOWS_PACKAGE_NAME guidepost)
 set(CPACK_DEBIAN_WINDOWS_PACKAGE_SECTION hamradio)
+# Qt's own button texts in the windows' languages.
+set(CPACK_DEBIAN_WINDOWS_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_WINDOWS_DESCRIPTION "APRS information point with its map and windows
 Guidepost turns an APRS station into an unattended information point:
 stations query info objects by APRS message and get their text back, while

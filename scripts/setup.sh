@@ -19,6 +19,7 @@ packages=(
   direwolf xplanet-images libicu-dev
   clang libclang-rt-14-dev clang-format
   libsystemd-dev
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n xvfb
   dpkg-dev file lintian desktop-file-utils appstream systemd man-db
 )
 

@@ -8,6 +8,7 @@
 #include "gui/mainwindow.h"
 #include "gui/stationsetup.h"
 #include "gui/trafficwindow.h"
+#include "gui/translations.h"
 #include "gui/windowsetup.h"
 #include "web/webconsole.h"
 
@@ -110,6 +111,7 @@ int main(int argc, char **argv)
     opening.reset();
     QApplication::setApplicationName(QStringLiteral("UI-Guidepost"));
     QApplication::setQuitOnLastWindowClosed(false);
+    installTranslations(app);
 
     UnixSignals signalWatcher;
     Runtime runtime(options);

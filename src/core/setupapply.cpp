@@ -73,7 +73,10 @@ QStringList serviceTextWarnings(const QString &text)
         !w.isEmpty())
         told << w;
     if (!setupchecks::serviceTextNamesCallsign(text))
-        told << QStringLiteral("$CALLSIGN not found in text no callsign substitution will be done");
+        // Marked for the Setup window, which shows it translated.
+        told << QString::fromUtf8(
+            QT_TRANSLATE_NOOP("guidepost::SetupDialog",
+                              "$CALLSIGN not found in text no callsign substitution will be done"));
     return told;
 }
 

@@ -47,46 +47,48 @@ AboutBox::AboutBox(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(tr("About UI-Guidepost"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
 
-    Frame1 = new QFrame(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setFrameShape(QFrame::Box);
-    Frame1->setFrameShadow(QFrame::Sunken);
+    frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("frame"));
+    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Sunken);
 
-    Image1 = new QLabel(Frame1);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(QPixmap(QStringLiteral(":/guidepost/guidepost.png")));
-    Image1->setScaledContents(true);
-    Image1->setFixedSize(96, 96);
+    iconLabel = new QLabel(frame);
+    iconLabel->setObjectName(QStringLiteral("iconLabel"));
+    iconLabel->setPixmap(QPixmap(QStringLiteral(":/guidepost/guidepost.png")));
+    iconLabel->setScaledContents(true);
+    iconLabel->setFixedSize(96, 96);
 
-    lblCompanyProduct = makeLabel("lblCompanyProduct", QStringLiteral("UI-View32"), 18, Frame1);
-    lblProductName = makeLabel("lblProductName", QStringLiteral("UI-Guidepost"), 32.25, Frame1);
-    lblPlatform = makeLabel("lblPlatform", QStringLiteral("Platform 95/98 et al"), 15.75, Frame1);
-    lblVersion = makeLabel("lblVersion", versionText(), 12, Frame1);
+    companyProductLabel = makeLabel("companyProductLabel", QStringLiteral("UI-View32"), 18, frame);
+    productNameLabel = makeLabel("productNameLabel", QStringLiteral("UI-Guidepost"), 32.25, frame);
+    platformLabel = makeLabel("platformLabel", tr("Platform: Linux, with its own station"), 15.75,
+                              frame);
+    versionLabel = makeLabel("versionLabel", versionText(), 12, frame);
 
-    Command1 = new QPushButton(QStringLiteral("OK"), Frame1);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    connect(Command1, &QPushButton::clicked, this, &QDialog::close);
+    okButton = new QPushButton(tr("OK"), frame);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    connect(okButton, &QPushButton::clicked, this, &QDialog::close);
 
-    auto *grid = new QGridLayout(Frame1);
+    auto *grid = new QGridLayout(frame);
     grid->setContentsMargins(16, 16, 16, 16);
     grid->setHorizontalSpacing(24);
-    grid->addWidget(Image1, 0, 0, 3, 1, Qt::AlignTop);
-    grid->addWidget(lblCompanyProduct, 0, 1);
-    grid->addWidget(lblProductName, 1, 1);
-    grid->addWidget(lblPlatform, 2, 1);
-    grid->addWidget(lblVersion, 3, 1);
-    grid->addWidget(Command1, 4, 1, Qt::AlignRight);
+    grid->addWidget(iconLabel, 0, 0, 3, 1, Qt::AlignTop);
+    grid->addWidget(companyProductLabel, 0, 1);
+    grid->addWidget(productNameLabel, 1, 1);
+    grid->addWidget(platformLabel, 2, 1);
+    grid->addWidget(versionLabel, 3, 1);
+    grid->addWidget(okButton, 4, 1, Qt::AlignRight);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(Frame1);
+    layout->addWidget(frame);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // The box sees keys before its controls do, and a click on the frame.
-    Frame1->installEventFilter(this);
+    frame->installEventFilter(this);
     for (QWidget *child : findChildren<QWidget *>())
         child->installEventFilter(this);
 
@@ -96,7 +98,7 @@ AboutBox::AboutBox(QWidget *parent)
 
 QString AboutBox::versionText()
 {
-    return QStringLiteral("Version ") + versionNumber();
+    return tr("Version %1").arg(versionNumber());
 }
 
 bool AboutBox::closesBox(const QKeyEvent &event)
@@ -121,10 +123,10 @@ bool AboutBox::eventFilter(QObject *watched, QEvent *event)
             close();
             return true;
         }
-    } else if (event->type() == QEvent::MouseButtonRelease && watched == Frame1) {
+    } else if (event->type() == QEvent::MouseButtonRelease && watched == frame) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton
-            && Frame1->rect().contains(mouse->position().toPoint())) {
+            && frame->rect().contains(mouse->position().toPoint())) {
             close();
             return true;
         }
@@ -146,19 +148,10 @@ void AboutBox::keyPressEvent(QKeyEvent *event)
 void setUpAboutBox(MainWindow &form)
 {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/guidepost/guidepost.png")));
-    QAction *menuAbout = form.menuBar()->addAction(QStringLiteral("&About"));
+    QAction *menuAbout = form.menuBar()->addAction(AboutBox::tr("&About"));
     menuAbout->setObjectName(QStringLiteral("menuAbout"));
-    auto box = std::make_shared<QPointer<AboutBox>>();
-    QObject::connect(menuAbout, &QAction::triggered, &form, [&form, box] {
-        AboutBox *w = *box;
-        if (!w) {
-            w = new AboutBox(&form);
-            *box = w;
-        }
-        w->show();
-        w->raise();
-        w->activateWindow();
-    });
+    auto box = std::make_shared<OpenOnce<AboutBox>>([&form] { return new AboutBox(&form); });
+    QObject::connect(menuAbout, &QAction::triggered, &form, [box] { box->open(); });
 }
 
 } // namespace guidepost

@@ -27,13 +27,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QFrame *Frame1 = nullptr;
-    QLabel *Image1 = nullptr;
-    QLabel *lblCompanyProduct = nullptr;
-    QLabel *lblProductName = nullptr;
-    QLabel *lblPlatform = nullptr;
-    QLabel *lblVersion = nullptr;
-    QPushButton *Command1 = nullptr;
+    QFrame *frame = nullptr;
+    QLabel *iconLabel = nullptr;
+    QLabel *companyProductLabel = nullptr;
+    QLabel *productNameLabel = nullptr;
+    QLabel *platformLabel = nullptr;
+    QLabel *versionLabel = nullptr;
+    QPushButton *okButton = nullptr;
 };
 
 // The menu item About.

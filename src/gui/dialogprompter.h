@@ -5,7 +5,8 @@
 
 #include "base/prompter.h"
 
-class QWidget;
+#include <QPointer>
+#include <QWidget>
 
 namespace guidepost {
 
@@ -23,7 +24,11 @@ public:
     QWidget *owner() const;
 
 private:
+    // A prompt or box closed: its owner takes the focus back.
+    void closed(QWidget *owner);
+
     QWidget *parent_;
+    QPointer<QWidget> lastOwner_;
 };
 
 } // namespace guidepost

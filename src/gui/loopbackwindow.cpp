@@ -1,5 +1,6 @@
 #include "gui/loopbackwindow.h"
 
+#include "gui/followinglog.h"
 #include "station/codec/aprs.h"
 #include "station/codec/packet.h"
 #include "station/ports/loopbackport.h"
@@ -9,43 +10,76 @@
 #include <QDateTime>
 #include <QFontDatabase>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMutex>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace guidepost {
 
+namespace {
+
+// The open Loopback windows, for the station's log lines of the loop guard:
+// they say why a message got no answer. The handler is there only while a
+// window is open; the lines may come from any thread.
+struct OpenWindows
+{
+    QMutex lock;
+    QList<QPointer<LoopbackWindow>> windows;
+    QtMessageHandler previous = nullptr;
+};
+
+// Never destroyed: a line logged while the program ends still finds it.
+OpenWindows &openWindows()
+{
+    static auto *open = new OpenWindows;
+    return *open;
+}
+
+const QString loopGuardLine = QStringLiteral("Loop guard: ");
+
+} // namespace
+
 LoopbackWindow::LoopbackWindow(Station &station, LoopbackPort &port, QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , station_(station)
-    , port_(port)
+    , station_(&station)
+    , port_(&port)
+    , prompt_(new QLabel(this))
     , from_(new QLineEdit(QStringLiteral("VISIT-1"), this))
     , text_(new QLineEdit(QStringLiteral("?INFO"), this))
-    , numbered_(new QCheckBox(QStringLiteral("With a message number"), this))
-    , autoAck_(new QCheckBox(QStringLiteral("Acknowledge numbered replies"), this))
-    , send_(new QPushButton(QStringLiteral("Send"), this))
+    , numbered_(new QCheckBox(tr("With a message &number"), this))
+    , autoAck_(new QCheckBox(tr("&Acknowledge numbered replies"), this))
+    , send_(new QPushButton(tr("&Send"), this))
     , replies_(new QPlainTextEdit(this))
 {
     setObjectName(QStringLiteral("LoopbackWindow"));
-    setWindowTitle(QStringLiteral("Loopback: %1").arg(station.callsign()));
-    from_->setObjectName(QStringLiteral("Text0"));
-    text_->setObjectName(QStringLiteral("Text1"));
+    from_->setObjectName(QStringLiteral("senderEdit"));
+    text_->setObjectName(QStringLiteral("messageEdit"));
     text_->setMaxLength(aprs::maxMessageText);
-    numbered_->setObjectName(QStringLiteral("Check0"));
+    numbered_->setObjectName(QStringLiteral("numberedCheck"));
     numbered_->setChecked(true);
-    autoAck_->setObjectName(QStringLiteral("Check1"));
+    autoAck_->setObjectName(QStringLiteral("autoAckCheck"));
     autoAck_->setChecked(true);
-    send_->setObjectName(QStringLiteral("Command0"));
+    send_->setObjectName(QStringLiteral("sendButton"));
     send_->setDefault(true);
-    replies_->setObjectName(QStringLiteral("List0"));
+    replies_->setObjectName(QStringLiteral("repliesLog"));
     replies_->setReadOnly(true);
     replies_->setLineWrapMode(QPlainTextEdit::NoWrap);
     replies_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    replies_->setMaximumBlockCount(5000);
+    replies_->setAccessibleName(tr("Sent and received"));
+    followNewLines(replies_);
 
+    auto *fromLabel = new QLabel(tr("&From"), this);
+    fromLabel->setBuddy(from_);
+    prompt_->setBuddy(text_);
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("From"), from_);
-    form->addRow(QStringLiteral("Message to %1").arg(station.callsign()), text_);
+    form->addRow(fromLabel, from_);
+    form->addRow(prompt_, text_);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(numbered_);
@@ -56,33 +90,96 @@ LoopbackWindow::LoopbackWindow(Station &station, LoopbackPort &port, QWidget *pa
 
     connect(send_, &QPushButton::clicked, this, &LoopbackWindow::sendMessage);
     connect(text_, &QLineEdit::returnPressed, this, &LoopbackWindow::sendMessage);
-    connect(&port, &LoopbackPort::transmitted, this, &LoopbackWindow::showTransmitted);
+    setStation(station, port);
+
+    OpenWindows &open = openWindows();
+    QMutexLocker lock(&open.lock);
+    if (open.windows.isEmpty())
+        open.previous = qInstallMessageHandler(&LoopbackWindow::forwardLogMessage);
+    open.windows << this;
+}
+
+LoopbackWindow::~LoopbackWindow()
+{
+    OpenWindows &open = openWindows();
+    QMutexLocker lock(&open.lock);
+    open.windows.removeAll(this);
+    open.windows.removeAll(nullptr);
+    if (open.windows.isEmpty())
+        qInstallMessageHandler(open.previous);
+}
+
+void LoopbackWindow::forwardLogMessage(QtMsgType type, const QMessageLogContext &context,
+                                       const QString &message)
+{
+    OpenWindows &open = openWindows();
+    QMutexLocker lock(&open.lock);
+    if (open.previous) // Qt's own handler when there was no other
+        open.previous(type, context, message);
+    if (!message.startsWith(loopGuardLine))
+        return;
+    for (const QPointer<LoopbackWindow> &w : std::as_const(open.windows))
+        if (w)
+            QMetaObject::invokeMethod(
+                w,
+                [w, why = message.mid(loopGuardLine.size())] {
+                    if (w)
+                        w->showLoopGuard(why);
+                },
+                Qt::QueuedConnection);
+}
+
+void LoopbackWindow::setStation(Station &station, LoopbackPort &port)
+{
+    disconnect(portConnection_);
+    station_ = &station;
+    port_ = &port;
+    setWindowTitle(tr("Loopback: %1").arg(station.callsign()));
+    prompt_->setText(tr("&Message to %1").arg(station.callsign()));
+    portConnection_ = connect(&port, &LoopbackPort::transmitted, this,
+                              &LoopbackWindow::showTransmitted);
+}
+
+void LoopbackWindow::showLine(const QString &line)
+{
+    // The view follows new lines while it shows the last one, and always
+    // shows the lines' beginnings (time and direction).
+    replies_->appendPlainText(line);
+    replies_->horizontalScrollBar()->setValue(0);
+}
+
+void LoopbackWindow::showLoopGuard(const QString &why)
+{
+    showLine(tr("%1  no answer: the station's loop guard held the message back (%2)")
+                 .arg(QTime::currentTime().toString(Qt::ISODate), why));
 }
 
 void LoopbackWindow::sendMessage()
 {
     const QString from = from_->text().trimmed().toUpper();
     const QString text = text_->text();
-    if (from.isEmpty() || from.contains(u' ') || from.size() > 9) {
-        replies_->appendPlainText(QStringLiteral("\"%1\" cannot be a sender's callsign").arg(from));
+    // The station answers only callsigns it could send a reply to.
+    if (!aprs::isValidSourceCallsign(from) || aprs::sameCallsign(from, station_->callsign())) {
+        showLine(tr("\"%1\" cannot be a sender's callsign: the station answers callsigns such as "
+                    "DL9VIS or DL9VIS-1, not NOCALL and not its own")
+                     .arg(from));
         return;
     }
     Packet p;
     p.source = from;
     p.destination = QStringLiteral("APRS");
-    p.info = aprs::encodeMessage(station_.callsign(), text,
+    p.info = aprs::encodeMessage(station_->callsign(), text,
                                  numbered_->isChecked() ? QString::number(nextNumber_++)
                                                         : QString());
-    replies_->appendPlainText(
-        QStringLiteral("%1  sent      %2")
-            .arg(QTime::currentTime().toString(Qt::ISODate), QString::fromLatin1(toTnc2(p))));
-    port_.inject(p);
+    showLine(tr("%1  sent      %2")
+                 .arg(QTime::currentTime().toString(Qt::ISODate), QString::fromLatin1(toTnc2(p))));
+    port_->inject(p);
 }
 
 void LoopbackWindow::showTransmitted(const Packet &packet)
 {
-    replies_->appendPlainText(
-        QStringLiteral("%1  received  %2")
+    showLine(
+        tr("%1  received  %2")
             .arg(QTime::currentTime().toString(Qt::ISODate), QString::fromLatin1(toTnc2(packet))));
     // Play the visitor's part: acknowledge what is addressed to it.
     const auto m = aprs::parseMessage(packet.info);
@@ -94,7 +191,7 @@ void LoopbackWindow::showTransmitted(const Packet &packet)
     ack.source = from;
     ack.destination = QStringLiteral("APRS");
     ack.info = aprs::encodeAck(packet.source, m->number);
-    port_.inject(ack);
+    port_->inject(ack);
 }
 
 } // namespace guidepost

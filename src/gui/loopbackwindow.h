@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -21,15 +22,26 @@ class LoopbackWindow : public QWidget
 public:
     // The station must have a loopback port.
     LoopbackWindow(Station &station, LoopbackPort &port, QWidget *parent = nullptr);
+    ~LoopbackWindow() override;
 
-    // Sends Text1's message from Text0's callsign (the Send button).
+    // Talks to station's loopback port from now on (the station opened
+    // afresh); the lines so far stay.
+    void setStation(Station &station, LoopbackPort &port);
+
+    // Sends the message text from the sender's callsign (the Send button).
     void sendMessage();
 
 private:
     void showTransmitted(const Packet &packet);
+    void showLine(const QString &line);
+    void showLoopGuard(const QString &why);
+    static void forwardLogMessage(QtMsgType type, const QMessageLogContext &context,
+                                  const QString &message);
 
-    Station &station_;
-    LoopbackPort &port_;
+    Station *station_;
+    LoopbackPort *port_;
+    QMetaObject::Connection portConnection_;
+    QLabel *prompt_;
     QLineEdit *from_;
     QLineEdit *text_;
     QCheckBox *numbered_;

@@ -3,6 +3,7 @@
 #include "base/version.h"
 #include "core/guidepostcore.h"
 #include "gui/windowplacement.h"
+#include "objects/objectstore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,11 +28,11 @@ MainWindow::MainWindow(GuidepostCore &core, Prompter &prompter, QWidget *parent)
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("UI-Guidepost"));
 
-    menuFile = menuBar()->addMenu(QStringLiteral("&File"));
-    menuFile->setObjectName(QStringLiteral("menuFile"));
-    menuExit = menuFile->addAction(QStringLiteral("E&xit"));
-    menuExit->setObjectName(QStringLiteral("menuExit"));
-    connect(menuExit, &QAction::triggered, this, [this] { core_.exitNow(); });
+    fileMenu_ = menuBar()->addMenu(tr("&File"));
+    fileMenu_->setObjectName(QStringLiteral("menuFile"));
+    exitAction_ = fileMenu_->addAction(tr("E&xit"));
+    exitAction_->setObjectName(QStringLiteral("menuExit"));
+    connect(exitAction_, &QAction::triggered, this, [this] { core_.exitNow(); });
 
     auto *central = new QWidget(this);
     auto *outer = new QVBoxLayout(central);
@@ -42,58 +43,85 @@ MainWindow::MainWindow(GuidepostCore &core, Prompter &prompter, QWidget *parent)
     middle->setSpacing(0);
     outer->addLayout(middle, 1);
 
-    Picture4 = new QWidget(central);
-    Picture4->setObjectName(QStringLiteral("Picture4"));
-    Picture4->setFixedWidth(twips(615));
-    auto *tools = new QVBoxLayout(Picture4);
+    toolStrip_ = new QWidget(central);
+    toolStrip_->setObjectName(QStringLiteral("toolStrip"));
+    toolStrip_->setFixedWidth(twips(615));
+    auto *tools = new QVBoxLayout(toolStrip_);
     tools->setContentsMargins(2, 4, 2, 4);
     tools->setSpacing(4);
     tools->addStretch(1);
-    middle->addWidget(Picture4);
+    middle->addWidget(toolStrip_);
 
     map_ = new QWidget(central);
     map_->setObjectName(QStringLiteral("mapArea"));
     middle->addWidget(map_, 1);
 
-    Picture3 = new QWidget(central);
-    Picture3->setObjectName(QStringLiteral("Picture3"));
-    Picture3->setFixedWidth(twips(210));
-    middle->addWidget(Picture3);
+    rightStrip_ = new QWidget(central);
+    rightStrip_->setObjectName(QStringLiteral("rightStrip"));
+    rightStrip_->setFixedWidth(twips(210));
+    middle->addWidget(rightStrip_);
 
-    Picture2 = new QWidget(central);
-    Picture2->setObjectName(QStringLiteral("Picture2"));
-    Picture2->setFixedHeight(twips(375));
-    auto *bottom = new QHBoxLayout(Picture2);
+    statusStrip_ = new QWidget(central);
+    statusStrip_->setObjectName(QStringLiteral("statusStrip"));
+    statusStrip_->setFixedHeight(twips(375));
+    auto *bottom = new QHBoxLayout(statusStrip_);
     bottom->setContentsMargins(6, 0, 6, 0);
     bottom->setSpacing(12);
-    status = new QLabel(Picture2);
-    status->setObjectName(QStringLiteral("status"));
-    bottom->addWidget(status);
-    for (int i = 1; i <= 5; ++i) {
-        auto *label = new QLabel(QStringLiteral("Label%1").arg(i), Picture2);
-        label->setObjectName(QStringLiteral("Label%1").arg(i));
+    // The counts are short and always whole; the version and the ports'
+    // states may be cut rather than widen the window past a small screen.
+    auto addPart = [this, bottom](const char *name) {
+        auto *label = new QLabel(statusStrip_);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setTextFormat(Qt::PlainText);
         bottom->addWidget(label);
-    }
+        return label;
+    };
+    status_ = addPart("status");
+    objectsLabel_ = addPart("objectsCount");
+    onAirLabel_ = addPart("onAirCount");
+    messagesLabel_ = addPart("messagesWaiting");
     bottom->addStretch(1);
-    portStatus = new QLabel(Picture2);
-    portStatus->setObjectName(QStringLiteral("portStatus"));
-    bottom->addWidget(portStatus);
-    outer->addWidget(Picture2);
+    portStatus_ = addPart("portStatus");
+    for (QLabel *l : {status_, portStatus_})
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bottom->setStretch(bottom->indexOf(status_), 1);
+    bottom->setStretch(bottom->indexOf(portStatus_), 2);
+    // Cut at its end where the strip is short: the first port stays readable.
+    portStatus_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    onAirLabel_->hide();
+    messagesLabel_->hide();
+    outer->addWidget(statusStrip_);
 
-    applicationDirLabel = new QLabel(core_.applicationDir, central);
-    applicationDirLabel->setObjectName(QStringLiteral("applicationDir"));
-    applicationDirLabel->hide();
+    applicationDirLabel_ = new QLabel(core_.applicationDir, central);
+    applicationDirLabel_->setObjectName(QStringLiteral("applicationDir"));
+    applicationDirLabel_->hide();
 
     setCentralWidget(central);
 
-    auto *refresh = addToolButton(QStringLiteral("Command2"),
+    auto *refresh = addToolButton(QStringLiteral("refreshMapButton"),
                                   style()->standardIcon(QStyle::SP_BrowserReload),
-                                  QStringLiteral("Force MAP Refresh from UI-View32"));
+                                  tr("Force MAP Refresh from the station"));
     connect(refresh, &QToolButton::clicked, this, &MainWindow::mapRefreshRequested);
 
-    status->setText(versionText());
+    status_->setText(versionText());
+    showObjectCount();
+    connect(&core_.store, &ObjectStore::changed, this, &MainWindow::showObjectCount);
 
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &MainWindow::onFocusWindowChanged);
+}
+
+void MainWindow::showObjectCount()
+{
+    const int n = core_.store.count();
+    objectsLabel_->setText(tr("Objects: %1").arg(n));
+}
+
+void MainWindow::setStationCounts(int objectsOnAir, int messagesWaiting)
+{
+    onAirLabel_->setText(tr("On the air: %1").arg(objectsOnAir));
+    messagesLabel_->setText(tr("Messages waiting: %1").arg(messagesWaiting));
+    onAirLabel_->show();
+    messagesLabel_->show();
 }
 
 MainWindow::~MainWindow() = default;
@@ -109,18 +137,18 @@ void MainWindow::setMapWidget(QWidget *widget)
 
 QMenu *MainWindow::objectsMenu()
 {
-    if (!menuObjects) {
-        menuObjects = new QMenu(QStringLiteral("&Objects"), this);
-        menuObjects->setObjectName(QStringLiteral("menuObjects"));
-        QAction *after = menuFile->menuAction();
+    if (!objectsMenu_) {
+        objectsMenu_ = new QMenu(tr("&Objects"), this);
+        objectsMenu_->setObjectName(QStringLiteral("menuObjects"));
+        QAction *after = fileMenu_->menuAction();
         const QList<QAction *> actions = menuBar()->actions();
         const int i = actions.indexOf(after);
         if (i >= 0 && i + 1 < actions.size())
-            menuBar()->insertMenu(actions.at(i + 1), menuObjects);
+            menuBar()->insertMenu(actions.at(i + 1), objectsMenu_);
         else
-            menuBar()->addMenu(menuObjects);
+            menuBar()->addMenu(objectsMenu_);
     }
-    return menuObjects;
+    return objectsMenu_;
 }
 
 void MainWindow::addTopMenu(QMenu *menu)
@@ -131,13 +159,15 @@ void MainWindow::addTopMenu(QMenu *menu)
 QToolButton *MainWindow::addToolButton(const QString &objectName, const QIcon &icon,
                                        const QString &toolTip)
 {
-    auto *button = new QToolButton(Picture4);
+    auto *button = new QToolButton(toolStrip_);
     button->setObjectName(objectName);
     button->setIcon(icon);
     button->setIconSize(QSize(24, 24));
     button->setToolTip(toolTip);
+    // A picture alone says nothing to a screen reader.
+    button->setAccessibleName(toolTip);
     button->setAutoRaise(true);
-    auto *layout = static_cast<QVBoxLayout *>(Picture4->layout());
+    auto *layout = static_cast<QVBoxLayout *>(toolStrip_->layout());
     layout->insertWidget(layout->count() - 1, button, 0, Qt::AlignHCenter);
     return button;
 }
@@ -159,20 +189,18 @@ void MainWindow::setPortState(int port, const PortState &state, const QString &d
         entry.second = description;
     QStringList parts, full;
     for (auto it = portStates_.cbegin(); it != portStates_.cend(); ++it) {
-        parts << QStringLiteral("Port %1: %2").arg(it.key()).arg(shortPortState(it.value().first));
-        full << QStringLiteral("Port %1 %2: %3")
-                    .arg(it.key())
-                    .arg(it.value().second, it.value().first.text());
+        parts << tr("Port %1: %2").arg(it.key()).arg(shortPortState(it.value().first));
+        full << tr("Port %1 %2: %3").arg(it.key()).arg(it.value().second, it.value().first.text());
     }
-    portStatus->setText(parts.join(QStringLiteral("   ")));
-    portStatus->setToolTip(full.join(u'\n'));
+    portStatus_->setText(parts.join(QStringLiteral("   ")));
+    portStatus_->setToolTip(full.join(u'\n'));
 }
 
 void MainWindow::clearPortStates()
 {
     portStates_.clear();
-    portStatus->clear();
-    portStatus->setToolTip(QString());
+    portStatus_->clear();
+    portStatus_->setToolTip(QString());
 }
 
 QString MainWindow::shortPortState(const PortState &state)

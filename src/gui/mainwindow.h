@@ -32,8 +32,8 @@ public:
     QWidget *mapWidget() const { return map_; }
 
     // Tool strip along the left edge, status strip along the bottom.
-    QWidget *toolStrip() const { return Picture4; }
-    QLabel *statusLabel() const { return status; }
+    QWidget *toolStrip() const { return toolStrip_; }
+    QLabel *statusLabel() const { return status_; }
     QMenu *objectsMenu(); // created on first use, after File
     void addTopMenu(QMenu *menu);
     QToolButton *addToolButton(const QString &objectName, const QIcon &icon,
@@ -42,6 +42,10 @@ public:
     // Windows of the program that, when closed or left, make an activation
     // of the main window refresh the map.
     bool isOwnWindow(QWidget *w) const;
+
+    // The status strip's station part: the objects on the air and the
+    // messages waiting for their acknowledgement.
+    void setStationCounts(int objectsOnAir, int messagesWaiting);
 
     // The status strip's port part: a short state per port, the full text
     // (with the port's description) as tool tip.
@@ -53,7 +57,7 @@ Q_SIGNALS:
     // The window became active on its first showing or after another window
     // of the program: the map is taken again.
     void activated();
-    // Command2, "Force MAP Refresh from UI-View32".
+    // The tool strip's refresh button.
     void mapRefreshRequested();
     // The window is about to close: open windows run their closing steps
     // before the withdrawals go out.
@@ -65,19 +69,23 @@ protected:
 
 private:
     void onFocusWindowChanged();
+    void showObjectCount();
 
     GuidepostCore &core_;
     Prompter &prompter_;
-    QWidget *Picture4 = nullptr; // tool strip
-    QWidget *Picture3 = nullptr; // right strip
-    QWidget *Picture2 = nullptr; // bottom strip
-    QLabel *status = nullptr;
-    QLabel *portStatus = nullptr;
-    QLabel *applicationDirLabel = nullptr;
+    QWidget *toolStrip_ = nullptr;
+    QWidget *rightStrip_ = nullptr;
+    QWidget *statusStrip_ = nullptr;
+    QLabel *status_ = nullptr;
+    QLabel *objectsLabel_ = nullptr;
+    QLabel *onAirLabel_ = nullptr;
+    QLabel *messagesLabel_ = nullptr;
+    QLabel *portStatus_ = nullptr;
+    QLabel *applicationDirLabel_ = nullptr;
     QWidget *map_ = nullptr;
-    QMenu *menuFile = nullptr;
-    QMenu *menuObjects = nullptr;
-    QAction *menuExit = nullptr;
+    QMenu *fileMenu_ = nullptr;
+    QMenu *objectsMenu_ = nullptr;
+    QAction *exitAction_ = nullptr;
     QMap<int, QPair<PortState, QString>> portStates_; // state, description
     bool shownOnce_ = false;
     bool ownWindowWasActive_ = false;

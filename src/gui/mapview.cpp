@@ -9,6 +9,7 @@
 #include "map/projection.h"
 #include "objects/placing.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -25,6 +26,7 @@ constexpr int smallChange = twips(250);
 constexpr int largeChange = twips(500);
 constexpr double ringRadius = 20.0; // picture units
 constexpr int ringPen = 4; // pixels
+constexpr int cursorArm = 12; // pixels, the keyboard pointer's cross
 
 } // namespace
 
@@ -36,7 +38,75 @@ MapPicture::MapPicture(QWidget *parent)
     setObjectName(QStringLiteral("Picture1"));
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(tr("Map"));
+    setAccessibleDescription(tr("Arrow keys move the pointer, Enter places an object there"));
     resize(0, 0);
+}
+
+void MapPicture::setKeyboardCursor(QPoint pixel)
+{
+    const QPoint was = cursor_;
+    cursor_ = QPoint(qBound(0, pixel.x(), qMax(0, width() - 1)),
+                     qBound(0, pixel.y(), qMax(0, height() - 1)));
+    update(QRect(was - QPoint(cursorArm + 1, cursorArm + 1), QSize(2, 2) * (cursorArm + 1)));
+    update(QRect(cursor_ - QPoint(cursorArm + 1, cursorArm + 1), QSize(2, 2) * (cursorArm + 1)));
+    Q_EMIT keyboardCursorMoved(cursor_);
+    const QPointF u = toUnits(QPointF(cursor_));
+    Q_EMIT pointerMoved(float(u.x()), float(u.y()));
+}
+
+void MapPicture::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        event->ignore(); // the view scrolls
+        return;
+    }
+    const int step = (event->modifiers() & Qt::ShiftModifier) ? 40 : 4;
+    QPoint to = cursor_;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        to.rx() -= step;
+        break;
+    case Qt::Key_Right:
+        to.rx() += step;
+        break;
+    case Qt::Key_Up:
+        to.ry() -= step;
+        break;
+    case Qt::Key_Down:
+        to.ry() += step;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: {
+        const QPointF u = toUnits(QPointF(cursor_));
+        Q_EMIT buttonReleased(Qt::LeftButton, float(u.x()), float(u.y()));
+        return;
+    }
+    default:
+        event->ignore();
+        return;
+    }
+    setKeyboardCursor(to);
+    Q_EMIT keyboardCursorMovedByKeys();
+}
+
+void MapPicture::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (cursor_.x() < 0) {
+        // The middle of what the view shows of the picture.
+        const QRect shown = visibleRegion().boundingRect();
+        setKeyboardCursor(shown.isEmpty() ? rect().center() : shown.center());
+    }
+    update();
+}
+
+void MapPicture::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void MapPicture::setExtent(qint32 width, qint32 height)
@@ -125,6 +195,16 @@ void MapPicture::paintEvent(QPaintEvent *event)
         p.setPen(label);
         p.drawText(m.textOrigin, m.label);
     }
+
+    // The keyboard's pointer, while the map has the focus: a cross in both
+    // black and white, seen on any map.
+    if (hasFocus() && cursor_.x() >= 0) {
+        for (const auto &[colour, width] : {std::pair{QColor(Qt::white), 3}, {Qt::black, 1}}) {
+            p.setPen(QPen(colour, width));
+            p.drawLine(cursor_ - QPoint(cursorArm, 0), cursor_ + QPoint(cursorArm, 0));
+            p.drawLine(cursor_ - QPoint(0, cursorArm), cursor_ + QPoint(0, cursorArm));
+        }
+    }
 }
 
 void MapPicture::mouseMoveEvent(QMouseEvent *event)
@@ -151,22 +231,28 @@ MapView::MapView(GuidepostCore &core, Prompter &prompter, QWidget *parent)
     setObjectName(QStringLiteral("MapView"));
     viewport_ = new QWidget(this);
     viewport_->setObjectName(QStringLiteral("mapViewport"));
-    Picture1 = new MapPicture(viewport_);
+    picture_ = new MapPicture(viewport_);
 
-    HScroll1 = new QScrollBar(Qt::Horizontal, this);
-    HScroll1->setObjectName(QStringLiteral("HScroll1"));
-    VScroll1 = new QScrollBar(Qt::Vertical, this);
-    VScroll1->setObjectName(QStringLiteral("VScroll1"));
-    for (QScrollBar *bar : {HScroll1, VScroll1}) {
+    horizontalBar_ = new QScrollBar(Qt::Horizontal, this);
+    horizontalBar_->setObjectName(QStringLiteral("HScroll1"));
+    verticalBar_ = new QScrollBar(Qt::Vertical, this);
+    verticalBar_->setObjectName(QStringLiteral("VScroll1"));
+    for (QScrollBar *bar : {horizontalBar_, verticalBar_}) {
         bar->setMinimum(0);
         bar->setMaximum(0);
         bar->setSingleStep(smallChange);
         bar->setPageStep(largeChange);
         connect(bar, &QScrollBar::valueChanged, this, &MapView::placePicture);
+        connect(bar, &QScrollBar::actionTriggered, this, [this] { operatorScrolled_ = true; });
     }
 
-    connect(Picture1, &MapPicture::pointerMoved, this, &MapView::readPointer);
-    connect(Picture1, &MapPicture::buttonReleased, this, &MapView::released);
+    connect(picture_, &MapPicture::pointerMoved, this, &MapView::readPointer);
+    connect(picture_, &MapPicture::keyboardCursorMoved, this, &MapView::keepInSight);
+    connect(picture_, &MapPicture::keyboardCursorMovedByKeys, this,
+            [this] { operatorScrolled_ = true; });
+    horizontalBar_->setAccessibleName(tr("Scroll the map across"));
+    verticalBar_->setAccessibleName(tr("Scroll the map up and down"));
+    connect(picture_, &MapPicture::buttonReleased, this, &MapView::released);
     connect(&core_, &GuidepostCore::mapHasChanged, this, &MapView::grabUIView32Image);
     connect(&core_.store, &ObjectStore::changed, this, &MapView::drawObjects);
 }
@@ -177,7 +263,7 @@ void MapView::grabUIView32Image()
     if (!host)
         return;
     const MapGrab grab = takeMapFromHost(*host);
-    Picture1->setExtent(grab.extentWidth, grab.extentHeight);
+    picture_->setExtent(grab.extentWidth, grab.extentHeight);
     if (!grab.copied)
         return;
     if (!grab.image.canConvert<QImage>()) {
@@ -187,18 +273,105 @@ void MapView::grabUIView32Image()
     const QImage image = qvariant_cast<QImage>(grab.image);
     if (image.isNull())
         return;
-    Picture1->setImage(image);
+    picture_->setImage(image);
     layoutBars();
     placePicture();
 
     if (!calibrateMap(core_.map, *host, grab.extentWidth, grab.extentHeight))
-        Q_EMIT statusMessage(QStringLiteral("Problem Loading Map Information"));
+        Q_EMIT statusMessage(tr("Problem Loading Map Information"));
     drawObjects();
+    centreOnHome();
+}
+
+void MapView::setHomePosition(const QString &lat, const QString &lon)
+{
+    homeLat_ = lat;
+    homeLon_ = lon;
+}
+
+void MapView::centreOnHome()
+{
+    // When the map is first there, and again as the window takes its size
+    // (maximised after the first showing) until the operator scrolls; later
+    // refreshes keep where the operator scrolled to.
+    if (centred_ || operatorScrolled_ || picture_->image().isNull() || viewport_->width() <= 0)
+        return;
+    centred_ = true;
+    const QString lat = homeLat_.isEmpty() ? core_.settings.GUIDEPOST_LAT : homeLat_;
+    const QString lon = homeLon_.isEmpty() ? core_.settings.GUIDEPOST_LON : homeLon_;
+    const std::optional<QPoint> at = projectObject(core_.map, lat, lon);
+    if (!at)
+        return;
+    const QPointF pixel = picture_->toPixels(QPointF(*at));
+    horizontalBar_->setValue(int(pixel.x()) - viewport_->width() / 2);
+    verticalBar_->setValue(int(pixel.y()) - viewport_->height() / 2);
+    picture_->setKeyboardCursor(pixel.toPoint());
+}
+
+void MapView::keepInSight(QPoint pixel)
+{
+    const int margin = 24;
+    const int x = pixel.x() - horizontalBar_->value();
+    const int y = pixel.y() - verticalBar_->value();
+    if (x < margin)
+        horizontalBar_->setValue(pixel.x() - margin);
+    else if (x > viewport_->width() - margin)
+        horizontalBar_->setValue(pixel.x() - viewport_->width() + margin);
+    if (y < margin)
+        verticalBar_->setValue(pixel.y() - margin);
+    else if (y > viewport_->height() - margin)
+        verticalBar_->setValue(pixel.y() - viewport_->height() + margin);
+}
+
+void MapView::keyPressEvent(QKeyEvent *event)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    QScrollBar *bar = nullptr;
+    int by = 0;
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+        bar = verticalBar_, by = -verticalBar_->pageStep();
+        break;
+    case Qt::Key_PageDown:
+        bar = verticalBar_, by = verticalBar_->pageStep();
+        break;
+    case Qt::Key_Home:
+        bar = horizontalBar_, by = -horizontalBar_->pageStep();
+        break;
+    case Qt::Key_End:
+        bar = horizontalBar_, by = horizontalBar_->pageStep();
+        break;
+    case Qt::Key_Up:
+        if (ctrl)
+            bar = verticalBar_, by = -verticalBar_->singleStep();
+        break;
+    case Qt::Key_Down:
+        if (ctrl)
+            bar = verticalBar_, by = verticalBar_->singleStep();
+        break;
+    case Qt::Key_Left:
+        if (ctrl)
+            bar = horizontalBar_, by = -horizontalBar_->singleStep();
+        break;
+    case Qt::Key_Right:
+        if (ctrl)
+            bar = horizontalBar_, by = horizontalBar_->singleStep();
+        break;
+    default:
+        break;
+    }
+    if (!bar) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    operatorScrolled_ = true;
+    bar->setValue(bar->value() + by);
+    event->accept();
 }
 
 void MapView::drawObjects()
 {
-    Picture1->clearDrawing();
+    picture_->clearDrawing();
     const ObjectStore &store = core_.store;
     for (qint16 i = 0; i < store.count(); ++i) {
         const InfoObject &o = store.at(i);
@@ -209,7 +382,7 @@ void MapView::drawObjects()
 void MapView::printText(const QString &lat, const QString &lon, const QString &printText)
 {
     if (const std::optional<QPoint> at = projectObject(core_.map, lat, lon))
-        Picture1->drawRing(*at, printText);
+        picture_->drawRing(*at, printText);
 }
 
 QSize MapView::sizeHint() const
@@ -222,14 +395,17 @@ void MapView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     layoutBars();
     placePicture();
+    centred_ = false;
+    centreOnHome();
 }
 
 void MapView::wheelEvent(QWheelEvent *event)
 {
     // The wheel scrolls the map down and up; with Shift (or a sideways wheel) across.
+    operatorScrolled_ = true;
     const QPoint delta = event->angleDelta();
     const bool across = delta.x() != 0 || (event->modifiers() & Qt::ShiftModifier);
-    QScrollBar *bar = across ? HScroll1 : VScroll1;
+    QScrollBar *bar = across ? horizontalBar_ : verticalBar_;
     const int steps = (across && delta.x() != 0 ? delta.x() : delta.y()) / 120;
     bar->setValue(bar->value() - steps * 3 * bar->singleStep());
     event->accept();
@@ -242,16 +418,16 @@ void MapView::layoutBars()
     const int innerW = qMax(0, w - barThickness);
     const int innerH = qMax(0, h - barThickness);
     viewport_->setGeometry(0, 0, innerW, innerH);
-    HScroll1->setGeometry(0, innerH, innerW, barThickness);
-    VScroll1->setGeometry(innerW, 0, barThickness, innerH);
+    horizontalBar_->setGeometry(0, innerH, innerW, barThickness);
+    verticalBar_->setGeometry(innerW, 0, barThickness, innerH);
     // Whatever the map's size: the maxima are plain ints here.
-    HScroll1->setMaximum(qMax(0, Picture1->width() - innerW));
-    VScroll1->setMaximum(qMax(0, Picture1->height() - innerH));
+    horizontalBar_->setMaximum(qMax(0, picture_->width() - innerW));
+    verticalBar_->setMaximum(qMax(0, picture_->height() - innerH));
 }
 
 void MapView::placePicture()
 {
-    Picture1->move(-HScroll1->value(), -VScroll1->value());
+    picture_->move(-horizontalBar_->value(), -verticalBar_->value());
 }
 
 void MapView::readPointer(float x, float y)
@@ -277,6 +453,8 @@ MapView *setUpMapView(MainWindow &form)
     installQtMapImageBackend();
     auto *view = new MapView(form.core(), form.prompter(), &form);
     form.setMapWidget(view);
+    // The keyboard starts on the map: its arrows move the pointer.
+    view->picture()->setFocus();
     QObject::connect(&form, &MainWindow::activated, view, &MapView::grabUIView32Image);
     QObject::connect(&form, &MainWindow::mapRefreshRequested, view, &MapView::grabUIView32Image);
     QObject::connect(view, &MapView::captionChanged, &form, &QWidget::setWindowTitle);

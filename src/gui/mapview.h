@@ -1,7 +1,7 @@
 #pragma once
-// The map in the main window: the station's map image in Picture1 with the
-// info objects drawn over it, the scroll bars, the pointer read-out and
-// placing an object by a click.
+// The map in the main window: the station's map image with the info objects
+// drawn over it, the scroll bars, the pointer read-out and placing an object
+// by a click or by the keyboard's pointer and Enter.
 
 #include <QFontMetrics>
 #include <QImage>
@@ -18,7 +18,7 @@ class MainWindow;
 class GuidepostCore;
 class Prompter;
 
-// Picture1: the image at its own pixel size, with a drawing layer over it.
+// The picture: the image at its own pixel size, with a drawing layer over it.
 // Its coordinates are picture units, 0 to the extent's width across and 0 to
 // its height down, whatever the image's size in pixels.
 class MapPicture : public QWidget
@@ -40,14 +40,26 @@ public:
     QPointF toUnits(QPointF pixel) const;
     QPointF toPixels(QPointF units) const;
 
+    // The keyboard's pointer, in pixels: the arrow keys move it (with Shift
+    // in longer steps) and Enter places an object there, as the mouse does.
+    QPoint keyboardCursor() const { return cursor_; }
+    void setKeyboardCursor(QPoint pixel);
+
 Q_SIGNALS:
     void pointerMoved(float x, float y);
     void buttonReleased(Qt::MouseButton button, float x, float y);
+    // The keyboard's pointer moved to pixel: the view keeps it in sight.
+    void keyboardCursorMoved(QPoint pixel);
+    // The operator moved it with the keys.
+    void keyboardCursorMovedByKeys();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     struct Mark
@@ -65,6 +77,7 @@ private:
     double radiusY_ = 20.0;
     QFontMetrics metrics_{font()};
     bool cleared_ = false; // a full repaint is pending
+    QPoint cursor_{-1, -1}; // none yet: it starts in the middle of the view
 };
 
 class MapView : public QWidget
@@ -81,9 +94,13 @@ public:
     // One object: a ring and its label, when its position is on the map.
     void printText(const QString &lat, const QString &lon, const QString &printText);
 
-    MapPicture *picture() const { return Picture1; }
-    QScrollBar *horizontalBar() const { return HScroll1; }
-    QScrollBar *verticalBar() const { return VScroll1; }
+    MapPicture *picture() const { return picture_; }
+    QScrollBar *horizontalBar() const { return horizontalBar_; }
+    QScrollBar *verticalBar() const { return verticalBar_; }
+
+    // Where the map opens: the view is centred there once the map is first
+    // shown, when the position lies on it (texts as 5241.00N, 00230.00W).
+    void setHomePosition(const QString &lat, const QString &lon);
 
     // Room for a good part of the map where the window is not maximised.
     QSize sizeHint() const override;
@@ -97,19 +114,28 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    // Page Up and Down scroll down and up, Home and End across; with Ctrl
+    // the arrow keys scroll in small steps.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void layoutBars();
     void placePicture();
+    void keepInSight(QPoint pixel);
+    void centreOnHome();
     void readPointer(float x, float y);
     void released(Qt::MouseButton button, float x, float y);
 
     GuidepostCore &core_;
     Prompter &prompter_;
     QWidget *viewport_ = nullptr;
-    MapPicture *Picture1 = nullptr;
-    QScrollBar *HScroll1 = nullptr;
-    QScrollBar *VScroll1 = nullptr;
+    MapPicture *picture_ = nullptr;
+    QScrollBar *horizontalBar_ = nullptr;
+    QScrollBar *verticalBar_ = nullptr;
+    QString homeLat_;
+    QString homeLon_;
+    bool centred_ = false;
+    bool operatorScrolled_ = false; // from then on the view stays where it is put
 };
 
 // Puts a MapView into the main window and connects it: activation, the

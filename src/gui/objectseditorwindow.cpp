@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
@@ -50,19 +51,24 @@ ObjectsEditorWindow::ObjectsEditorWindow(GuidepostCore &core, Prompter &prompter
     , prompter_(prompter)
 {
     setObjectName(QStringLiteral("ObjectsEditorWindow"));
-    setWindowTitle(QStringLiteral("Objects"));
+    setWindowTitle(tr("Objects"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
 
-    List1 = new QListWidget(this);
-    List1->setObjectName(QStringLiteral("List1"));
+    objectList = new QListWidget(this);
+    objectList->setObjectName(QStringLiteral("objectList"));
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSize(9);
-    List1->setFont(fixed);
-    List1->setSelectionMode(QAbstractItemView::SingleSelection);
-    List1->setUniformItemSizes(true);
+    objectList->setFont(fixed);
+    objectList->setSelectionMode(QAbstractItemView::SingleSelection);
+    objectList->setUniformItemSizes(true);
     const QFontMetrics fm(fixed);
-    List1->setFixedSize(fm.horizontalAdvance(QLatin1Char('M')) * 68 + 24, fm.height() * 20 + 8);
+    // Room for 68 characters by 20 lines where the screen has it; the list
+    // scrolls on a smaller one.
+    const QSize full(fm.horizontalAdvance(QLatin1Char('M')) * 68 + 24, fm.height() * 20 + 8);
+    objectList->setMinimumSize(full.width() / 3, fm.height() * 5);
+    objectList->setAccessibleName(tr("Info objects"));
+    objectList->installEventFilter(this);
 
     auto makeButton = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
@@ -70,100 +76,136 @@ ObjectsEditorWindow::ObjectsEditorWindow(GuidepostCore &core, Prompter &prompter
         b->setAutoDefault(false);
         return b;
     };
-    Command1 = makeButton("Command1", QStringLiteral("Delete"));
-    Command3 = makeButton("Command3", QStringLiteral("Undo"));
-    Command2 = makeButton("Command2", QStringLiteral("Close"));
-    Command4 = makeButton("Command4", QStringLiteral("Edit Text"));
-    Command5 = makeButton("Command5", QStringLiteral("Edit Name"));
+    deleteButton = makeButton("deleteButton", tr("&Delete"));
+    undoButton = makeButton("undoButton", tr("&Undo"));
+    closeButton = makeButton("closeButton", tr("&Close"));
+    editTextButton = makeButton("editTextButton", tr("Edit &Text"));
+    editNameButton = makeButton("editNameButton", tr("Edit &Name"));
 
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {Command1, Command3, Command2, Command4, Command5})
+    for (QPushButton *b : {deleteButton, undoButton, closeButton, editTextButton, editNameButton})
         buttons->addWidget(b);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(List1);
+    layout->addWidget(objectList);
     layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    for (QPushButton *b : {Command1, Command3, Command4, Command5})
+    for (QPushButton *b : {deleteButton, undoButton, editTextButton, editNameButton})
         b->setEnabled(false);
 
-    connect(Command1, &QPushButton::clicked, this, &ObjectsEditorWindow::Command1_Click);
-    connect(Command3, &QPushButton::clicked, this, &ObjectsEditorWindow::Command3_Click);
-    connect(Command2, &QPushButton::clicked, this, &QDialog::close);
-    connect(Command4, &QPushButton::clicked, this, &ObjectsEditorWindow::Command4_Click);
-    connect(Command5, &QPushButton::clicked, this, &ObjectsEditorWindow::Command5_Click);
+    connect(deleteButton, &QPushButton::clicked, this, &ObjectsEditorWindow::deleteClicked);
+    connect(undoButton, &QPushButton::clicked, this, &ObjectsEditorWindow::undoClicked);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(editTextButton, &QPushButton::clicked, this, &ObjectsEditorWindow::editTextClicked);
+    connect(editNameButton, &QPushButton::clicked, this, &ObjectsEditorWindow::editNameClicked);
 
     // Opening: the list is hidden while it is filled, and no line is selected.
-    List1->setVisible(false);
+    objectList->setVisible(false);
     editor_.open(core_.store);
     core_.setObjectsEditorOpen(true);
-    List1->addItems(editor_.lines());
-    List1->setCurrentRow(-1);
-    List1->setVisible(true);
-    connect(List1, &QListWidget::itemSelectionChanged, this, &ObjectsEditorWindow::List1_Click);
+    objectList->addItems(editor_.lines());
+    objectList->setCurrentRow(-1);
+    objectList->setVisible(true);
+    connect(objectList, &QListWidget::itemSelectionChanged, this,
+            &ObjectsEditorWindow::selectionChanged);
 
-    adjustSize();
+    const QMargins m = layout->contentsMargins();
+    resize(QSize(full.width() + m.left() + m.right(), full.height() + m.top() + m.bottom()
+                                                          + layout->spacing()
+                                                          + buttons->sizeHint().height())
+               .expandedTo(minimumSizeHint()));
     centreOnScreen(this);
 }
 
 ObjectsEditorWindow::~ObjectsEditorWindow() = default;
 
-void ObjectsEditorWindow::List1_Click()
+bool ObjectsEditorWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    const int row = List1->currentRow();
-    const bool selected = row >= 0 && !List1->selectedItems().isEmpty();
+    if (watched == objectList && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            return QDialog::eventFilter(watched, event);
+        switch (key->key()) {
+        case Qt::Key_Delete:
+            deleteClicked();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            editTextClicked();
+            return true;
+        case Qt::Key_Down:
+            // Nothing is selected when the window opens: the first Down
+            // takes the first line, not the second.
+            if (objectList->selectedItems().isEmpty() && objectList->count() > 0) {
+                selectLine(0);
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ObjectsEditorWindow::selectionChanged()
+{
+    const int row = objectList->currentRow();
+    const bool selected = row >= 0 && !objectList->selectedItems().isEmpty();
     const bool marked = selected && editor_.isMarked(row);
-    Command3->setEnabled(marked);
-    Command1->setEnabled(selected && !marked);
-    Command4->setEnabled(selected && !marked);
-    Command5->setEnabled(selected && !marked);
+    undoButton->setEnabled(marked);
+    deleteButton->setEnabled(selected && !marked);
+    editTextButton->setEnabled(selected && !marked);
+    editNameButton->setEnabled(selected && !marked);
 }
 
 void ObjectsEditorWindow::selectLine(int row)
 {
-    QSignalBlocker block(List1);
-    List1->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    QSignalBlocker block(objectList);
+    objectList->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
     block.unblock();
-    List1_Click();
+    selectionChanged();
 }
 
 void ObjectsEditorWindow::replaceLine(int row)
 {
-    if (QListWidgetItem *item = List1->item(row))
+    if (QListWidgetItem *item = objectList->item(row))
         item->setText(editor_.line(row));
     selectLine(row);
+    // The button pressed may be disabled now: the focus would go on to the
+    // next one (Close), and the next Space would close the window.
+    objectList->setFocus();
 }
 
-void ObjectsEditorWindow::Command1_Click()
+void ObjectsEditorWindow::deleteClicked()
 {
-    const int row = List1->currentRow();
+    const int row = objectList->currentRow();
     if (row < 0 || editor_.isMarked(row))
         return;
     editor_.deleteLine(row);
     replaceLine(row);
 }
 
-void ObjectsEditorWindow::Command3_Click()
+void ObjectsEditorWindow::undoClicked()
 {
-    const int row = List1->currentRow();
+    const int row = objectList->currentRow();
     if (row < 0 || !editor_.isMarked(row))
         return;
     editor_.undoLine(row);
     replaceLine(row);
 }
 
-void ObjectsEditorWindow::Command4_Click()
+void ObjectsEditorWindow::editTextClicked()
 {
-    const int row = List1->currentRow();
+    const int row = objectList->currentRow();
     if (row < 0)
         return;
     if (editor_.editText(row, prompter_))
         replaceLine(row);
 }
 
-void ObjectsEditorWindow::Command5_Click()
+void ObjectsEditorWindow::editNameClicked()
 {
-    const int row = List1->currentRow();
+    const int row = objectList->currentRow();
     if (row < 0)
         return;
     if (editor_.editName(row, prompter_, core_.store))
@@ -187,7 +229,7 @@ void ObjectsEditorWindow::closing()
     if (closed_)
         return;
     closed_ = true;
-    List1->setVisible(false);
+    objectList->setVisible(false);
     editor_.writeBack(core_.store);
     core_.setObjectsEditorOpen(false);
     core_.saveObjects(prompter_);
@@ -196,38 +238,33 @@ void ObjectsEditorWindow::closing()
 
 void setUpObjectsEditor(MainWindow &form, std::function<void()> refreshMap)
 {
-    auto editorWindow = std::make_shared<QPointer<ObjectsEditorWindow>>();
-    auto open = [&form, editorWindow, refreshMap = std::move(refreshMap)] {
-        ObjectsEditorWindow *w = *editorWindow;
-        if (!w) {
-            w = new ObjectsEditorWindow(form.core(), form.prompter(), &form);
-            *editorWindow = w;
+    auto editorWindow = std::make_shared<OpenOnce<ObjectsEditorWindow>>(
+        [&form, refreshMap = std::move(refreshMap)] {
+            auto *w = new ObjectsEditorWindow(form.core(), form.prompter(), &form);
             // The map is taken afresh; the store's own signal has redrawn
             // the objects already where there is no map to take.
             if (refreshMap)
                 QObject::connect(w, &ObjectsEditorWindow::objectsWrittenBack, &form, refreshMap);
-        }
-        w->show();
-        w->raise();
-        w->activateWindow();
-    };
+            return w;
+        });
+    auto open = [editorWindow] { editorWindow->open(); };
 
     QMenu *objects = form.objectsMenu();
-    QAction *maintain = new QAction(QStringLiteral("&Maintain"), objects);
+    QAction *maintain = new QAction(ObjectsEditorWindow::tr("&Maintain"), objects);
     maintain->setObjectName(QStringLiteral("menuObjectMaintain"));
     objects->addAction(maintain);
     QAction *separator = objects->addSeparator();
     separator->setObjectName(QStringLiteral("menuSeperator1"));
     QObject::connect(maintain, &QAction::triggered, &form, open);
 
-    QToolButton *button = form.addToolButton(QStringLiteral("Command1"), editObjectsIcon(),
-                                             QStringLiteral("Edit Objects"));
+    QToolButton *button = form.addToolButton(QStringLiteral("editObjectsButton"), editObjectsIcon(),
+                                             ObjectsEditorWindow::tr("Edit Objects"));
     QObject::connect(button, &QToolButton::clicked, &form, open);
 
     // Closing the main window runs the editor's closing steps first, so
     // its changes are saved before the withdrawals go out.
     QObject::connect(&form, &MainWindow::closing, &form, [editorWindow] {
-        if (ObjectsEditorWindow *w = *editorWindow)
+        if (ObjectsEditorWindow *w = editorWindow->window())
             w->close();
     });
 }

@@ -27,10 +27,10 @@ public:
 
     const ObjectsEditor &editor() const { return editor_; }
 
-    void Command1_Click(); // Delete
-    void Command3_Click(); // Undo
-    void Command4_Click(); // Edit Text
-    void Command5_Click(); // Edit Name
+    void deleteClicked();
+    void undoClicked();
+    void editTextClicked();
+    void editNameClicked();
 
 public Q_SLOTS:
     void done(int result) override;
@@ -41,9 +41,12 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // The list's keys: Delete deletes, Enter edits the text, the first Down
+    // selects the first line.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void List1_Click();
+    void selectionChanged();
     void selectLine(int row);
     void replaceLine(int row);
     void closing();
@@ -51,12 +54,12 @@ private:
     GuidepostCore &core_;
     Prompter &prompter_;
     ObjectsEditor editor_;
-    QListWidget *List1 = nullptr;
-    QPushButton *Command1 = nullptr; // Delete
-    QPushButton *Command3 = nullptr; // Undo
-    QPushButton *Command2 = nullptr; // Close
-    QPushButton *Command4 = nullptr; // Edit Text
-    QPushButton *Command5 = nullptr; // Edit Name
+    QListWidget *objectList = nullptr;
+    QPushButton *deleteButton = nullptr;
+    QPushButton *undoButton = nullptr;
+    QPushButton *closeButton = nullptr;
+    QPushButton *editTextButton = nullptr;
+    QPushButton *editNameButton = nullptr;
     bool closed_ = false;
 };
 

@@ -10,10 +10,12 @@
 #include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -25,7 +27,7 @@ OverlayImportDialog::OverlayImportDialog(GuidepostCore &core, Prompter &prompter
     , prompter_(prompter)
 {
     setObjectName(QStringLiteral("OverlayImportDialog"));
-    setWindowTitle(QStringLiteral("Open Overlay"));
+    setWindowTitle(tr("Open Overlay"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
 
@@ -34,30 +36,52 @@ OverlayImportDialog::OverlayImportDialog(GuidepostCore &core, Prompter &prompter
     strip->setFrameShape(QFrame::StyledPanel);
     auto *stripLayout = new QVBoxLayout(strip);
     stripLayout->setContentsMargins(4, 2, 4, 2);
-    Label1 = new QLabel(strip);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setTextFormat(Qt::PlainText);
-    stripLayout->addWidget(Label1);
+    firstLineLabel = new QLabel(strip);
+    firstLineLabel->setObjectName(QStringLiteral("firstLineLabel"));
+    firstLineLabel->setTextFormat(Qt::PlainText);
+    stripLayout->addWidget(firstLineLabel);
+
+    auto *how = new QLabel(tr("Choose an overlay and press Enter or Import, or double-click it."),
+                           this);
+    how->setObjectName(QStringLiteral("howToImport"));
+    how->setWordWrap(true);
 
     // Two columns of names, sorted, scrolled sideways as the original list.
-    List1 = new QListWidget(this);
-    List1->setObjectName(QStringLiteral("List1"));
-    List1->setFlow(QListView::TopToBottom);
-    List1->setWrapping(true);
-    List1->setResizeMode(QListView::Adjust);
-    List1->setSelectionMode(QAbstractItemView::SingleSelection);
-    List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    List1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fileList = new QListWidget(this);
+    fileList->setObjectName(QStringLiteral("fileList"));
+    fileList->setFlow(QListView::TopToBottom);
+    fileList->setWrapping(true);
+    fileList->setResizeMode(QListView::Adjust);
+    fileList->setSelectionMode(QAbstractItemView::SingleSelection);
+    fileList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    fileList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const int listWidth = twips(6000);
-    List1->setFixedSize(listWidth, twips(3600));
-    List1->setGridSize(QSize(listWidth / 2 - 4, List1->fontMetrics().height() + 2));
-    List1->setUniformItemSizes(true);
-    List1->setTextElideMode(Qt::ElideRight);
+    fileList->setFixedSize(listWidth, twips(3600));
+    fileList->setGridSize(QSize(listWidth / 2 - 4, fileList->fontMetrics().height() + 2));
+    fileList->setUniformItemSizes(true);
+    fileList->setTextElideMode(Qt::ElideRight);
+    fileList->setAccessibleName(tr("Overlay files"));
     strip->setFixedWidth(listWidth);
+    how->setFixedWidth(listWidth);
+
+    // The default button: Enter in the list imports the selected file.
+    importButton = new QPushButton(tr("&Import"), this);
+    importButton->setObjectName(QStringLiteral("importButton"));
+    importButton->setDefault(true);
+    importButton->setEnabled(false);
+    auto *cancel = new QPushButton(tr("C&ancel"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(importButton);
+    buttons->addWidget(cancel);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(strip);
-    layout->addWidget(List1);
+    layout->addWidget(fileList);
+    layout->addWidget(how);
+    layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     overlayPath = getOverlayPath(core_.hostLocator);
@@ -65,9 +89,12 @@ OverlayImportDialog::OverlayImportDialog(GuidepostCore &core, Prompter &prompter
 
     // Selection, not the current row: focusing the list makes a row current
     // without the operator choosing it.
-    connect(List1, &QListWidget::itemSelectionChanged, this, &OverlayImportDialog::List1_Click);
-    connect(List1, &QListWidget::itemDoubleClicked, this,
+    connect(fileList, &QListWidget::itemSelectionChanged, this,
+            &OverlayImportDialog::selectionChanged);
+    connect(fileList, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { importFile(item->text()); });
+    connect(importButton, &QPushButton::clicked, this, &OverlayImportDialog::importSelected);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::close);
 
     adjustSize();
     centreOnScreen(this);
@@ -79,18 +106,26 @@ void OverlayImportDialog::listOverlayFiles(const QString &folder)
     // lists nothing.
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot,
                                                      QDir::Name | QDir::IgnoreCase);
-    List1->addItems(names);
+    fileList->addItems(names);
 }
 
-void OverlayImportDialog::List1_Click()
+void OverlayImportDialog::importSelected()
 {
-    const QList<QListWidgetItem *> selected = List1->selectedItems();
+    const QList<QListWidgetItem *> selected = fileList->selectedItems();
+    if (!selected.isEmpty())
+        importFile(selected.first()->text());
+}
+
+void OverlayImportDialog::selectionChanged()
+{
+    const QList<QListWidgetItem *> selected = fileList->selectedItems();
+    importButton->setEnabled(!selected.isEmpty());
     if (selected.isEmpty())
         return;
     const QListWidgetItem *item = selected.first();
     QString first;
     if (readFirstLine(overlayPath + item->text(), first))
-        Label1->setText(first);
+        firstLineLabel->setText(first);
 }
 
 void OverlayImportDialog::importFile(const QString &name)
@@ -106,32 +141,25 @@ void setUpOverlayMenus(MainWindow &form)
 {
     QMenu *objects = form.objectsMenu();
 
-    QMenu *exportMenu = objects->addMenu(QStringLiteral("&Export"));
+    QMenu *exportMenu = objects->addMenu(OverlayImportDialog::tr("&Export"));
     exportMenu->menuAction()->setObjectName(QStringLiteral("menuObjectsExport"));
     exportMenu->setObjectName(QStringLiteral("menuObjectsExport"));
-    QAction *exportOverlay = exportMenu->addAction(QStringLiteral("&UI-View Overlay"));
+    QAction *exportOverlay = exportMenu->addAction(OverlayImportDialog::tr("&UI-View Overlay"));
     exportOverlay->setObjectName(QStringLiteral("menuObjectsExportOverlay"));
     QObject::connect(exportOverlay, &QAction::triggered, &form, [&form] {
         exportOverlayFile(form.core().store, form.core().hostLocator, form.prompter());
     });
 
-    QMenu *importMenu = objects->addMenu(QStringLiteral("&Import"));
+    QMenu *importMenu = objects->addMenu(OverlayImportDialog::tr("&Import"));
     importMenu->menuAction()->setObjectName(QStringLiteral("menuObjectsImport"));
     importMenu->setObjectName(QStringLiteral("menuObjectsImport"));
-    QAction *importOverlay = importMenu->addAction(QStringLiteral("&UI-View Overlay"));
+    QAction *importOverlay = importMenu->addAction(OverlayImportDialog::tr("&UI-View Overlay"));
     importOverlay->setObjectName(QStringLiteral("menuObjectsImportOverlay"));
 
-    auto openWindow = std::make_shared<QPointer<OverlayImportDialog>>();
-    QObject::connect(importOverlay, &QAction::triggered, &form, [&form, openWindow] {
-        OverlayImportDialog *w = *openWindow;
-        if (!w) {
-            w = new OverlayImportDialog(form.core(), form.prompter(), &form);
-            *openWindow = w;
-        }
-        w->show();
-        w->raise();
-        w->activateWindow();
-    });
+    auto openWindow = std::make_shared<OpenOnce<OverlayImportDialog>>(
+        [&form] { return new OverlayImportDialog(form.core(), form.prompter(), &form); });
+    QObject::connect(importOverlay, &QAction::triggered, &form,
+                     [openWindow] { openWindow->open(); });
 }
 
 } // namespace guidepost

@@ -1,12 +1,13 @@
 #pragma once
 // The Open Overlay window: the files of the overlay folder, the first line
-// of the selected one, and its import by a double click.
+// of the selected one, and its import by a double click, Enter or Import.
 
 #include <QDialog>
 
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
+class QPushButton;
 
 namespace guidepost {
 
@@ -31,12 +32,14 @@ Q_SIGNALS:
     void objectsImported();
 
 private:
-    void List1_Click();
+    void selectionChanged();
+    void importSelected();
 
     GuidepostCore &core_;
     Prompter &prompter_;
-    QLabel *Label1 = nullptr;
-    QListWidget *List1 = nullptr;
+    QLabel *firstLineLabel = nullptr;
+    QListWidget *fileList = nullptr;
+    QPushButton *importButton = nullptr;
 };
 
 // Objects > Export and Objects > Import, each with "UI-View Overlay".

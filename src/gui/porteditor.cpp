@@ -57,35 +57,36 @@ PortEditor::PortEditor(Prompter &prompter, const QString &title, QWidget *parent
     kind_ = new QComboBox(this);
     kind_->setObjectName(QStringLiteral("portKind"));
     for (const PortKind &k : portKinds())
-        kind_->addItem(k.label, k.name);
+        kind_->addItem(tr(k.label.toUtf8().constData()), k.name);
 
     host_ = new QLineEdit(this);
     host_->setObjectName(QStringLiteral("portHost"));
-    host_->setToolTip(QStringLiteral("A host name or address, for example 127.0.0.1 or "
-                                     "rotate.aprs2.net"));
+    host_->setToolTip(tr("A host name or address, for example 127.0.0.1 or "
+                         "rotate.aprs2.net"));
     tcpPort_ = new QLineEdit(this);
     tcpPort_->setObjectName(QStringLiteral("portTcpPort"));
-    tcpPort_->setToolTip(QStringLiteral("1 to 65535"));
+    tcpPort_->setToolTip(tr("1 to 65535"));
 
     device_ = new QComboBox(this);
     device_->setObjectName(QStringLiteral("portDevice"));
     device_->setEditable(true);
     device_->setInsertPolicy(QComboBox::NoInsert);
     device_->addItems(serialDeviceCandidates(devRoot));
-    device_->setToolTip(QStringLiteral("The serial device of the TNC; another name may be typed"));
+    device_->setToolTip(tr("The serial device of the TNC; another name may be typed"));
+    device_->lineEdit()->setPlaceholderText(QStringLiteral("/dev/ttyUSB0"));
     baud_ = new QComboBox(this);
     baud_->setObjectName(QStringLiteral("portBaud"));
     baud_->setEditable(true);
     baud_->setInsertPolicy(QComboBox::NoInsert);
     for (int rate : {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200})
         baud_->addItem(QString::number(rate));
-    baud_->setToolTip(QStringLiteral("The serial line's speed, as the TNC is set"));
+    baud_->setToolTip(tr("The serial line's speed, as the TNC is set"));
 
     channel_ = new QSpinBox(this);
     channel_->setObjectName(QStringLiteral("portChannel"));
     channel_->setRange(0, 15);
-    channel_->setToolTip(QStringLiteral("The TNC port the station's own beacons go to (0 to 15); "
-                                        "replies go out where their addressee was heard"));
+    channel_->setToolTip(tr("The TNC port the station's own beacons go to (0 to 15); "
+                            "replies go out where their addressee was heard"));
 
     note_ = new QLabel(this);
     note_->setObjectName(QStringLiteral("portKindNote"));
@@ -102,12 +103,12 @@ PortEditor::PortEditor(Prompter &prompter, const QString &title, QWidget *parent
     device_->setMinimumWidth(em * 20);
 
     form_ = new QFormLayout;
-    form_->addRow(QStringLiteral("Kind"), kind_);
-    form_->addRow(QStringLiteral("Host"), host_);
-    form_->addRow(QStringLiteral("TCP port"), tcpPort_);
-    form_->addRow(QStringLiteral("Device"), device_);
-    form_->addRow(QStringLiteral("Baud"), baud_);
-    form_->addRow(QStringLiteral("KISS channel"), channel_);
+    form_->addRow(tr("Kind"), kind_);
+    form_->addRow(tr("Host"), host_);
+    form_->addRow(tr("TCP port"), tcpPort_);
+    form_->addRow(tr("Device"), device_);
+    form_->addRow(tr("Baud"), baud_);
+    form_->addRow(tr("KISS channel"), channel_);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("portOk"));
@@ -124,9 +125,7 @@ PortEditor::PortEditor(Prompter &prompter, const QString &title, QWidget *parent
     connect(buttons, &QDialogButtonBox::accepted, this, &PortEditor::okClicked);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(kind_, &QComboBox::currentIndexChanged, this, &PortEditor::kindChanged);
-    auto showDescription = [this] {
-        preview_->setText(QStringLiteral("As --port: %1").arg(description()));
-    };
+    auto showDescription = [this] { preview_->setText(tr("As --port: %1").arg(description())); };
     connect(host_, &QLineEdit::textChanged, this, showDescription);
     connect(tcpPort_, &QLineEdit::textChanged, this, showDescription);
     connect(device_, &QComboBox::currentTextChanged, this, showDescription);
@@ -175,7 +174,7 @@ void PortEditor::kindChanged()
     form_->setRowVisible(device_, hasDevice(&k));
     form_->setRowVisible(baud_, hasDevice(&k));
     form_->setRowVisible(channel_, k.hasChannel);
-    note_->setText(k.help);
+    note_->setText(tr(k.help.toUtf8().constData()));
     shownKind_ = &k;
     adjustSize();
 }
@@ -224,7 +223,7 @@ QString PortEditor::description() const
 void PortEditor::okClicked()
 {
     if (const QString problem = portDescriptionProblem(description()); !problem.isEmpty()) {
-        prompter_.tell(QStringLiteral("The ") + problem);
+        prompter_.tell(tr("The %1").arg(problem));
         return;
     }
     accept();

@@ -28,29 +28,19 @@
 
 namespace guidepost {
 
-namespace {
-
-const QString sameCall = QStringLiteral("Same call as UI-View");
-
-} // namespace
-
 SetupDialog::SetupDialog(GuidepostCore &core, Prompter &prompter, QWidget *parent)
     : QDialog(parent, fixedDialogFlags)
     , core_(core)
     , prompter_(prompter)
 {
     setObjectName(QStringLiteral("SetupDialog"));
-    setWindowTitle(QStringLiteral("UI-Guidepost Setup"));
+    setWindowTitle(tr("UI-Guidepost Setup"));
     setModal(false);
 
     QFont bold = font();
     bold.setBold(true);
+    const QString sameCall = tr("Same call as the station");
 
-    auto makeLabel = [this, &bold](const QString &text) {
-        auto *l = new QLabel(text, this);
-        l->setFont(bold);
-        return l;
-    };
     auto makeField = [this, &bold](const char *name, const QString &tip, int chars) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
@@ -60,116 +50,131 @@ SetupDialog::SetupDialog(GuidepostCore &core, Prompter &prompter, QWidget *paren
         e->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(QLatin1Char('M')) * chars);
         return e;
     };
+    // Each label names its field for a screen reader and gives its mnemonic.
+    auto makeLabel = [this, &bold](const QString &text, QWidget *buddy) {
+        auto *l = new QLabel(text, this);
+        l->setFont(bold);
+        l->setBuddy(buddy);
+        return l;
+    };
 
-    Text1 = makeField("Text1", sameCall, 10);
-    Text2 = makeField("Text2", QStringLiteral("Example 5241.00N"), 10);
-    Text3 = makeField("Text3", QStringLiteral("Example 00230.00W"), 10);
-    Text4 = makeField("Text4", sameCall, 10);
-    Text5 = makeField("Text5", sameCall, 26);
-    Text6 = makeField("Text6", sameCall, 10);
-    Text2->setText(QStringLiteral("0000.00N"));
-    Text3->setText(QStringLiteral("00000.00W"));
-    Check1 = new QCheckBox(QStringLiteral("Enable BroadCast"), this);
-    Check1->setObjectName(QStringLiteral("Check1"));
-    Check1->setFont(bold);
+    callsignEdit = makeField("callsignEdit", sameCall, 10);
+    latitudeEdit = makeField("latitudeEdit", tr("Example 5241.00N"), 10);
+    longitudeEdit = makeField("longitudeEdit", tr("Example 00230.00W"), 10);
+    serviceCallsignEdit = makeField("serviceCallsignEdit", sameCall, 10);
+    serviceTextEdit = makeField("serviceTextEdit", sameCall, 26);
+    pathEdit = makeField("pathEdit", sameCall, 10);
+    latitudeEdit->setText(QStringLiteral("0000.00N"));
+    longitudeEdit->setText(QStringLiteral("00000.00W"));
+    broadcastCheck = new QCheckBox(tr("Enable &BroadCast"), this);
+    broadcastCheck->setObjectName(QStringLiteral("broadcastCheck"));
+    broadcastCheck->setFont(bold);
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(4);
     // Row one: callsign, latitude, longitude.
-    grid->addWidget(makeLabel(QStringLiteral("UI-View Callsign")), 0, 0);
-    grid->addWidget(makeLabel(QStringLiteral("Latitude")), 0, 1);
-    grid->addWidget(makeLabel(QStringLiteral("Longitude")), 0, 2);
-    grid->addWidget(Text1, 1, 0);
-    grid->addWidget(Text2, 1, 1);
-    grid->addWidget(Text3, 1, 2);
+    grid->addWidget(makeLabel(tr("Station &Callsign"), callsignEdit), 0, 0);
+    grid->addWidget(makeLabel(tr("&Latitude"), latitudeEdit), 0, 1);
+    grid->addWidget(makeLabel(tr("Lo&ngitude"), longitudeEdit), 0, 2);
+    grid->addWidget(callsignEdit, 1, 0);
+    grid->addWidget(latitudeEdit, 1, 1);
+    grid->addWidget(longitudeEdit, 1, 2);
     // Row two: the service object's name and text.
-    grid->addWidget(makeLabel(QStringLiteral("Guidepost Callsign")), 2, 0);
-    grid->addWidget(makeLabel(QStringLiteral("Guidepost Text")), 2, 1, 1, 2);
-    grid->addWidget(Text4, 3, 0);
-    grid->addWidget(Text5, 3, 1, 1, 2);
+    grid->addWidget(makeLabel(tr("&Guidepost Callsign"), serviceCallsignEdit), 2, 0);
+    grid->addWidget(makeLabel(tr("Guidepost &Text"), serviceTextEdit), 2, 1, 1, 2);
+    grid->addWidget(serviceCallsignEdit, 3, 0);
+    grid->addWidget(serviceTextEdit, 3, 1, 1, 2);
     // Row three: the switch and the default path.
-    grid->addWidget(makeLabel(QStringLiteral("Default Path")), 4, 1);
-    grid->addWidget(Check1, 5, 0);
-    grid->addWidget(Text6, 5, 1);
+    grid->addWidget(makeLabel(tr("Default &Path"), pathEdit), 4, 1);
+    grid->addWidget(broadcastCheck, 5, 0);
+    grid->addWidget(pathEdit, 5, 1);
 
-    Command3 = new QPushButton(QStringLiteral("UI-View32 Setup"), this);
-    Command3->setObjectName(QStringLiteral("Command3"));
-    Command3->setToolTip(
-        QStringLiteral("Fill in the fields with information from the set-up in your UI-View32"));
-    Command1 = new QPushButton(QStringLiteral("OK"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setDefault(true);
-    Command2 = new QPushButton(QStringLiteral("Cancel"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command3->setAutoDefault(false);
-    Command2->setAutoDefault(false);
+    stationSettingsButton = new QPushButton(tr("Take from &Station"), this);
+    stationSettingsButton->setObjectName(QStringLiteral("stationSettingsButton"));
+    stationSettingsButton->setToolTip(
+        tr("Fill in the fields with the callsign and position from the station's setup"));
+    okButton = new QPushButton(tr("&OK"), this);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(tr("C&ancel"), this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    stationSettingsButton->setAutoDefault(false);
+    cancelButton->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(Command3);
+    buttons->addWidget(stationSettingsButton);
     buttons->addStretch(1);
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
 
-    Label2 = new QLabel(QStringLiteral("UI-Guidepost Set-up"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFrameShape(QFrame::StyledPanel);
-    Label2->setFrameShadow(QFrame::Sunken);
-    Label2->setTextFormat(Qt::PlainText);
+    hintLabel = new QLabel(tr("UI-Guidepost Set-up"), this);
+    hintLabel->setObjectName(QStringLiteral("hintLabel"));
+    hintLabel->setFrameShape(QFrame::StyledPanel);
+    hintLabel->setFrameShadow(QFrame::Sunken);
+    hintLabel->setTextFormat(Qt::PlainText);
+    hintLabel->setWordWrap(true);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addSpacing(8);
     layout->addLayout(buttons);
-    layout->addWidget(Label2);
+    layout->addWidget(hintLabel);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    for (QLineEdit *e : {Text1, Text2, Text3, Text4, Text5})
+    for (QLineEdit *e :
+         {callsignEdit, latitudeEdit, longitudeEdit, serviceCallsignEdit, serviceTextEdit})
         e->installEventFilter(this);
 
     // A click on OK or Cancel leaves the focus in the field, so the field's
-    // check runs inside the button's own handler, as it does for Enter: a
-    // message box shown from the field's focus-out would swallow the click.
-    Command1->setFocusPolicy(Qt::TabFocus);
-    Command2->setFocusPolicy(Qt::TabFocus);
-    connect(Command1, &QPushButton::clicked, this, &SetupDialog::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, [this] {
-        if (QWidget *f = focusWidget(); f == Text1 || f == Text4 || f == Text5)
-            fieldLostFocus(f);
-        reject();
-    });
-    connect(Command3, &QPushButton::clicked, this, &SetupDialog::Command3_Click);
+    // check runs inside OK's own handler, as it does for Enter: a message
+    // box shown from the field's focus-out would swallow the click.
+    okButton->setFocusPolicy(Qt::TabFocus);
+    cancelButton->setFocusPolicy(Qt::TabFocus);
+    connect(okButton, &QPushButton::clicked, this, &SetupDialog::okClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &SetupDialog::reject);
+    connect(stationSettingsButton, &QPushButton::clicked, this,
+            &SetupDialog::takeStationSettingsClicked);
 
     adjustSize();
     centreOnScreen(this);
 }
 
+void SetupDialog::reject()
+{
+    // Hiding the dialog takes the focus from its field: that is no reason
+    // to check what is being thrown away.
+    cancelling_ = true;
+    QDialog::reject();
+    cancelling_ = false;
+}
+
 void SetupDialog::setCALLSIGN(const QString &text)
 {
-    Text1->setText(text);
+    callsignEdit->setText(text);
 }
 void SetupDialog::setGUIDEPOST_LAT(const QString &text)
 {
-    Text2->setText(text);
+    latitudeEdit->setText(text);
 }
 void SetupDialog::setGUIDEPOST_LON(const QString &text)
 {
-    Text3->setText(text);
+    longitudeEdit->setText(text);
 }
 void SetupDialog::setGUIDEPOST_CALLSIGN(const QString &text)
 {
-    Text4->setText(text);
+    serviceCallsignEdit->setText(text);
 }
 void SetupDialog::setBROADCAST_ENABLED(const QString &text)
 {
-    Check1->setChecked(text == QLatin1String("TRUE"));
+    broadcastCheck->setChecked(text == QLatin1String("TRUE"));
 }
 void SetupDialog::setGUIDEPOST_TEXT(const QString &text)
 {
-    Text5->setText(text);
+    serviceTextEdit->setText(text);
 }
 void SetupDialog::setDEFAULT_PATH(const QString &text)
 {
-    Text6->setText(text);
+    pathEdit->setText(text);
 }
 
 void SetupDialog::fillFromSettings()
@@ -184,15 +189,15 @@ void SetupDialog::fillFromSettings()
     setDEFAULT_PATH(s.DEFAULT_PATH);
     // The dialog opens with its own hint; a field's hint comes when the
     // operator enters it.
-    Command1->setFocus();
-    Label2->setText(QStringLiteral("UI-Guidepost Set-up"));
+    okButton->setFocus();
+    hintLabel->setText(tr("UI-Guidepost Set-up"));
 }
 
 bool SetupDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn) {
         fieldGotFocus(watched);
-    } else if (event->type() == QEvent::FocusOut) {
+    } else if (event->type() == QEvent::FocusOut && !cancelling_) {
         // Leaving the dialog for another window, or a menu opening, is not
         // leaving the field.
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
@@ -204,22 +209,22 @@ bool SetupDialog::eventFilter(QObject *watched, QEvent *event)
 
 void SetupDialog::fieldGotFocus(QObject *field)
 {
-    if (field == Text1)
-        Label2->setText(
-            QStringLiteral("Be sure to use the same callsign as the one specified in UI-View32"));
-    else if (field == Text2)
-        Label2->setText(QStringLiteral("Latitude Format Like 5241.00N"));
-    else if (field == Text3)
-        Label2->setText(QStringLiteral("Longitude Format Like 00230.00W"));
-    else if (field == Text4)
-        Label2->setText(QStringLiteral("The callsign of the Guidepost object "));
+    if (field == callsignEdit)
+        hintLabel->setText(
+            tr("Be sure to use the same callsign as the one set in the station's setup"));
+    else if (field == latitudeEdit)
+        hintLabel->setText(tr("Latitude Format Like 5241.00N"));
+    else if (field == longitudeEdit)
+        hintLabel->setText(tr("Longitude Format Like 00230.00W"));
+    else if (field == serviceCallsignEdit)
+        hintLabel->setText(tr("The callsign of the Guidepost object "));
 }
 
 void SetupDialog::fieldLostFocus(QObject *field)
 {
-    if (field == Text1 || field == Text4)
+    if (field == callsignEdit || field == serviceCallsignEdit)
         checkCallsignField(static_cast<QLineEdit *>(field));
-    else if (field == Text5)
+    else if (field == serviceTextEdit)
         checkTextField();
 }
 
@@ -233,38 +238,40 @@ void SetupDialog::checkCallsignField(QLineEdit *field)
     if (const QString other = nonAsciiCharacters(text); !other.isEmpty()) {
         for (QChar c : other)
             text.remove(c);
-        prompter_.tell(QStringLiteral("Only the letters A-Z, digits and ASCII signs can go on the "
-                                      "air in a callsign or object name: \"%1\" is left out")
+        prompter_.tell(tr("Only the letters A-Z, digits and ASCII signs can go on the air in a "
+                          "callsign or object name: \"%1\" is left out")
                            .arg(other));
     }
     field->setText(text);
     if (tooLong)
-        prompter_.tell(QStringLiteral("Callsign is a maximum length of 9"));
+        prompter_.tell(tr("Callsign is a maximum length of 9"));
 }
 
 void SetupDialog::checkTextField()
 {
-    QString text = Text5->text();
+    QString text = serviceTextEdit->text();
     if (setupchecks::serviceTextTooLong(text)) {
         text.truncate(setupchecks::serviceTextLimit);
-        Text5->setText(text);
-        prompter_.tell(QStringLiteral("Text truncated as maximum length is 36 characters"));
+        serviceTextEdit->setText(text);
+        prompter_.tell(tr("Text truncated as maximum length is 36 characters"));
     }
     for (const QString &w : serviceTextWarnings(text))
-        prompter_.tell(w);
+        prompter_.tell(tr(w.toUtf8().constData()));
 }
 
-void SetupDialog::Command1_Click()
+void SetupDialog::okClicked()
 {
     // Enter in a field presses OK without the field losing the focus; its
     // check still comes first.
-    if (QWidget *f = focusWidget(); f == Text1 || f == Text4 || f == Text5)
+    if (QWidget *f = focusWidget();
+        f == callsignEdit || f == serviceCallsignEdit || f == serviceTextEdit)
         fieldLostFocus(f);
 
     // The text's warnings were told when the operator left the field.
-    const SetupOutcome r = applySetup(core_,
-                                      {Text1->text(), Text2->text(), Text3->text(), Text4->text(),
-                                       Text5->text(), Check1->isChecked(), Text6->text()});
+    const SetupOutcome r = applySetup(core_, {callsignEdit->text(), latitudeEdit->text(),
+                                              longitudeEdit->text(), serviceCallsignEdit->text(),
+                                              serviceTextEdit->text(), broadcastCheck->isChecked(),
+                                              pathEdit->text()});
     switch (r.result) {
     case SetupOutcome::Result::Applied:
         accept();
@@ -274,17 +281,17 @@ void SetupDialog::Command1_Click()
         return;
     case SetupOutcome::Result::NotSaved:
         prompter_.tell(r.message
-                       + QStringLiteral("\nYour entries are still in the Setup window; "
-                                        "press OK to try again."));
+                       + tr("\nYour entries are still in the Setup window; "
+                            "press OK to try again."));
         return;
     }
 }
 
-void SetupDialog::Command3_Click()
+void SetupDialog::takeStationSettingsClicked()
 {
     const QString hostFolder = core_.hostLocator.findUIView32();
     if (hostFolder.isEmpty()) {
-        prompter_.tell(QStringLiteral("Unable to locate UI-View32 from the windows registry"));
+        prompter_.tell(tr("Unable to locate the station's settings"));
         return;
     }
     QString callsign, lat, lon;
@@ -293,27 +300,19 @@ void SetupDialog::Command3_Click()
         prompter_.tell(r.error);
         return;
     }
-    Text1->setText(callsign);
-    Text2->setText(lat);
-    Text3->setText(lon);
+    callsignEdit->setText(callsign);
+    latitudeEdit->setText(lat);
+    longitudeEdit->setText(lon);
 }
 
 void setUpSetupDialog(MainWindow &form)
 {
-    QAction *menuSetup = form.menuBar()->addAction(QStringLiteral("&Setup"));
+    QAction *menuSetup = form.menuBar()->addAction(SetupDialog::tr("&Setup"));
     menuSetup->setObjectName(QStringLiteral("menuSetup"));
-    auto dialog = std::make_shared<QPointer<SetupDialog>>();
-    QObject::connect(menuSetup, &QAction::triggered, &form, [&form, dialog] {
-        SetupDialog *w = *dialog;
-        if (!w) {
-            w = new SetupDialog(form.core(), form.prompter(), &form);
-            *dialog = w;
-        }
-        w->fillFromSettings();
-        w->show();
-        w->raise();
-        w->activateWindow();
-    });
+    auto dialog = std::make_shared<OpenOnce<SetupDialog>>(
+        [&form] { return new SetupDialog(form.core(), form.prompter(), &form); });
+    QObject::connect(menuSetup, &QAction::triggered, &form,
+                     [dialog] { dialog->open([](SetupDialog *w) { w->fillFromSettings(); }); });
 }
 
 } // namespace guidepost

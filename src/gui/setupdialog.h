@@ -34,8 +34,13 @@ public:
     // The fields from the current settings, as menuSetup does.
     void fillFromSettings();
 
-    void Command1_Click(); // OK
-    void Command3_Click(); // UI-View32 Setup
+    void okClicked();
+    // Takes the station's callsign and position into the fields.
+    void takeStationSettingsClicked();
+
+public Q_SLOTS:
+    // Cancel and Escape drop the edits without checking the field left.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -48,17 +53,18 @@ private:
 
     GuidepostCore &core_;
     Prompter &prompter_;
-    QLineEdit *Text1 = nullptr; // CALLSIGN
-    QLineEdit *Text2 = nullptr; // GUIDEPOST_LAT
-    QLineEdit *Text3 = nullptr; // GUIDEPOST_LON
-    QLineEdit *Text4 = nullptr; // INFO_OBJECT_CALL
-    QLineEdit *Text5 = nullptr; // INFO_OBJECT_TEXT
-    QLineEdit *Text6 = nullptr; // DEFAULT_PATH
-    QCheckBox *Check1 = nullptr; // BROADCAST_ENABLED
-    QPushButton *Command1 = nullptr; // OK
-    QPushButton *Command2 = nullptr; // Cancel
-    QPushButton *Command3 = nullptr; // UI-View32 Setup
-    QLabel *Label2 = nullptr; // hint line
+    QLineEdit *callsignEdit = nullptr; // CALLSIGN
+    QLineEdit *latitudeEdit = nullptr; // GUIDEPOST_LAT
+    QLineEdit *longitudeEdit = nullptr; // GUIDEPOST_LON
+    QLineEdit *serviceCallsignEdit = nullptr; // INFO_OBJECT_CALL
+    QLineEdit *serviceTextEdit = nullptr; // INFO_OBJECT_TEXT
+    QLineEdit *pathEdit = nullptr; // DEFAULT_PATH
+    QCheckBox *broadcastCheck = nullptr; // BROADCAST_ENABLED
+    QPushButton *okButton = nullptr;
+    QPushButton *cancelButton = nullptr;
+    QPushButton *stationSettingsButton = nullptr;
+    QLabel *hintLabel = nullptr;
+    bool cancelling_ = false;
 };
 
 // The menu item Setup: fills the dialog from the settings and shows it.

@@ -1,6 +1,5 @@
 #include "gui/stationsetup.h"
 
-#include "base/atomicfile.h"
 #include "base/prompter.h"
 #include "config/settings.h"
 #include "core/guidepostcore.h"
@@ -30,7 +29,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpression>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace guidepost {
@@ -45,54 +44,13 @@ QLineEdit *field(QWidget *parent, const char *name, const QString &tip = QString
     return e;
 }
 
-// Dotted position text as a calibration file holds it: 52.41.00N, 002.30.00W.
-std::optional<double> dotted(const QString &text, bool isLat)
-{
-    static const QRegularExpression lat(QStringLiteral("^(\\d{2})\\.(\\d{2})\\.(\\d{2})([NS])$"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression lon(QStringLiteral("^(\\d{3})\\.(\\d{2})\\.(\\d{2})([EW])$"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    const auto m = (isLat ? lat : lon).match(text.trimmed());
-    if (!m.hasMatch())
-        return std::nullopt;
-    const int deg = m.captured(1).toInt(), min = m.captured(2).toInt(), sec = m.captured(3).toInt();
-    if (deg > (isLat ? 90 : 180) || min > 59 || sec > 59)
-        return std::nullopt;
-    const double v = deg + min / 60.0 + sec / 3600.0;
-    const QChar h = m.captured(4).at(0).toUpper();
-    return h == u'S' || h == u'W' ? -v : v;
-}
-
 QString messageForStation(const QString &why)
 {
-    return QStringLiteral("%1\nYour entries are still in the window; press OK to try again.")
+    return StationSetup::tr("%1\nYour entries are still in the window; press OK to try again.")
         .arg(why);
 }
 
 } // namespace
-
-QString calibrationProblem(const QStringList &v)
-{
-    static const char *names[] = {"top left latitude", "top left longitude",
-                                  "bottom right latitude", "bottom right longitude"};
-    std::optional<double> d[4];
-    for (int i = 0; i < 4; ++i) {
-        d[i] = dotted(v.value(i), i % 2 == 0);
-        if (!d[i])
-            return QStringLiteral("The calibration's %1 \"%2\" is not a position like %3")
-                .arg(QLatin1String(names[i]), v.value(i),
-                     i % 2 == 0 ? QStringLiteral("52.41.00N") : QStringLiteral("002.30.00W"));
-    }
-    if (*d[0] <= *d[2])
-        return QStringLiteral("The calibration's top left corner must lie north of its bottom "
-                              "right corner");
-    if (*d[1] >= *d[3])
-        return QStringLiteral("The calibration's top left corner must lie west of its bottom "
-                              "right corner");
-    if (v.value(4).contains(u'"'))
-        return QStringLiteral("The map title may not hold a double quote");
-    return {};
-}
 
 // ---------------------------------------------------------------- Setup
 
@@ -104,44 +62,49 @@ StationSetup::StationSetup(Runtime &runtime, GuidepostCore &core, Prompter &prom
     , prompter_(prompter)
 {
     setObjectName(QStringLiteral("StationSetup"));
-    setWindowTitle(QStringLiteral("Station Setup"));
+    setWindowTitle(tr("Station Setup"));
     setModal(false);
 
-    auto *station = new QGroupBox(QStringLiteral("Station"), this);
-    callsign_ = field(station, "stationCallsign",
-                      QStringLiteral("The callsign the station transmits as"));
-    latitude_ = field(station, "stationLatitude", QStringLiteral("Example 5241.00N"));
-    longitude_ = field(station, "stationLongitude", QStringLiteral("Example 00230.00W"));
-    auto *pointer = new QPushButton(QStringLiteral("Take from the map pointer"), station);
+    auto *station = new QGroupBox(tr("Station"), this);
+    callsign_ = field(station, "stationCallsign", tr("The callsign the station transmits as"));
+    latitude_ = field(station, "stationLatitude", tr("Example 5241.00N"));
+    longitude_ = field(station, "stationLongitude", tr("Example 00230.00W"));
+    auto *pointer = new QPushButton(tr("Take from the map &pointer"), station);
     pointer->setObjectName(QStringLiteral("takePointer"));
-    pointer->setToolTip(QStringLiteral("The position last shown under the pointer on the map"));
+    pointer->setToolTip(tr("The position last shown under the pointer on the map"));
     const int em = QFontMetrics(font()).horizontalAdvance(u'M');
     // Room for the whole text and the frame: "00230.00W" was cut at 7 ems.
     latitude_->setMinimumWidth(em * 8);
     longitude_->setMinimumWidth(em * 9);
     callsign_->setMinimumWidth(em * 8);
+    // Two fields share the row's label: each has its own name.
+    latitude_->setAccessibleName(tr("Latitude"));
+    longitude_->setAccessibleName(tr("Longitude"));
     auto *position = new QHBoxLayout;
     position->addWidget(latitude_);
     position->addWidget(longitude_);
     position->addWidget(pointer);
-    path_ = field(station, "stationPath",
-                  QStringLiteral("Digipeater path, for example WIDE1-1,WIDE2-1"));
+    path_ = field(station, "stationPath", tr("Digipeater path, for example WIDE1-1,WIDE2-1"));
     auto *stationForm = new QFormLayout(station);
-    stationForm->addRow(QStringLiteral("Callsign"), callsign_);
-    stationForm->addRow(QStringLiteral("Position"), position);
-    stationForm->addRow(QStringLiteral("Path"), path_);
+    stationForm->addRow(tr("&Callsign"), callsign_);
+    // A label given as text to a row of several fields has no buddy, and
+    // would show its "&".
+    auto *positionLabel = new QLabel(tr("P&osition"), station);
+    positionLabel->setBuddy(latitude_);
+    stationForm->addRow(positionLabel, position);
+    stationForm->addRow(tr("Pat&h"), path_);
 
-    auto *portsBox = new QGroupBox(QStringLiteral("Ports"), this);
+    auto *portsBox = new QGroupBox(tr("Ports"), this);
     ports_ = new QListWidget(portsBox);
     ports_->setObjectName(QStringLiteral("stationPorts"));
-    ports_->setToolTip(QStringLiteral("The station's ports, each as --port takes it: ")
-                       + portKindHelp());
+    ports_->setToolTip(tr("The station's ports, each as --port takes it: ") + portKindHelp());
+    ports_->setAccessibleName(tr("Ports"));
     ports_->setMaximumHeight(90);
-    auto *add = new QPushButton(QStringLiteral("Add..."), portsBox);
+    auto *add = new QPushButton(tr("Add..."), portsBox);
     add->setObjectName(QStringLiteral("portAdd"));
-    auto *edit = new QPushButton(QStringLiteral("Edit..."), portsBox);
+    auto *edit = new QPushButton(tr("Edit..."), portsBox);
     edit->setObjectName(QStringLiteral("portEdit"));
-    auto *remove = new QPushButton(QStringLiteral("Remove"), portsBox);
+    auto *remove = new QPushButton(tr("Remove"), portsBox);
     remove->setObjectName(QStringLiteral("portRemove"));
     auto *portButtons = new QVBoxLayout;
     portButtons->addWidget(add);
@@ -158,35 +121,34 @@ StationSetup::StationSetup(Runtime &runtime, GuidepostCore &core, Prompter &prom
     portsLayout->addLayout(portsRow);
     portsLayout->addWidget(portNote_);
 
-    auto *aprsIs = new QGroupBox(QStringLiteral("APRS-IS"), this);
-    passcode_ = field(aprsIs, "aprsIsPasscode", QStringLiteral("The passcode for your callsign"));
+    auto *aprsIs = new QGroupBox(tr("APRS-IS"), this);
+    passcode_ = field(aprsIs, "aprsIsPasscode", tr("The passcode for your callsign"));
     passcode_->setEchoMode(QLineEdit::Password);
-    filter_ = field(aprsIs, "aprsIsFilter",
-                    QStringLiteral("Server filter, for example r/52.68/-2.5/50"));
+    filter_ = field(aprsIs, "aprsIsFilter", tr("Server filter, for example r/52.68/-2.5/50"));
     auto *aprsIsForm = new QFormLayout(aprsIs);
-    aprsIsForm->addRow(QStringLiteral("Passcode"), passcode_);
-    aprsIsForm->addRow(QStringLiteral("Filter"), filter_);
+    aprsIsForm->addRow(tr("Pass&code"), passcode_);
+    aprsIsForm->addRow(tr("&Filter"), filter_);
 
-    auto *mapBox = new QGroupBox(QStringLiteral("Map"), this);
-    mapFile_ = field(mapBox, "mapFile",
-                     QStringLiteral("The map image; its calibration file lies beside it"));
+    auto *mapBox = new QGroupBox(tr("Map"), this);
+    mapFile_ = field(mapBox, "mapFile", tr("The map image; its calibration file lies beside it"));
     mapFile_->setMinimumWidth(em * 16);
-    auto *browse = new QPushButton(QStringLiteral("Choose..."), mapBox);
+    auto *browse = new QPushButton(tr("Choose..."), mapBox);
     browse->setObjectName(QStringLiteral("mapBrowse"));
     auto *fileRow = new QHBoxLayout;
     fileRow->addWidget(mapFile_, 1);
     fileRow->addWidget(browse);
     auto *mapForm = new QFormLayout;
-    mapForm->addRow(QStringLiteral("Image"), fileRow);
+    auto *imageLabel = new QLabel(tr("&Image"), mapBox);
+    imageLabel->setBuddy(mapFile_);
+    mapForm->addRow(imageLabel, fileRow);
+    mapFile_->setAccessibleName(tr("Map image"));
     const char *calNames[] = {"calTopLat", "calLeftLon", "calBottomLat", "calRightLon", "calTitle"};
-    const QString calLabels[] = {QStringLiteral("Top left latitude"),
-                                 QStringLiteral("Top left longitude"),
-                                 QStringLiteral("Bottom right latitude"),
-                                 QStringLiteral("Bottom right longitude"), QStringLiteral("Title")};
-    const QString calTips[] = {
-        QStringLiteral("Example 52.41.00N"), QStringLiteral("Example 002.30.00W"),
-        QStringLiteral("Example 52.00.00N"), QStringLiteral("Example 001.00.00W"),
-        QStringLiteral("Shown in the main window's caption")};
+    const QString calLabels[] = {tr("Top left latitude"), tr("Top left longitude"),
+                                 tr("Bottom right latitude"), tr("Bottom right longitude"),
+                                 tr("Title")};
+    const QString calTips[] = {tr("Example 52.41.00N"), tr("Example 002.30.00W"),
+                               tr("Example 52.00.00N"), tr("Example 001.00.00W"),
+                               tr("Shown in the main window's caption")};
     for (int i = 0; i < 5; ++i) {
         calibration_ << field(mapBox, calNames[i], calTips[i]);
         mapForm->addRow(calLabels[i], calibration_.last());
@@ -208,14 +170,24 @@ StationSetup::StationSetup(Runtime &runtime, GuidepostCore &core, Prompter &prom
          {buttons->button(QDialogButtonBox::Ok), buttons->button(QDialogButtonBox::Cancel)})
         b->setFocusPolicy(Qt::TabFocus);
 
-    auto *layout = new QVBoxLayout(this);
+    // The boxes scroll on a small screen; OK and Cancel stay in sight.
+    auto *body = new QWidget(this);
+    body->setObjectName(QStringLiteral("stationSetupBody"));
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
     auto *top = new QHBoxLayout;
     top->addWidget(station, 1);
     top->addWidget(aprsIs, 1);
-    layout->addLayout(top);
-    layout->addWidget(portsBox);
-    layout->addWidget(mapBox);
+    bodyLayout->addLayout(top);
+    bodyLayout->addWidget(portsBox);
+    bodyLayout->addWidget(mapBox);
+    for (QGroupBox *box : {station, aprsIs, portsBox, mapBox})
+        box->setParent(body);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(scrolled(body, this), 1);
     layout->addWidget(buttons);
+    adjustSize();
+    centreOnScreen(this);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &StationSetup::okClicked);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -245,17 +217,16 @@ void StationSetup::fillFromSettings()
     path_->setText(loaded_.path);
     // The passcode is never shown back: an empty field keeps it.
     passcode_->clear();
-    passcode_->setPlaceholderText(loaded_.aprsIsPasscode.isEmpty()
-                                      ? QStringLiteral("none")
-                                      : QStringLiteral("set; empty keeps it"));
+    passcode_->setPlaceholderText(loaded_.aprsIsPasscode.isEmpty() ? tr("none")
+                                                                   : tr("set; empty keeps it"));
     filter_->setText(loaded_.aprsIsFilter);
     mapFile_->setText(loaded_.mapFile.isEmpty() && runtime_.station().map()
                           ? runtime_.station().map()->mapFile()
                           : loaded_.mapFile);
     portNote_->setText(runtime_.options().ports.isEmpty()
                            ? QString()
-                           : QStringLiteral("This run uses the ports given with --port; the "
-                                            "list here is saved for the next start."));
+                           : tr("This run uses the ports given with --port; the "
+                                "list here is saved for the next start."));
     portNote_->setVisible(!runtime_.options().ports.isEmpty());
     loadCalibration();
     showPreview();
@@ -284,8 +255,8 @@ void StationSetup::showPreview()
     const QImage image = reader.read();
     if (image.isNull()) {
         preview_->setPixmap(QPixmap());
-        preview_->setText(mapFile_->text().trimmed().isEmpty() ? QStringLiteral("No map chosen")
-                                                               : QStringLiteral("Not an image"));
+        preview_->setText(mapFile_->text().trimmed().isEmpty() ? tr("No map chosen")
+                                                               : tr("Not an image"));
         return;
     }
     preview_->setPixmap(QPixmap::fromImage(image));
@@ -295,8 +266,8 @@ void StationSetup::takePointerClicked()
 {
     const MapState &m = core_.map;
     if (m.pointerLatText.isEmpty() || m.pointerLonText.isEmpty()) {
-        prompter_.tell(QStringLiteral("Move the pointer over the map first: its position is "
-                                      "taken from there"));
+        prompter_.tell(tr("Move the pointer over the map first: its position is "
+                          "taken from there"));
         return;
     }
     latitude_->setText(m.pointerLatText);
@@ -306,13 +277,12 @@ void StationSetup::takePointerClicked()
 void StationSetup::openPortEditor(int row)
 {
     const bool adding = row < 0;
-    auto *editor = new PortEditor(
-        prompter_, adding ? QStringLiteral("Add a port") : QStringLiteral("Edit the port"), this);
+    auto *editor = new PortEditor(prompter_, adding ? tr("Add a port") : tr("Edit the port"), this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     const QString current = adding ? PortEditor::firstDescription() : ports_->item(row)->text();
     if (!editor->setDescription(current))
-        prompter_.tell(QStringLiteral("The %1\nChoose its kind and fields anew.")
-                           .arg(portDescriptionProblem(current)));
+        prompter_.tell(
+            tr("The %1\nChoose its kind and fields anew.").arg(portDescriptionProblem(current)));
     connect(editor, &QDialog::accepted, this, [this, editor, row] {
         if (row >= 0 && row < ports_->count()) {
             ports_->item(row)->setText(editor->description());
@@ -344,8 +314,7 @@ void StationSetup::browseMapClicked()
 {
     const QString start = mapFile_->text().isEmpty() ? runtime_.hostFolder() : mapFile_->text();
     const QString chosen = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Map image"), start,
-        QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif);;All files (*)"));
+        this, tr("Map image"), start, tr("Images (*.png *.jpg *.jpeg *.bmp *.gif);;All files (*)"));
     if (chosen.isEmpty())
         return;
     mapFile_->setText(chosen);
@@ -376,7 +345,7 @@ void StationSetup::okClicked()
 
     QString problem = stationSettingsProblem(s);
     if (problem.isEmpty() && calChanged)
-        problem = s.mapFile.isEmpty() ? QStringLiteral("Choose a map image for the calibration")
+        problem = s.mapFile.isEmpty() ? tr("Choose a map image for the calibration")
                                       : calibrationProblem(cal);
     if (!problem.isEmpty()) {
         prompter_.tell(problem);
@@ -384,14 +353,9 @@ void StationSetup::okClicked()
     }
 
     if (calChanged) {
-        QByteArray text;
-        for (int i = 0; i < 4; ++i)
-            text += cal.at(i).toUpper().toLatin1() + "\r\n";
-        text += '"' + cal.at(4).toLatin1() + "\"\r\n";
-        const QString calFile = mapInfoFileName(s.mapFile);
-        if (QString why; !writeFileAtomically(calFile, text, &why)) {
+        if (QString why; !writeMapInfo(s.mapFile, cal, &why)) {
             prompter_.tell(
-                messageForStation(QStringLiteral("Cannot write %1: %2").arg(calFile, why)));
+                messageForStation(tr("Cannot write %1: %2").arg(mapInfoFileName(s.mapFile), why)));
             return;
         }
     }
@@ -419,29 +383,29 @@ FirstRunDialog::FirstRunDialog(Runtime &runtime, GuidepostCore &core, Prompter &
     , prompter_(prompter)
 {
     setObjectName(QStringLiteral("FirstRun"));
-    setWindowTitle(QStringLiteral("Welcome to UI-Guidepost"));
+    setWindowTitle(tr("Welcome to UI-Guidepost"));
     auto *intro = new QLabel(
-        QStringLiteral("The station has no callsign yet. Give your callsign and the position of "
-                       "the information point; both are written into the station's settings "
-                       "(%1) and the information point's (%2). Station > Setup changes them "
-                       "later.")
+        tr("The station has no callsign yet. Give your callsign and the position of "
+           "the information point; both are written into the station's settings "
+           "(%1) and the information point's (%2). Station > Setup changes them "
+           "later.")
             .arg(stationSettingsPath(runtime.hostFolder()), settingsFilePath(core.applicationDir)),
         this);
     intro->setWordWrap(true);
     intro->setObjectName(QStringLiteral("firstIntro"));
-    callsign_ = field(this, "firstCallsign", QStringLiteral("For example DL0GP or DL0GP-10"));
-    latitude_ = field(this, "firstLatitude", QStringLiteral("Example 5241.00N"));
-    longitude_ = field(this, "firstLongitude", QStringLiteral("Example 00230.00W"));
+    callsign_ = field(this, "firstCallsign", tr("For example DL0GP or DL0GP-10"));
+    latitude_ = field(this, "firstLatitude", tr("Example 5241.00N"));
+    longitude_ = field(this, "firstLongitude", tr("Example 00230.00W"));
     const StationSettings &s = runtime.station().settings();
     latitude_->setText(s.latitude);
     longitude_->setText(s.longitude);
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Callsign"), callsign_);
-    form->addRow(QStringLiteral("Latitude"), latitude_);
-    form->addRow(QStringLiteral("Longitude"), longitude_);
+    form->addRow(tr("Callsign"), callsign_);
+    form->addRow(tr("Latitude"), latitude_);
+    form->addRow(tr("Longitude"), longitude_);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("firstOk"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Later"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("&Later"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("firstLater"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(intro);
@@ -491,27 +455,22 @@ void runFirstStart(Runtime &runtime, GuidepostCore &core, Prompter &prompter)
     if (aprs::isValidCallsign(runtime.station().callsign()))
         return;
     FirstRunDialog dialog(runtime, core, prompter);
+    // Its own size first: the wrapped introduction would otherwise leave
+    // it as tall as a screen.
+    dialog.adjustSize();
     centreOnScreen(&dialog);
     dialog.exec();
 }
 
 void setUpStationSetup(MainWindow &form, Runtime &runtime, QMenu *stationMenu)
 {
-    QAction *action = stationMenu->addAction(QStringLiteral("&Setup..."));
+    QAction *action = stationMenu->addAction(StationSetup::tr("&Setup..."));
     action->setObjectName(QStringLiteral("menuStationSetup"));
-    auto dialog = std::make_shared<QPointer<StationSetup>>();
-    QObject::connect(action, &QAction::triggered, &form, [&form, &runtime, dialog] {
-        StationSetup *w = *dialog;
-        if (!w) {
-            w = new StationSetup(runtime, form.core(), form.prompter(), &form);
-            *dialog = w;
-        }
-        w->fillFromSettings();
-        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-        w->show();
-        w->raise();
-        w->activateWindow();
+    auto dialog = std::make_shared<OpenOnce<StationSetup>>([&form, &runtime] {
+        return new StationSetup(runtime, form.core(), form.prompter(), &form);
     });
+    QObject::connect(action, &QAction::triggered, &form,
+                     [dialog] { dialog->open([](StationSetup *w) { w->fillFromSettings(); }); });
 }
 
 } // namespace guidepost

@@ -22,10 +22,6 @@ class GuidepostCore;
 class Prompter;
 class Runtime;
 
-// What is wrong with the five calibration values (corners as dotted text,
-// 52.41.00N / 002.30.00W, the first the top left); empty when they are good.
-QString calibrationProblem(const QStringList &values);
-
 class StationSetup : public QDialog
 {
     Q_OBJECT

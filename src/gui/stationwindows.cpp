@@ -5,6 +5,7 @@
 #include "gui/mainwindow.h"
 #include "gui/stationsetup.h"
 #include "gui/trafficwindow.h"
+#include "gui/windowplacement.h"
 #include "station/ports/port.h"
 #include "station/station.h"
 
@@ -15,35 +16,43 @@
 
 namespace guidepost {
 
-void bringForward(QWidget *window)
-{
-    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
+namespace {
+
+// The station's windows stay above the main window rather than drop
+// behind it at every click on the map.
+constexpr Qt::WindowFlags toolWindowFlags = Qt::Tool | Qt::WindowTitleHint
+                                            | Qt::WindowCloseButtonHint
+                                            | Qt::WindowMinMaxButtonsHint;
+
+} // namespace
 
 StationWindowSet::StationWindowSet(MainWindow &form, Station &station, TrafficWindow *traffic)
     : QObject(&form)
     , form_(form)
     , traffic_(traffic)
 {
-    menu_ = new QMenu(QStringLiteral("S&tation"), &form);
+    menu_ = new QMenu(tr("S&tation"), &form);
     menu_->setObjectName(QStringLiteral("menuStation"));
 
     // The Traffic window keeps its lines from the start of the run, so it
     // exists from the beginning and is only shown on request.
     if (!traffic_)
         traffic_ = new TrafficWindow(station);
-    traffic_->setParent(&form, Qt::Window);
+    traffic_->setParent(&form, toolWindowFlags);
     traffic_->setObjectName(QStringLiteral("trafficWindow"));
-    QAction *showTraffic = menu_->addAction(QStringLiteral("&Traffic"));
+    QAction *showTraffic = menu_->addAction(tr("&Traffic"));
     showTraffic->setObjectName(QStringLiteral("menuStationTraffic"));
     connect(showTraffic, &QAction::triggered, traffic_, [this] { bringForward(traffic_); });
 
-    showLoopback_ = menu_->addAction(QStringLiteral("&Loopback (visiting station)"));
+    showLoopback_ = menu_->addAction(tr("&Loopback (visiting station)"));
     showLoopback_->setObjectName(QStringLiteral("menuStationLoopback"));
     connect(showLoopback_, &QAction::triggered, this, &StationWindowSet::openLoopback);
+
+    // The status strip's counts change with the traffic and the timers.
+    auto *counts = new QTimer(this);
+    counts->setInterval(1000);
+    connect(counts, &QTimer::timeout, this, &StationWindowSet::showCounts);
+    counts->start();
 
     follow(station);
     // On the loopback port alone nobody else can talk to the station:
@@ -59,9 +68,14 @@ void StationWindowSet::follow(Station &station)
         disconnect(c);
     connections_.clear();
     station_ = &station;
-    // The loopback window talks to the port of the station it was made for.
-    if (loopbackWindow_)
-        loopbackWindow_->close();
+    // The loopback window keeps its lines and talks to the new station's
+    // port; without one it has nobody to talk to.
+    if (loopbackWindow_) {
+        if (LoopbackPort *loopback = station.loopback())
+            loopbackWindow_->setStation(station, *loopback);
+        else
+            loopbackWindow_->close();
+    }
     form_.clearPortStates();
     for (StationPort *port : station.ports())
         form_.setPortState(port->number(), port->state(), port->description());
@@ -77,6 +91,13 @@ void StationWindowSet::follow(Station &station)
                             [&station] { station.flushHeldBack(); });
     traffic_->setStation(station);
     showLoopback_->setEnabled(station.loopback() != nullptr);
+    showCounts();
+}
+
+void StationWindowSet::showCounts()
+{
+    form_.setStationCounts(int(station_->objectsOnAir().size()),
+                           int(station_->waitingMessages().size()));
 }
 
 void StationWindowSet::openLoopback()
@@ -89,7 +110,7 @@ void StationWindowSet::openLoopback()
         auto *w = new LoopbackWindow(*station_, *loopback);
         w->setObjectName(QStringLiteral("loopbackWindow"));
         w->setAttribute(Qt::WA_DeleteOnClose);
-        w->setParent(&form_, w->windowFlags() | Qt::Window);
+        w->setParent(&form_, toolWindowFlags);
         loopbackWindow_ = w;
     }
     loopbackWindow_->show();

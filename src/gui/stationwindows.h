@@ -15,6 +15,7 @@ namespace guidepost {
 class MainWindow;
 class Runtime;
 class Station;
+class LoopbackWindow;
 class TrafficWindow;
 
 class StationWindowSet : public QObject
@@ -31,18 +32,16 @@ public:
 
 private:
     void openLoopback();
+    void showCounts();
 
     MainWindow &form_;
     Station *station_ = nullptr;
     QMenu *menu_ = nullptr;
     TrafficWindow *traffic_ = nullptr;
     QAction *showLoopback_ = nullptr;
-    QPointer<QWidget> loopbackWindow_;
+    QPointer<LoopbackWindow> loopbackWindow_;
     QList<QMetaObject::Connection> connections_;
 };
-
-// Shows window and brings it forward, out of its minimised state too.
-void bringForward(QWidget *window);
 
 StationWindowSet *setUpStationWindows(MainWindow &form, Station &station,
                                       TrafficWindow *traffic = nullptr);

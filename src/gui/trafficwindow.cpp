@@ -1,5 +1,6 @@
 #include "gui/trafficwindow.h"
 
+#include "gui/followinglog.h"
 #include "station/ports/port.h"
 #include "station/station.h"
 
@@ -17,7 +18,7 @@ TrafficWindow::TrafficWindow(Station &station, QWidget *parent)
     , log_(new QPlainTextEdit(this))
 {
     setObjectName(QStringLiteral("TrafficWindow"));
-    setWindowTitle(QStringLiteral("Traffic"));
+    setWindowTitle(tr("Traffic"));
     ports_->setObjectName(QStringLiteral("portStates"));
     ports_->setTextFormat(Qt::PlainText);
     ports_->setWordWrap(true);
@@ -26,6 +27,8 @@ TrafficWindow::TrafficWindow(Station &station, QWidget *parent)
     log_->setLineWrapMode(QPlainTextEdit::NoWrap);
     log_->setMaximumBlockCount(5000); // a day on a busy channel stays within memory
     log_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    log_->setAccessibleName(tr("Traffic"));
+    followNewLines(log_);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(ports_);
@@ -47,16 +50,12 @@ void TrafficWindow::setStation(Station &station)
 
 void TrafficWindow::appendLine(const QString &line)
 {
-    QScrollBar *down = log_->verticalScrollBar();
     QScrollBar *across = log_->horizontalScrollBar();
-    const bool atEnd = down->value() == down->maximum();
     const int left = across->value();
     // Appending moves the cursor to the end of the new line, which would
     // scroll the view sideways; the text is only appended, never edited.
     log_->appendPlainText(line);
     across->setValue(left);
-    if (atEnd)
-        down->setValue(down->maximum());
 }
 
 void TrafficWindow::showEvent(QShowEvent *event)
@@ -70,9 +69,7 @@ void TrafficWindow::showPortState()
 {
     QStringList lines;
     for (StationPort *p : station_->ports())
-        lines << QStringLiteral("Port %1 %2: %3")
-                     .arg(p->number())
-                     .arg(p->description(), p->state().text());
+        lines << tr("Port %1 %2: %3").arg(p->number()).arg(p->description(), p->state().text());
     ports_->setText(lines.join(u'\n'));
 }
 

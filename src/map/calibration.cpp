@@ -1,13 +1,18 @@
 #include "map/calibration.h"
 
+#include "base/atomicfile.h"
 #include "base/files.h"
 #include "base/host.h"
 #include "map/maplog.h"
 #include "map/positions.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cmath>
 
 namespace guidepost {
 
@@ -108,6 +113,72 @@ bool loadMapInfo(MapState &map, const QString &mapFileName)
     map.bottomLat = convertLatORLontoDecimal(map.cornerTexts[2]);
     map.rightLon = convertLatORLontoDecimal(map.cornerTexts[3]);
     return true;
+}
+
+std::optional<double> readCornerText(const QString &text, bool isLat)
+{
+    // The reader takes the degrees up to the first point and the minutes
+    // up to the hemisphere letter; anything else between is misread.
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*(\\d+)\\.(\\d+(?:\\.\\d*)?)?\\s*([NSEW])\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString t = text;
+    t.replace(u',', u'.');
+    const auto m = form.match(t);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QChar h = m.captured(3).at(0).toUpper();
+    if ((h == u'N' || h == u'S') != isLat)
+        return std::nullopt;
+    const double degrees = m.captured(1).toDouble();
+    const double minutes = m.captured(2).toDouble();
+    if (minutes >= 60.0)
+        return std::nullopt;
+    const double value = double(convertLatORLontoDecimal(t.trimmed().toUpper()));
+    if (std::abs(value) > (isLat ? 90.0 : 180.0) || degrees > (isLat ? 90.0 : 180.0))
+        return std::nullopt;
+    return value;
+}
+
+QString calibrationProblem(const QStringList &v)
+{
+    static const char *names[] = {QT_TRANSLATE_NOOP("Calibration", "top left latitude"),
+                                  QT_TRANSLATE_NOOP("Calibration", "top left longitude"),
+                                  QT_TRANSLATE_NOOP("Calibration", "bottom right latitude"),
+                                  QT_TRANSLATE_NOOP("Calibration", "bottom right longitude")};
+    std::optional<double> d[4];
+    for (int i = 0; i < 4; ++i) {
+        d[i] = readCornerText(v.value(i), i % 2 == 0);
+        if (!d[i])
+            return QCoreApplication::translate("Calibration",
+                                               "The calibration's %1 \"%2\" is not a position "
+                                               "like %3")
+                .arg(QCoreApplication::translate("Calibration", names[i]), v.value(i),
+                     i % 2 == 0 ? QStringLiteral("52.41.00N") : QStringLiteral("002.30.00W"));
+    }
+    if (*d[0] <= *d[2])
+        return QCoreApplication::translate(
+            "Calibration", "The calibration's top left corner must lie north of its bottom right "
+                           "corner");
+    if (*d[1] >= *d[3])
+        return QCoreApplication::translate(
+            "Calibration", "The calibration's top left corner must lie west of its bottom right "
+                           "corner");
+    if (v.value(4).contains(u'"'))
+        return QCoreApplication::translate("Calibration",
+                                           "The map title may not hold a double quote");
+    return {};
+}
+
+bool writeMapInfo(const QString &mapFileName, const QStringList &values, QString *why)
+{
+    QByteArray text;
+    // A comma would end the value in the file: the corner takes the point
+    // the reader takes for it.
+    for (int i = 0; i < 4; ++i)
+        text += values.value(i).trimmed().toUpper().replace(u',', u'.').toLatin1() + "\r\n";
+    text += '"' + values.value(4).toLatin1() + "\"\r\n";
+    return writeFileAtomically(mapInfoFileName(mapFileName), text, why);
 }
 
 void computeMapScale(MapState &map)

@@ -5,7 +5,10 @@
 #include "map/mapstate.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+
+#include <optional>
 
 namespace guidepost {
 
@@ -20,6 +23,21 @@ QString mapInfoFileName(const QString &mapFileName);
 // title and the four edges. A missing or short file returns false; then the
 // edges keep their former values, and the texts keep whatever was read.
 bool loadMapInfo(MapState &map, const QString &mapFileName);
+
+// One corner value as loadMapInfo reads it: degrees, a point, minutes with
+// optional decimals, the hemisphere ("52.41.00N", "2.30W", "89.59.75S");
+// nothing for a text the map would misread or that lies off the globe.
+std::optional<double> readCornerText(const QString &text, bool isLat);
+
+// What is wrong with the five calibration values (top left latitude and
+// longitude, bottom right latitude and longitude, title); empty when the
+// map will read them as meant.
+QString calibrationProblem(const QStringList &values);
+
+// Writes the calibration file of mapFileName from the five values, as
+// loadMapInfo reads it back (a comma in a corner written as a point). False with why set when it
+// cannot.
+bool writeMapInfo(const QString &mapFileName, const QStringList &values, QString *why);
 
 // Degrees per picture unit from the edges and the extent.
 void computeMapScale(MapState &map);

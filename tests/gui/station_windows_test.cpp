@@ -30,15 +30,15 @@ TEST_F(StationWindows, VisitorAsksAndSeesTheReplies)
     openStation();
     TrafficWindow traffic(station);
     LoopbackWindow loop(station, *station.loopback());
-    loop.findChild<QLineEdit *>("Text0")->setText("dl9vis");
-    loop.findChild<QLineEdit *>("Text1")->setText("?SHOP");
-    loop.findChild<QPushButton *>("Command0")->click();
+    loop.findChild<QLineEdit *>("senderEdit")->setText("dl9vis");
+    loop.findChild<QLineEdit *>("messageEdit")->setText("?SHOP");
+    loop.findChild<QPushButton *>("sendButton")->click();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 
     ASSERT_EQ(notified.size(), 1);
     EXPECT_EQ(notified[0].callsign, "DL9VIS");
-    const QString replies = loop.findChild<QPlainTextEdit *>("List0")->toPlainText();
+    const QString replies = loop.findChild<QPlainTextEdit *>("repliesLog")->toPlainText();
     EXPECT_TRUE(replies.contains("sent      DL9VIS>APRS::DL0GP    :?SHOP{1"));
     EXPECT_TRUE(replies.contains("received  DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL9VIS   :ack1"));
     EXPECT_TRUE(replies.contains("received  DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL9VIS   :Open 9-18{01"));

@@ -28,11 +28,19 @@ TEST(MainWindow, ShowsCaptionVersionAndFileMenu)
     auto *status = form.findChild<QLabel *>(QStringLiteral("status"));
     ASSERT_TRUE(status);
     EXPECT_EQ(status->text(), QStringLiteral("UI-Guidepost V2.4.1"));
-    for (int i = 1; i <= 5; ++i) {
-        auto *label = form.findChild<QLabel *>(QStringLiteral("Label%1").arg(i));
-        ASSERT_TRUE(label);
-        EXPECT_EQ(label->text(), QStringLiteral("Label%1").arg(i));
-    }
+    // The strip says what is useful: the objects, and once a station is
+    // there, what it has on the air and what waits for an acknowledgement.
+    auto *objects = form.findChild<QLabel *>(QStringLiteral("objectsCount"));
+    ASSERT_TRUE(objects);
+    EXPECT_EQ(objects->text(), QStringLiteral("Objects: 0"));
+    auto *onAir = form.findChild<QLabel *>(QStringLiteral("onAirCount"));
+    auto *waiting = form.findChild<QLabel *>(QStringLiteral("messagesWaiting"));
+    ASSERT_TRUE(onAir && waiting);
+    EXPECT_FALSE(onAir->isVisibleTo(&form));
+    form.setStationCounts(3, 1);
+    EXPECT_EQ(onAir->text(), QStringLiteral("On the air: 3"));
+    EXPECT_EQ(waiting->text(), QStringLiteral("Messages waiting: 1"));
+    EXPECT_TRUE(waiting->isVisibleTo(&form));
     auto *dirLabel = form.findChild<QLabel *>(QStringLiteral("applicationDir"));
     ASSERT_TRUE(dirLabel);
     EXPECT_EQ(dirLabel->text(), dirs.appDir());
@@ -41,9 +49,10 @@ TEST(MainWindow, ShowsCaptionVersionAndFileMenu)
     auto *exit = form.findChild<QAction *>(QStringLiteral("menuExit"));
     ASSERT_TRUE(exit);
     EXPECT_EQ(exit->text(), QStringLiteral("E&xit"));
-    auto *refresh = form.findChild<QToolButton *>(QStringLiteral("Command2"));
+    auto *refresh = form.findChild<QToolButton *>(QStringLiteral("refreshMapButton"));
     ASSERT_TRUE(refresh);
-    EXPECT_EQ(refresh->toolTip(), QStringLiteral("Force MAP Refresh from UI-View32"));
+    EXPECT_EQ(refresh->toolTip(), QStringLiteral("Force MAP Refresh from the station"));
+    EXPECT_EQ(refresh->accessibleName(), refresh->toolTip());
 }
 
 TEST(MainWindow, ExitEndsWithoutWithdrawalAndClosingWithdraws)

@@ -154,7 +154,7 @@ TEST_F(Windows, MenusAndToolButtonOpenTheWindows)
         top << a->text();
     EXPECT_EQ(top, QStringList({"&File", "&Objects", "&Setup", "&About"}));
 
-    auto *button = form->findChild<QToolButton *>("Command1");
+    auto *button = form->findChild<QToolButton *>("editObjectsButton");
     ASSERT_TRUE(button);
     EXPECT_EQ(button->toolTip(), "Edit Objects");
     button->click();
@@ -183,14 +183,14 @@ TEST_F(Windows, EditorSessionDeleteUndoEditAndClose)
     ObjectsEditorWindow *editor = window<ObjectsEditorWindow>("ObjectsEditorWindow");
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->windowTitle(), "Objects");
-    auto *list = child<QListWidget>(editor, "List1");
-    auto *del = child<QPushButton>(editor, "Command1");
-    auto *undo = child<QPushButton>(editor, "Command3");
-    auto *close = child<QPushButton>(editor, "Command2");
-    auto *text = child<QPushButton>(editor, "Command4");
-    auto *name = child<QPushButton>(editor, "Command5");
+    auto *list = child<QListWidget>(editor, "objectList");
+    auto *del = child<QPushButton>(editor, "deleteButton");
+    auto *undo = child<QPushButton>(editor, "undoButton");
+    auto *close = child<QPushButton>(editor, "closeButton");
+    auto *text = child<QPushButton>(editor, "editTextButton");
+    auto *name = child<QPushButton>(editor, "editNameButton");
     EXPECT_EQ(QStringList({del->text(), undo->text(), close->text(), text->text(), name->text()}),
-              QStringList({"Delete", "Undo", "Close", "Edit Text", "Edit Name"}));
+              QStringList({"&Delete", "&Undo", "&Close", "Edit &Text", "Edit &Name"}));
     const QFontMetrics fm(list->font());
     EXPECT_EQ(fm.horizontalAdvance(QLatin1Char('i')), fm.horizontalAdvance(QLatin1Char('M')));
 
@@ -241,11 +241,11 @@ TEST_F(Windows, EditNameMessagesLeaveTheLineAsItWas)
     start(threeObjects);
     trigger("menuObjectMaintain");
     ObjectsEditorWindow *editor = window<ObjectsEditorWindow>("ObjectsEditorWindow");
-    auto *list = child<QListWidget>(editor, "List1");
+    auto *list = child<QListWidget>(editor, "objectList");
     clickRow(list, 0);
     prompter.answers = {"SHOPPING1", "MY SHOP", "zoo"};
     for (int i = 0; i < 3; ++i)
-        child<QPushButton>(editor, "Command5")->click();
+        child<QPushButton>(editor, "editNameButton")->click();
     EXPECT_EQ(prompter.messages, QStringList({"Name length is too long, 8 characters maximum",
                                               "No Spaces Allowed in command name",
                                               "Name already used, edit aborted"}));
@@ -257,9 +257,9 @@ TEST_F(Windows, ClosingTheMainWindowSavesAnOpenEditorFirst)
     start(threeObjects);
     trigger("menuObjectMaintain");
     ObjectsEditorWindow *editor = window<ObjectsEditorWindow>("ObjectsEditorWindow");
-    auto *list = child<QListWidget>(editor, "List1");
+    auto *list = child<QListWidget>(editor, "objectList");
     clickRow(list, 0);
-    child<QPushButton>(editor, "Command1")->click();
+    child<QPushButton>(editor, "deleteButton")->click();
     // A click on the map adds an object while the editor is open.
     core->store.add({"NEW", "placed", "5242.00N", "00230.00W", 52.7, -2.5});
 
@@ -281,24 +281,25 @@ TEST_F(Windows, SetupOkOnTheDefaultFile)
     ASSERT_TRUE(setup);
     EXPECT_EQ(setup->windowTitle(), "UI-Guidepost Setup");
     QStringList fields;
-    for (const char *n : {"Text1", "Text2", "Text3", "Text4", "Text5", "Text6"})
+    for (const char *n : {"callsignEdit", "latitudeEdit", "longitudeEdit", "serviceCallsignEdit",
+                          "serviceTextEdit", "pathEdit"})
         fields << child<QLineEdit>(setup, n)->text();
     EXPECT_EQ(fields, QStringList({"NOCALL", "0000.00N", "00000.00W", "GUIDEPOST",
                                    "Msg ?INFO to $CALLSIGN for commands", "WIDE1-1"}));
-    EXPECT_TRUE(child<QCheckBox>(setup, "Check1")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(setup, "broadcastCheck")->isChecked());
     QCoreApplication::processEvents();
-    EXPECT_EQ(child<QLabel>(setup, "Label2")->text(), "UI-Guidepost Set-up");
-    EXPECT_EQ(child<QLineEdit>(setup, "Text2")->toolTip(), "Example 5241.00N");
-    EXPECT_EQ(child<QPushButton>(setup, "Command3")->toolTip(),
-              "Fill in the fields with information from the set-up in your UI-View32");
+    EXPECT_EQ(child<QLabel>(setup, "hintLabel")->text(), "UI-Guidepost Set-up");
+    EXPECT_EQ(child<QLineEdit>(setup, "latitudeEdit")->toolTip(), "Example 5241.00N");
+    EXPECT_EQ(child<QPushButton>(setup, "stationSettingsButton")->toolTip(),
+              "Fill in the fields with the callsign and position from the station's setup");
 
-    auto *text1 = child<QLineEdit>(setup, "Text1");
+    auto *text1 = child<QLineEdit>(setup, "callsignEdit");
     text1->setText(" n0call-10 ");
     leave(text1);
     EXPECT_EQ(text1->text(), "N0CALL-10");
-    child<QLineEdit>(setup, "Text5")->setText("Ask $CALLSIGN");
-    child<QLineEdit>(setup, "Text6")->setText("wide2-2");
-    child<QPushButton>(setup, "Command1")->click();
+    child<QLineEdit>(setup, "serviceTextEdit")->setText("Ask $CALLSIGN");
+    child<QLineEdit>(setup, "pathEdit")->setText("wide2-2");
+    child<QPushButton>(setup, "okButton")->click();
 
     EXPECT_EQ(TestDirs::read(iniPath()), "AS_MILES=TRUE\r\n"
                                          "CALLSIGN=N0CALL-10\r\n"
@@ -325,8 +326,8 @@ TEST_F(Windows, SetupOkWithoutChangesStillTransmitsTwiceAndWritesFalse)
     core->settings.BROADCAST_ENABLED = "True"; // anything but TRUE shows unchecked
     trigger("menuSetup");
     SetupDialog *setup = window<SetupDialog>("SetupDialog");
-    EXPECT_FALSE(child<QCheckBox>(setup, "Check1")->isChecked());
-    child<QPushButton>(setup, "Command1")->click();
+    EXPECT_FALSE(child<QCheckBox>(setup, "broadcastCheck")->isChecked());
+    child<QPushButton>(setup, "okButton")->click();
     EXPECT_EQ(host.plots.size(), 2);
     EXPECT_TRUE(TestDirs::read(iniPath()).contains("BROADCAST_ENABLED=FALSE\r\n"));
     EXPECT_EQ(core->settings.BROADCAST_ENABLED, "FALSE");
@@ -337,18 +338,19 @@ TEST_F(Windows, SetupFieldChecksAndHints)
     start();
     trigger("menuSetup");
     SetupDialog *setup = window<SetupDialog>("SetupDialog");
-    auto *text1 = child<QLineEdit>(setup, "Text1");
-    auto *text4 = child<QLineEdit>(setup, "Text4");
-    auto *text5 = child<QLineEdit>(setup, "Text5");
-    auto *hint = child<QLabel>(setup, "Label2");
+    auto *text1 = child<QLineEdit>(setup, "callsignEdit");
+    auto *text4 = child<QLineEdit>(setup, "serviceCallsignEdit");
+    auto *text5 = child<QLineEdit>(setup, "serviceTextEdit");
+    auto *hint = child<QLabel>(setup, "hintLabel");
 
     enter(text4);
     EXPECT_EQ(hint->text(), "The callsign of the Guidepost object ");
     enter(text5); // no hint of its own: the last one stays
     EXPECT_EQ(hint->text(), "The callsign of the Guidepost object ");
     enter(text1);
-    EXPECT_EQ(hint->text(), "Be sure to use the same callsign as the one specified in UI-View32");
-    enter(child<QLineEdit>(setup, "Text3"));
+    EXPECT_EQ(hint->text(),
+              "Be sure to use the same callsign as the one set in the station's setup");
+    enter(child<QLineEdit>(setup, "longitudeEdit"));
     EXPECT_EQ(hint->text(), "Longitude Format Like 00230.00W");
 
     text4->setText("abcdefghijk");
@@ -366,7 +368,7 @@ TEST_F(Windows, SetupFieldChecksAndHints)
 
     // Text2, Text3 and Text6 are stored as typed.
     prompter.messages.clear();
-    for (const char *n : {"Text2", "Text3", "Text6"}) {
+    for (const char *n : {"latitudeEdit", "longitudeEdit", "pathEdit"}) {
         auto *e = child<QLineEdit>(setup, n);
         e->setText(" odd ");
         leave(e);
@@ -381,15 +383,30 @@ TEST_F(Windows, SetupCancelChangesNothing)
     const QByteArray before = TestDirs::read(iniPath());
     trigger("menuSetup");
     SetupDialog *setup = window<SetupDialog>("SetupDialog");
-    child<QLineEdit>(setup, "Text1")->setText("G4XYZ");
-    child<QPushButton>(setup, "Command2")->click();
+    child<QLineEdit>(setup, "callsignEdit")->setText("G4XYZ");
+    child<QPushButton>(setup, "cancelButton")->click();
     EXPECT_FALSE(setup->isVisible());
     EXPECT_EQ(TestDirs::read(iniPath()), before);
     EXPECT_EQ(core->settings.CALLSIGN, "NOCALL");
     EXPECT_TRUE(host.plots.isEmpty());
     // Opening again shows the settings, not the dropped edit.
     trigger("menuSetup");
-    EXPECT_EQ(child<QLineEdit>(setup, "Text1")->text(), "NOCALL");
+    EXPECT_EQ(child<QLineEdit>(setup, "callsignEdit")->text(), "NOCALL");
+}
+
+TEST_F(Windows, SetupEscapeDropsTheEditsWithoutCheckingThem)
+{
+    start();
+    trigger("menuSetup");
+    SetupDialog *setup = window<SetupDialog>("SetupDialog");
+    QApplication::setActiveWindow(setup);
+    auto *callsign = child<QLineEdit>(setup, "callsignEdit");
+    callsign->setFocus();
+    callsign->setText("abcdefghijk");
+    QTest::keyClick(callsign, Qt::Key_Escape);
+    EXPECT_FALSE(setup->isVisible());
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join("|").toStdString();
+    EXPECT_EQ(core->settings.CALLSIGN, "NOCALL");
 }
 
 TEST_F(Windows, SetupThatCannotWriteTheFileSaysSoAndKeepsTheEntries)
@@ -397,15 +414,15 @@ TEST_F(Windows, SetupThatCannotWriteTheFileSaysSoAndKeepsTheEntries)
     start();
     trigger("menuSetup");
     SetupDialog *setup = window<SetupDialog>("SetupDialog");
-    child<QLineEdit>(setup, "Text1")->setText("G4XYZ");
+    child<QLineEdit>(setup, "callsignEdit")->setText("G4XYZ");
     QFile::remove(iniPath());
     QDir().mkdir(iniPath()); // a folder where the file should be
-    child<QPushButton>(setup, "Command1")->click();
+    child<QPushButton>(setup, "okButton")->click();
 
     ASSERT_EQ(prompter.messages.size(), 1);
     EXPECT_TRUE(prompter.messages[0].startsWith("The settings could not be saved"));
     EXPECT_TRUE(setup->isVisible());
-    EXPECT_EQ(child<QLineEdit>(setup, "Text1")->text(), "G4XYZ");
+    EXPECT_EQ(child<QLineEdit>(setup, "callsignEdit")->text(), "G4XYZ");
     EXPECT_EQ(core->settings.CALLSIGN, "NOCALL");
     EXPECT_TRUE(host.plots.isEmpty());
 }
@@ -418,12 +435,12 @@ TEST_F(Windows, UiView32SetupFillsTheStationFields)
                     "LATITUDE=1111.11N\r\n");
     trigger("menuSetup");
     SetupDialog *setup = window<SetupDialog>("SetupDialog");
-    child<QLineEdit>(setup, "Text4")->setText("INFO");
-    child<QPushButton>(setup, "Command3")->click();
-    EXPECT_EQ(child<QLineEdit>(setup, "Text1")->text(), "g4abc ");
-    EXPECT_EQ(child<QLineEdit>(setup, "Text2")->text(), "");
-    EXPECT_EQ(child<QLineEdit>(setup, "Text3")->text(), "00230.00W");
-    EXPECT_EQ(child<QLineEdit>(setup, "Text4")->text(), "INFO");
+    child<QLineEdit>(setup, "serviceCallsignEdit")->setText("INFO");
+    child<QPushButton>(setup, "stationSettingsButton")->click();
+    EXPECT_EQ(child<QLineEdit>(setup, "callsignEdit")->text(), "g4abc ");
+    EXPECT_EQ(child<QLineEdit>(setup, "latitudeEdit")->text(), "");
+    EXPECT_EQ(child<QLineEdit>(setup, "longitudeEdit")->text(), "00230.00W");
+    EXPECT_EQ(child<QLineEdit>(setup, "serviceCallsignEdit")->text(), "INFO");
     EXPECT_TRUE(prompter.messages.isEmpty());
     EXPECT_EQ(TestDirs::read(iniPath()).count("\r\n"), 5); // nothing written before OK
 }
@@ -433,10 +450,9 @@ TEST_F(Windows, UiView32SetupWithoutHostFolder)
     start(QByteArray(), false);
     trigger("menuSetup");
     SetupDialog *setup = window<SetupDialog>("SetupDialog");
-    child<QPushButton>(setup, "Command3")->click();
-    EXPECT_EQ(prompter.messages,
-              QStringList{"Unable to locate UI-View32 from the windows registry"});
-    EXPECT_EQ(child<QLineEdit>(setup, "Text1")->text(), "NOCALL");
+    child<QPushButton>(setup, "stationSettingsButton")->click();
+    EXPECT_EQ(prompter.messages, QStringList{"Unable to locate the station's settings"});
+    EXPECT_EQ(child<QLineEdit>(setup, "callsignEdit")->text(), "NOCALL");
 }
 
 TEST_F(Windows, ExportThenReimportAddsNothing)
@@ -458,8 +474,8 @@ TEST_F(Windows, ExportThenReimportAddsNothing)
     OverlayImportDialog *open = window<OverlayImportDialog>("OverlayImportDialog");
     ASSERT_TRUE(open);
     EXPECT_EQ(open->windowTitle(), "Open Overlay");
-    auto *list = child<QListWidget>(open, "List1");
-    auto *label = child<QLabel>(open, "Label1");
+    auto *list = child<QListWidget>(open, "fileList");
+    auto *label = child<QLabel>(open, "firstLineLabel");
     EXPECT_EQ(rows(list), QStringList({"another.pos", "expGuidepost.pos"}));
     QCoreApplication::processEvents();
     list->setFocus();
@@ -486,7 +502,7 @@ TEST_F(Windows, ImportOfElevenObjectsWarnsSavesAndRedraws)
 
     trigger("menuObjectsImportOverlay");
     OverlayImportDialog *open = window<OverlayImportDialog>("OverlayImportDialog");
-    clickRow(child<QListWidget>(open, "List1"), 0, true);
+    clickRow(child<QListWidget>(open, "fileList"), 0, true);
 
     EXPECT_EQ(prompter.messages,
               QStringList{"Importing alot of beacons can result in a large amount of messages "
@@ -504,7 +520,7 @@ TEST_F(Windows, BrokenOverlayLineIsNamedInTheMessage)
     QFile::copy(QStringLiteral(GP_TEST_DATA "/overlay/broken.pos"), overlays() + "river.pos");
     trigger("menuObjectsImportOverlay");
     OverlayImportDialog *open = window<OverlayImportDialog>("OverlayImportDialog");
-    clickRow(child<QListWidget>(open, "List1"), 0, true);
+    clickRow(child<QListWidget>(open, "fileList"), 0, true);
     EXPECT_EQ(prompter.messages,
               QStringList{"The import of river.pos stopped at line 7: the line holds no \"!\".\n"
                           "2 New Objects Imported"});
@@ -520,14 +536,14 @@ TEST_F(Windows, AboutBoxShowsNameAndVersion)
     trigger("menuAbout");
     auto *box = window<AboutBox>("AboutBox");
     ASSERT_TRUE(box);
-    EXPECT_EQ(child<QLabel>(box, "lblCompanyProduct")->text(), "UI-View32");
-    EXPECT_EQ(child<QLabel>(box, "lblProductName")->text(), "UI-Guidepost");
-    EXPECT_EQ(child<QLabel>(box, "lblPlatform")->text(), "Platform 95/98 et al");
-    EXPECT_EQ(child<QLabel>(box, "lblVersion")->text(), "Version 2.4.1");
+    EXPECT_EQ(child<QLabel>(box, "companyProductLabel")->text(), "UI-View32");
+    EXPECT_EQ(child<QLabel>(box, "productNameLabel")->text(), "UI-Guidepost");
+    EXPECT_EQ(child<QLabel>(box, "platformLabel")->text(), "Platform: Linux, with its own station");
+    EXPECT_EQ(child<QLabel>(box, "versionLabel")->text(), "Version 2.4.1");
     EXPECT_EQ(versionText(), "UI-Guidepost V2.4.1");
-    EXPECT_DOUBLE_EQ(child<QLabel>(box, "lblProductName")->font().pointSizeF(), 32.25);
-    EXPECT_TRUE(child<QLabel>(box, "lblVersion")->font().bold());
-    EXPECT_FALSE(child<QLabel>(box, "Image1")->pixmap().isNull());
+    EXPECT_DOUBLE_EQ(child<QLabel>(box, "productNameLabel")->font().pointSizeF(), 32.25);
+    EXPECT_TRUE(child<QLabel>(box, "versionLabel")->font().bold());
+    EXPECT_FALSE(child<QLabel>(box, "iconLabel")->pixmap().isNull());
     EXPECT_FALSE(box->windowFlags() & Qt::WindowTitleHint);
 }
 
@@ -550,7 +566,7 @@ TEST_P(AboutKeys, TypingKeysCloseTheBoxOthersDoNot)
     ASSERT_TRUE(box);
     const KeyCase c = GetParam();
     // The OK button has the focus: the box still sees the key first.
-    QWidget *target = child<QPushButton>(box, "Command1");
+    QWidget *target = child<QPushButton>(box, "okButton");
     QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier,
                     c.text ? QString(QLatin1Char(c.text)) : QString());
     QApplication::sendEvent(target, &press);
@@ -570,7 +586,7 @@ TEST_F(Windows, AboutBoxClosesOnAClickOnTheFrame)
     start();
     trigger("menuAbout");
     auto *box = window<AboutBox>("AboutBox");
-    auto *frame = child<QWidget>(box, "Frame1");
+    auto *frame = child<QWidget>(box, "frame");
     QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(4, frame->height() - 4));
     EXPECT_FALSE(box->isVisible());
 }

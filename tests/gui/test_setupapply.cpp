@@ -87,11 +87,12 @@ protected:
         // Set as UI-View32 Setup or the settings file fill them: OK alone
         // stands between the fields and the file.
         const QString texts[] = {e.callsign, e.lat, e.lon, e.objectCall, e.text, e.path};
-        const char *names[] = {"Text1", "Text2", "Text3", "Text4", "Text5", "Text6"};
+        const char *names[] = {"callsignEdit",        "latitudeEdit",    "longitudeEdit",
+                               "serviceCallsignEdit", "serviceTextEdit", "pathEdit"};
         for (int i = 0; i < 6; ++i)
             dialog.findChild<QLineEdit *>(QLatin1String(names[i]))->setText(texts[i]);
-        dialog.findChild<QCheckBox *>(QStringLiteral("Check1"))->setChecked(e.broadcast);
-        dialog.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        dialog.findChild<QCheckBox *>(QStringLiteral("broadcastCheck"))->setChecked(e.broadcast);
+        dialog.findChild<QPushButton *>(QStringLiteral("okButton"))->click();
         const bool applied = dialog.result() == QDialog::Accepted;
         EXPECT_LE(prompter.messages.size(), 1) << prompter.messages.join(u'|').toStdString();
         return finish(applied, prompter.messages.value(0));

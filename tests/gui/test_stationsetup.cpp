@@ -10,6 +10,8 @@
 #include "gui/stationsetup.h"
 #include "gui/stationwindows.h"
 #include "gui/trafficwindow.h"
+#include "map/calibration.h"
+#include "map/mapstate.h"
 #include "objects/commandprompts.h"
 #include "station/ports/port.h"
 #include "station/station.h"
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -33,6 +36,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -279,6 +283,119 @@ TEST_F(Setup, CalibrationIsCheckedAndWrittenBesideTheMap)
     EXPECT_EQ(inf, "53.00.00N\r\n003.00.00W\r\n52.00.00N\r\n001.00.00W\r\n\"Shropshire\"\r\n");
 }
 
+// The Loopback window is a place to try things: it refuses a sender the
+// station would not answer, follows its lines, and stays open with them
+// when Station Setup's OK opens the station afresh.
+TEST_F(Setup, LoopbackRefusesSilentSendersAndKeepsItsLinesAcrossARestart)
+{
+    start("[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n"
+          "[PORTS]\r\nPORT1=loopback\r\n");
+    form->findChild<QAction *>(QStringLiteral("menuStationLoopback"))->trigger();
+    QCoreApplication::processEvents();
+    QPointer<QWidget> loop = form->findChild<QWidget *>(QStringLiteral("loopbackWindow"));
+    ASSERT_TRUE(loop);
+    auto *from = child<QLineEdit>(loop, "senderEdit");
+    auto *send = child<QPushButton>(loop, "sendButton");
+    auto *log = child<QPlainTextEdit>(loop, "repliesLog");
+    for (const char *silent : {"NOCALL", "dl0gp", "DL9VIS-16", "TOOLONGCALL"}) {
+        from->setText(QString::fromLatin1(silent));
+        send->click();
+        EXPECT_TRUE(log->toPlainText().endsWith("cannot be a sender's callsign: the station "
+                                                "answers callsigns such as DL9VIS or DL9VIS-1, "
+                                                "not NOCALL and not its own"))
+            << silent;
+    }
+    EXPECT_EQ(log->toPlainText().count("cannot be a sender's callsign"), 4);
+    EXPECT_FALSE(log->toPlainText().contains("sent "));
+    // A box full of lines still follows the newest.
+    from->setText("DL9VIS");
+    for (int i = 0; i < 40; ++i)
+        send->click();
+    QCoreApplication::processEvents();
+    QScrollBar *down = log->verticalScrollBar();
+    EXPECT_GT(down->maximum(), 0);
+    EXPECT_EQ(down->value(), down->maximum());
+    EXPECT_TRUE(log->toPlainText().contains("received  DL0GP>"));
+    // Forty questions in a row are more than the loop guard lets through:
+    // the window says why the last ones got no answer.
+    EXPECT_TRUE(QTest::qWaitFor([log] {
+        return log->toPlainText().contains("no answer: the station's loop guard held the "
+                                           "message back");
+    }));
+
+    const QString before = log->toPlainText();
+    StationSetup *w = openSetup();
+    ASSERT_TRUE(w);
+    child<QPushButton>(w, "stationOk")->click();
+    ASSERT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join("|").toStdString();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(loop) << "the window closed at the restart";
+    EXPECT_TRUE(loop->isVisible());
+    EXPECT_EQ(log->toPlainText().left(before.size()), before);
+    // It talks to the new station's port.
+    send->click();
+    QCoreApplication::processEvents();
+    EXPECT_GT(log->toPlainText().size(), before.size());
+    EXPECT_TRUE(log->toPlainText().mid(before.size()).contains("received  DL0GP>"));
+}
+
+// What Station Setup accepts for a corner is what the map reads from the
+// file it writes: hundredths of a minute, any number of degree digits,
+// decimals optional; what the map would misread is refused.
+TEST(CalibrationCorners, AcceptedIsWhatTheMapReads)
+{
+    struct Case
+    {
+        const char *text;
+        bool isLat;
+        double degrees; // NaN: refused
+    };
+    const double no = std::nan("");
+    const Case cases[] = {
+        {"89.59.75S", true, -(89 + 59.75 / 60)},
+        {"52.41N", true, 52 + 41 / 60.0},
+        {"2.30.5w", false, -(2 + 30.5 / 60)},
+        {"0052.41.00N", true, 52 + 41 / 60.0},
+        {"180.00.00E", false, 180.0},
+        {"52,41,00N", true, 52 + 41 / 60.0},
+        {"52.60.00N", true, no},
+        {"91.00.00N", true, no},
+        {"181.00.00W", false, no},
+        {"52.41.00E", true, no},
+        {"002.30.00N", false, no},
+        {"52:41N", true, no},
+        {"52.41.00", true, no},
+        {"N52.41.00", true, no},
+    };
+    TestDirs dirs;
+    const QString map = dirs.hostDir() + "corner.png";
+    for (const Case &c : cases) {
+        const std::optional<double> read = readCornerText(QString::fromLatin1(c.text), c.isLat);
+        ASSERT_EQ(read.has_value(), !std::isnan(c.degrees)) << c.text;
+        if (!read)
+            continue;
+        EXPECT_NEAR(*read, c.degrees, 1e-4) << c.text;
+        // Written as the dialog writes it and read back by the map.
+        QStringList values = c.isLat ? QStringList{c.text, "003.00.00W", "-", "001.00.00W", "T"}
+                                     : QStringList{"53.00.00N", c.text, "52.00.00N", "-", "T"};
+        values[2] = c.isLat ? QStringLiteral("00.00.00S") : QStringLiteral("52.00.00N");
+        values[3] = c.isLat ? QStringLiteral("001.00.00W") : QStringLiteral("179.00.00E");
+        QString why;
+        ASSERT_TRUE(writeMapInfo(map, values, &why)) << why.toStdString();
+        MapState m;
+        ASSERT_TRUE(loadMapInfo(m, map)) << c.text;
+        EXPECT_NEAR(c.isLat ? m.topLat : m.leftLon, *read, 1e-4) << c.text;
+    }
+    EXPECT_EQ(calibrationProblem({"89.59.75N", "179.59.99W", "89.59.75S", "179.59.99E", "World"}),
+              QString());
+    EXPECT_TRUE(calibrationProblem({"52.00.00N", "003.00.00W", "53.00.00N", "001.00.00W", "T"})
+                    .contains("north of"));
+    EXPECT_TRUE(calibrationProblem({"53.00.00N", "001.00.00W", "52.00.00N", "003.00.00W", "T"})
+                    .contains("west of"));
+    EXPECT_TRUE(calibrationProblem({"53.00.00N", "003.00.00W", "52.00.00N", "001.00.00W", "\"T"})
+                    .contains("double quote"));
+}
+
 TEST_F(Setup, FirstRunWritesBothFilesAndTheStationGoesOnWithTheCallsign)
 {
     start(newStation);
@@ -392,9 +509,9 @@ public:
     qsizetype messagesAtPress = 0;
 };
 
-TEST(SetupDialogClick, OkAndCancelActOnceTheFieldCheckIsDismissed)
+TEST(SetupDialogClick, OkActsOnceTheFieldCheckIsDismissedAndCancelChecksNothing)
 {
-    for (const char *button : {"Command1", "Command2"}) {
+    for (const char *button : {"okButton", "cancelButton"}) {
         TestDirs dirs;
         ScriptedPrompter prompter;
         GuidepostCore core(dirs.appDir(), QStringLiteral("/x"));
@@ -402,7 +519,7 @@ TEST(SetupDialogClick, OkAndCancelActOnceTheFieldCheckIsDismissed)
         dialog.fillFromSettings();
         dialog.show();
         QApplication::setActiveWindow(&dialog);
-        auto *text1 = dialog.findChild<QLineEdit *>("Text1");
+        auto *text1 = dialog.findChild<QLineEdit *>("callsignEdit");
         text1->setFocus();
         text1->setText("abcdefghijk");
         auto *b = dialog.findChild<QPushButton *>(button);
@@ -411,11 +528,15 @@ TEST(SetupDialogClick, OkAndCancelActOnceTheFieldCheckIsDismissed)
         // Through the window, as a real click comes, so that it moves the focus.
         QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, {},
                           b->mapTo(&dialog, b->rect().center()));
-        EXPECT_EQ(prompter.messages, QStringList({"Callsign is a maximum length of 9"})) << button;
+        const bool ok = qstrcmp(button, "okButton") == 0;
+        // What Cancel throws away is not checked.
+        EXPECT_EQ(prompter.messages,
+                  ok ? QStringList({"Callsign is a maximum length of 9"}) : QStringList())
+            << button;
         EXPECT_FALSE(dialog.isVisible()) << button << " was swallowed";
         EXPECT_EQ(dialog.result(),
-                  qstrcmp(button, "Command1") == 0 ? QDialog::Accepted : QDialog::Rejected);
-        if (qstrcmp(button, "Command1") == 0) {
+                  qstrcmp(button, "okButton") == 0 ? QDialog::Accepted : QDialog::Rejected);
+        if (qstrcmp(button, "okButton") == 0) {
             EXPECT_EQ(core.settings.CALLSIGN, "ABCDEFGHI");
         }
     }

@@ -48,6 +48,7 @@ StationPort *makeLoopback(const PortDescription &, int number, const StationSett
     return new LoopbackPort(number, parent);
 }
 
+// The labels and help texts are shown in the port editor, translated there.
 QList<PortKind> makeKinds()
 {
     using A = PortKind::Address;
@@ -55,9 +56,10 @@ QList<PortKind> makeKinds()
     {
         PortKind k;
         k.name = QStringLiteral("kiss-tcp");
-        k.label = QStringLiteral("KISS over TCP");
-        k.help = QStringLiteral(
-            "A TNC that speaks KISS over TCP, such as Dire Wolf (TCP port 8001).");
+        k.label = QString::fromUtf8(QT_TRANSLATE_NOOP("guidepost::PortEditor", "KISS over TCP"));
+        k.help = QString::fromUtf8(QT_TRANSLATE_NOOP(
+            "guidepost::PortEditor",
+            "A TNC that speaks KISS over TCP, such as Dire Wolf (TCP port 8001)."));
         k.address = A::HostPort;
         k.defaultTcpPort = 8001;
         k.defaultNote = QStringLiteral("as Dire Wolf");
@@ -69,10 +71,11 @@ QList<PortKind> makeKinds()
     {
         PortKind k;
         k.name = QStringLiteral("aprs-is");
-        k.label = QStringLiteral("APRS-IS");
-        k.help = QStringLiteral(
+        k.label = QString::fromUtf8(QT_TRANSLATE_NOOP("guidepost::PortEditor", "APRS-IS"));
+        k.help = QString::fromUtf8(QT_TRANSLATE_NOOP(
+            "guidepost::PortEditor",
             "The internet network of APRS (TCP port 14580); the passcode and the filter are set "
-            "under APRS-IS in Station Setup.");
+            "under APRS-IS in Station Setup."));
         k.address = A::HostPort;
         k.defaultTcpPort = 14580;
         k.exampleHost = QStringLiteral("rotate.aprs2.net");
@@ -82,10 +85,11 @@ QList<PortKind> makeKinds()
     {
         PortKind k;
         k.name = QStringLiteral("kiss-serial");
-        k.label = QStringLiteral("KISS serial TNC");
-        k.help = QStringLiteral(
+        k.label = QString::fromUtf8(QT_TRANSLATE_NOOP("guidepost::PortEditor", "KISS serial TNC"));
+        k.help = QString::fromUtf8(QT_TRANSLATE_NOOP(
+            "guidepost::PortEditor",
             "A TNC in KISS mode on a serial line or a USB adapter; the names under "
-            "/dev/serial/by-id stay the same when the adapter is plugged in elsewhere.");
+            "/dev/serial/by-id stay the same when the adapter is plugged in elsewhere."));
         k.address = A::DeviceBaud;
         k.defaultBaud = 9600;
         k.exampleHost = QStringLiteral("/dev/ttyUSB0");
@@ -98,9 +102,11 @@ QList<PortKind> makeKinds()
     {
         PortKind k;
         k.name = QStringLiteral("stdio");
-        k.label = QStringLiteral("Standard input and output");
-        k.help = QStringLiteral(
-            "TNC2 text lines on the program's standard input and output, for a pipe.");
+        k.label = QString::fromUtf8(
+            QT_TRANSLATE_NOOP("guidepost::PortEditor", "Standard input and output"));
+        k.help = QString::fromUtf8(QT_TRANSLATE_NOOP(
+            "guidepost::PortEditor",
+            "TNC2 text lines on the program's standard input and output, for a pipe."));
         // The process has one standard input.
         k.onlyOne = true;
         k.make = makeStdio;
@@ -109,8 +115,10 @@ QList<PortKind> makeKinds()
     {
         PortKind k;
         k.name = QStringLiteral("loopback");
-        k.label = QStringLiteral("Loopback");
-        k.help = QStringLiteral("Packets typed in the Loopback window; nothing goes on the air.");
+        k.label = QString::fromUtf8(QT_TRANSLATE_NOOP("guidepost::PortEditor", "Loopback"));
+        k.help = QString::fromUtf8(
+            QT_TRANSLATE_NOOP("guidepost::PortEditor",
+                              "Packets typed in the Loopback window; nothing goes on the air."));
         k.make = makeLoopback;
         kinds << k;
     }

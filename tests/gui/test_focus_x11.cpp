@@ -1,0 +1,148 @@
+// The focus after a prompt or a message box, on a real X server: the
+// offscreen platform moves no focus, so this test starts Debian's Xvfb
+// itself (and is skipped, saying so, where it cannot).
+
+#include "core/guidepostcore.h"
+#include "gui/dialogprompter.h"
+#include "gui/mainwindow.h"
+#include "gui/setupdialog.h"
+#include "support/testdirs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace guidepost;
+using namespace guidepost::test;
+
+namespace {
+
+QString skipReason;
+
+// Starts Xvfb on a free display; the reason it could not, or empty.
+QString startXvfb(QProcess &xvfb)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (program.isEmpty())
+        return QStringLiteral("Xvfb is not installed (Debian: xvfb)");
+    for (int display = 71; display < 99; ++display) {
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
+        if (QFileInfo::exists(socket)
+            || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
+            continue;
+        xvfb.start(program, {QStringLiteral(":%1").arg(display), QStringLiteral("-nolisten"),
+                             QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                             QStringLiteral("1280x900x24")});
+        if (!xvfb.waitForStarted(5000))
+            return QStringLiteral("Xvfb did not start: %1").arg(xvfb.errorString());
+        for (int i = 0; i < 100 && !QFileInfo::exists(socket); ++i) {
+            if (xvfb.state() != QProcess::Running)
+                break;
+            QThread::msleep(50);
+        }
+        if (QFileInfo::exists(socket)) {
+            qputenv("DISPLAY", QStringLiteral(":%1").arg(display).toLatin1());
+            return {};
+        }
+        xvfb.kill();
+        xvfb.waitForFinished();
+    }
+    return QStringLiteral("Xvfb found no free display");
+}
+
+// Waits until the active window is want, or a while has passed.
+QWidget *settledActiveWindow(QWidget *want)
+{
+    (void)QTest::qWaitFor([want] { return QApplication::activeWindow() == want; }, 3000);
+    QTest::qWait(100); // and it stays there
+    return QApplication::activeWindow();
+}
+
+class Focus : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!skipReason.isEmpty())
+            GTEST_SKIP() << skipReason.toStdString();
+        core = std::make_unique<GuidepostCore>(dirs.appDir(), QStringLiteral("/x"));
+        form = std::make_unique<MainWindow>(*core, prompter);
+        prompter.setParent(form.get());
+        form->setGeometry(0, 0, 1000, 700);
+        form->show();
+        setup = new SetupDialog(*core, prompter, form.get());
+        setup->show();
+        setup->activateWindow();
+        ASSERT_EQ(settledActiveWindow(setup), setup) << "the X server gave no focus at all";
+        // Each box or prompt is answered with Enter as soon as it is up.
+        QObject::connect(&answer, &QTimer::timeout, [] {
+            if (QWidget *m = QApplication::activeModalWidget())
+                QTest::keyClick(m, Qt::Key_Return);
+        });
+        answer.start(100);
+    }
+    void TearDown() override
+    {
+        answer.stop();
+        form.reset();
+        core.reset();
+    }
+
+    TestDirs dirs;
+    DialogPrompter prompter;
+    std::unique_ptr<GuidepostCore> core;
+    std::unique_ptr<MainWindow> form;
+    SetupDialog *setup = nullptr;
+    QTimer answer;
+};
+
+} // namespace
+
+TEST_F(Focus, ReturnsToTheAskingWindowAfterTwoBoxesInARow)
+{
+    prompter.tell(QStringLiteral("Callsign is a maximum length of 9"));
+    prompter.tell(QStringLiteral("Text truncated as maximum length is 36 characters"));
+    EXPECT_EQ(settledActiveWindow(setup), setup);
+    // The operator's next Enter goes to the Setup window, not the map.
+    EXPECT_TRUE(setup->isActiveWindow());
+    EXPECT_FALSE(form->isActiveWindow());
+}
+
+TEST_F(Focus, ReturnsToTheAskingWindowAfterAPromptAndABox)
+{
+    prompter.ask(QStringLiteral("Export"), QStringLiteral("File name"), QStringLiteral("a.pos"));
+    prompter.tell(QStringLiteral("Overlay File Has Been Created"));
+    EXPECT_EQ(settledActiveWindow(setup), setup);
+}
+
+int main(int argc, char **argv)
+{
+    QProcess xvfb;
+    skipReason = startXvfb(xvfb);
+    if (skipReason.isEmpty())
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    else
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    if (xvfb.state() == QProcess::Running) {
+        xvfb.terminate();
+        if (!xvfb.waitForFinished(3000))
+            xvfb.kill();
+    }
+    return result;
+}
