@@ -120,6 +120,12 @@ Q_SIGNALS:
     // reconnecting in 4 s", ...).
     void portStateChanged(int port, const guidepost::PortState &state);
 
+protected:
+    // A new listener of traffic or packetLogged is noted at once; the tick
+    // asks isSignalConnected, so that one gone is noticed within a second.
+    // Asking for every packet would cost it a twentieth of its time.
+    void connectNotify(const QMetaMethod &signal) override;
+
 private:
     // The add-on objects alive, which hear the host's events.
     friend class StationAddOn;

@@ -24,6 +24,12 @@ LoopbackPort *PortSet::loopback() const
     return nullptr;
 }
 
+void PortSet::flush() const
+{
+    for (StationPort *p : ports)
+        p->flush();
+}
+
 QString PortSet::names() const
 {
     QStringList out;
