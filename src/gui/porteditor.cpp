@@ -6,6 +6,7 @@
 #include "station/ports/portkinds.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFormLayout>
@@ -57,7 +58,8 @@ PortEditor::PortEditor(Prompter &prompter, const QString &title, QWidget *parent
     kind_ = new QComboBox(this);
     kind_->setObjectName(QStringLiteral("portKind"));
     for (const PortKind &k : portKinds())
-        kind_->addItem(k.label, k.name);
+        kind_->addItem(QCoreApplication::translate("PortKind", k.label.toUtf8().constData()),
+                       k.name);
 
     host_ = new QLineEdit(this);
     host_->setObjectName(QStringLiteral("portHost"));
@@ -175,7 +177,7 @@ void PortEditor::kindChanged()
     form_->setRowVisible(device_, hasDevice(&k));
     form_->setRowVisible(baud_, hasDevice(&k));
     form_->setRowVisible(channel_, k.hasChannel);
-    note_->setText(k.help);
+    note_->setText(QCoreApplication::translate("PortKind", k.help.toUtf8().constData()));
     shownKind_ = &k;
     adjustSize();
 }

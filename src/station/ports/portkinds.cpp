@@ -46,6 +46,13 @@ StationPort *makeLoopback(const PortDescription &, int number, const StationSett
     return new LoopbackPort(number, parent);
 }
 
+// The labels and help are marked for translation in the context "PortKind";
+// the windows show them through QCoreApplication::translate.
+QString marked(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
 QList<PortKind> makeKinds()
 {
     using A = PortKind::Address;
@@ -53,9 +60,9 @@ QList<PortKind> makeKinds()
     {
         PortKind k;
         k.name = QStringLiteral("kiss-tcp");
-        k.label = QStringLiteral("KISS over TCP");
-        k.help = QStringLiteral(
-            "A TNC that speaks KISS over TCP, such as Dire Wolf (TCP port 8001).");
+        k.label = marked(QT_TRANSLATE_NOOP("PortKind", "KISS over TCP"));
+        k.help = marked(QT_TRANSLATE_NOOP(
+            "PortKind", "A TNC that speaks KISS over TCP, such as Dire Wolf (TCP port 8001)."));
         k.address = A::HostPort;
         k.defaultTcpPort = 8001;
         k.defaultNote = QStringLiteral("as Dire Wolf");
@@ -67,10 +74,11 @@ QList<PortKind> makeKinds()
     {
         PortKind k;
         k.name = QStringLiteral("aprs-is");
-        k.label = QStringLiteral("APRS-IS");
-        k.help = QStringLiteral(
+        k.label = marked(QT_TRANSLATE_NOOP("PortKind", "APRS-IS"));
+        k.help = marked(QT_TRANSLATE_NOOP(
+            "PortKind",
             "The internet network of APRS (TCP port 14580); the passcode and the filter are set "
-            "under APRS-IS in Station Setup.");
+            "under APRS-IS in Station Setup."));
         k.address = A::HostPort;
         k.defaultTcpPort = 14580;
         k.exampleHost = QStringLiteral("rotate.aprs2.net");
@@ -80,10 +88,11 @@ QList<PortKind> makeKinds()
     {
         PortKind k;
         k.name = QStringLiteral("kiss-serial");
-        k.label = QStringLiteral("KISS serial TNC");
-        k.help = QStringLiteral(
+        k.label = marked(QT_TRANSLATE_NOOP("PortKind", "KISS serial TNC"));
+        k.help = marked(QT_TRANSLATE_NOOP(
+            "PortKind",
             "A TNC in KISS mode on a serial line or a USB adapter; the names under "
-            "/dev/serial/by-id stay the same when the adapter is plugged in elsewhere.");
+            "/dev/serial/by-id stay the same when the adapter is plugged in elsewhere."));
         k.address = A::DeviceBaud;
         k.defaultBaud = 9600;
         k.exampleHost = QStringLiteral("/dev/ttyUSB0");
@@ -96,9 +105,9 @@ QList<PortKind> makeKinds()
     {
         PortKind k;
         k.name = QStringLiteral("stdio");
-        k.label = QStringLiteral("Standard input and output");
-        k.help = QStringLiteral(
-            "TNC2 text lines on the program's standard input and output, for a pipe.");
+        k.label = marked(QT_TRANSLATE_NOOP("PortKind", "Standard input and output"));
+        k.help = marked(QT_TRANSLATE_NOOP(
+            "PortKind", "TNC2 text lines on the program's standard input and output, for a pipe."));
         // The process has one standard input.
         k.onlyOne = true;
         k.make = makeStdio;
@@ -107,8 +116,9 @@ QList<PortKind> makeKinds()
     {
         PortKind k;
         k.name = QStringLiteral("loopback");
-        k.label = QStringLiteral("Loopback");
-        k.help = QStringLiteral("Packets typed in the Loopback window; nothing goes on the air.");
+        k.label = marked(QT_TRANSLATE_NOOP("PortKind", "Loopback"));
+        k.help = marked(QT_TRANSLATE_NOOP(
+            "PortKind", "Packets typed in the Loopback window; nothing goes on the air."));
         k.make = makeLoopback;
         kinds << k;
     }
