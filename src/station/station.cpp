@@ -31,12 +31,15 @@ struct Station::Private
     StationMap *map = nullptr;
     PortSet ports;
     StationAddOns addOns;
-    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
+    std::function<QDateTime()> clock; // a test's; none: the system's
     QTimer timer;
     TrafficLog trafficLog;
     TransmitPaths paths;
 
-    StationClock ms = [this] { return clock().toMSecsSinceEpoch(); };
+    // Asked for every packet heard: the system's time without a QDateTime.
+    StationClock ms = [this] {
+        return clock ? clock().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+    };
     MessageQueue::Transmit send = [this](int port, const QString &path, const QByteArray &info) {
         q->transmit(port, path, info);
     };
@@ -48,25 +51,19 @@ struct Station::Private
     LoopGuard loopGuard{ms};
     // A message to the station goes to the add-ons; the station answers a
     // standard query that none of them answered.
-    HandOver handOver{
-        ms,
-        messages,
-        gate,
-        loopGuard,
-        send,
-        [this](int port, const Packet &packet, const QString &text, const QString &back) {
-            if (!addOns.remoteCommand(port, packet, text, back))
-                queries.answer(port, packet, text);
-        }};
-    StationOutput output{
-        settings, ports, heard, gate, objects, paths, [this](int port, const Packet &packet) {
-            logPacket(port, true, packet);
-        }};
-    StationInput input{
-        settings, heard, addOns, handOver, queries, output, [this](int port, const Packet &packet) {
-            logPacket(port, false, packet);
-        }};
-
+    HandOver::Deliver deliver = [this](int port, const Packet &packet, const QString &text,
+                                       const QString &back) {
+        if (!addOns.remoteCommand(port, packet, text, back))
+            queries.answer(port, packet, text);
+    };
+    HandOver handOver{ms, messages, gate, loopGuard, send, deliver};
+    StationOutput::Sent logSent = [this](int n, const Packet &p) { logPacket(n, true, p); };
+    StationInput::Logged logHeard = [this](int n, const Packet &p) { logPacket(n, false, p); };
+    StationOutput output{settings, ports, heard, gate, objects, paths, logSent};
+    StationInput input{settings, heard, addOns, handOver, queries, output, logHeard};
+    const QMetaMethod trafficSignal = QMetaMethod::fromSignal(&Station::traffic);
+    const QMetaMethod packetsSignal = QMetaMethod::fromSignal(&Station::packetLogged);
+    bool trafficHeard = false, packetsHeard = false; // someone listens
     void wire(StationPort *p);
     void logPacket(int port, bool transmitted, const Packet &packet);
 };
@@ -254,6 +251,8 @@ void Station::tick()
     d->handOver.prune();
     d->loopGuard.prune();
     d->heard.prune();
+    d->trafficHeard = isSignalConnected(d->trafficSignal);
+    d->packetsHeard = isSignalConnected(d->packetsSignal);
 }
 
 void Station::flushHeldBack()
@@ -263,7 +262,7 @@ void Station::flushHeldBack()
 
 void Station::flushPorts()
 {
-    flushTogether(d->ports.ports, QDeadlineTimer(StationPort::flushLimitMs));
+    d->ports.flush();
 }
 
 void Station::transmit(int port, const QString &path, const QByteArray &info)
@@ -276,15 +275,19 @@ void Station::handleReceived(int port, Packet packet)
     d->input.handle(port, std::move(packet));
 }
 
+void Station::connectNotify(const QMetaMethod &signal)
+{
+    d->trafficHeard = d->trafficHeard || signal == d->trafficSignal;
+    d->packetsHeard = d->packetsHeard || signal == d->packetsSignal;
+}
+
 void Station::Private::logPacket(int port, bool transmitted, const Packet &packet)
 {
     // The history hears every packet as it is; the window's line is built
     // only while a window (or a live feed) listens.
-    static const QMetaMethod packetLogged = QMetaMethod::fromSignal(&Station::packetLogged);
-    static const QMetaMethod traffic = QMetaMethod::fromSignal(&Station::traffic);
-    if (q->isSignalConnected(packetLogged))
+    if (packetsHeard)
         Q_EMIT q->packetLogged(port, transmitted, packet);
-    if (!q->isSignalConnected(traffic)) {
+    if (!trafficHeard) {
         trafficLog.log(port, transmitted, packet, nullptr);
         return;
     }

@@ -1,9 +1,11 @@
 #pragma once
 // The station: our stand-in for the host program. It implements the host's
-// three objects for the add-on, moves packets through its ports (TNC2 pipe,
-// KISS over TCP, APRS-IS, loopback) and holds the map. The host's APRS work
-// is done by its parts (message queue, copy gate, object beacon, hand-over,
-// query responder); the station wires them to the ports.
+// three objects for the add-on (stationaddon), moves packets through its
+// ports (ports/portset: TNC2 pipe, KISS over TCP or serial, APRS-IS,
+// loopback) and holds the map. The host's APRS work is done by its parts
+// (heard list, message queue, copy gate, object beacon, hand-over, query
+// responder); stationinput takes what a port hears to them, stationoutput
+// what they send to the ports, and the station wires them together.
 
 #include "base/host.h"
 #include "station/parts/heardstations.h"
@@ -117,6 +119,12 @@ Q_SIGNALS:
     // A port's state changed (its text: "connected to ...", "...;
     // reconnecting in 4 s", ...).
     void portStateChanged(int port, const guidepost::PortState &state);
+
+protected:
+    // A new listener of traffic or packetLogged is noted at once; the tick
+    // asks isSignalConnected, so that one gone is noticed within a second.
+    // Asking for every packet would cost it a twentieth of its time.
+    void connectNotify(const QMetaMethod &signal) override;
 
 private:
     // The add-on objects alive, which hear the host's events.

@@ -2,6 +2,7 @@
 // the count, the last position, and what pruning and a flood leave.
 
 #include "station/codec/packet.h"
+#include "station/codec/positionreport.h"
 #include "station/parts/heardstations.h"
 
 #include <gtest/gtest.h>

@@ -245,49 +245,6 @@ std::optional<double> parseLongitude(const QString &text)
     return parseCoordinate(text, 3, u'E', u'W', 180.0);
 }
 
-std::optional<Position> reportedPosition(const QByteArray &info)
-{
-    if (info.isEmpty())
-        return std::nullopt;
-    qsizetype at = 0;
-    if (info[0] == '!' || info[0] == '=')
-        at = 1;
-    else if (info[0] == '/' || info[0] == '@')
-        at = 8; // after the DDHHMMz / HHMMSSh timestamp
-    else
-        return std::nullopt;
-    const QByteArrayView rest = QByteArrayView(info).sliced(std::min(at, info.size()));
-    if (rest.size() >= 19 && rest[0] >= '0' && rest[0] <= '9') {
-        // DDMM.hhN/DDDMM.hhW
-        const auto lat = parseLatitude(QString::fromLatin1(rest.first(8)));
-        const auto lon = parseLongitude(QString::fromLatin1(rest.sliced(9, 9)));
-        if (!lat || !lon)
-            return std::nullopt;
-        return Position{*lat, *lon};
-    }
-    if (rest.size() >= 13) {
-        // Compressed: table, four base-91 digits of each coordinate.
-        auto base91 = [&](qsizetype from) -> std::optional<double> {
-            double v = 0;
-            for (qsizetype i = from; i < from + 4; ++i) {
-                const int c = int(uchar(rest[i])) - 33;
-                if (c < 0 || c > 90)
-                    return std::nullopt;
-                v = v * 91 + c;
-            }
-            return v;
-        };
-        const auto y = base91(1), x = base91(5);
-        if (!y || !x)
-            return std::nullopt;
-        const Position p{90.0 - *y / 380926.0, -180.0 + *x / 190463.0};
-        if (std::abs(p.latitude) > 90.0 || std::abs(p.longitude) > 180.0)
-            return std::nullopt;
-        return p;
-    }
-    return std::nullopt;
-}
-
 QByteArray zuluTimestamp(const QDateTime &when)
 {
     const QDateTime utc = when.toUTC();

@@ -66,15 +66,6 @@ QByteArray longitudeText(double degrees);
 std::optional<double> parseLatitude(const QString &text);
 std::optional<double> parseLongitude(const QString &text);
 
-// The position a position report gives ("!", "=", "/" and "@", plain or
-// compressed); nothing for other packets and unreadable positions.
-struct Position
-{
-    double latitude = 0;
-    double longitude = 0;
-};
-std::optional<Position> reportedPosition(const QByteArray &info);
-
 // Zulu day-hour-minute timestamp "DDHHMMz".
 QByteArray zuluTimestamp(const QDateTime &utc);
 

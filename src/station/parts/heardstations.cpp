@@ -20,7 +20,10 @@ void HeardStations::setLimits(qint64 keepMs, qsizetype maxStations)
 
 void HeardStations::heard(int port, const Packet &packet)
 {
-    const QString callsign = packet.source.toUpper();
+    // Most callsigns heard are upper case already: no copy for them.
+    const bool upper = std::none_of(packet.source.cbegin(), packet.source.cend(),
+                                    [](QChar c) { return c.isLower(); });
+    const QString callsign = upper ? packet.source : packet.source.toUpper();
     Entry &e = stations_[callsign];
     Station &s = e.station;
     s.callsign = callsign;

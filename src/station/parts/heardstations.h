@@ -4,7 +4,7 @@
 // one. Replies go out on the channel their addressee was heard on; the
 // list itself is there to be read (a snapshot) by whoever shows it.
 
-#include "station/codec/aprs.h"
+#include "station/codec/positionreport.h"
 #include "station/common/stationclock.h"
 
 #include <QHash>

@@ -24,6 +24,11 @@ LoopbackPort *PortSet::loopback() const
     return nullptr;
 }
 
+void PortSet::flush() const
+{
+    flushTogether(ports, QDeadlineTimer(StationPort::flushLimitMs));
+}
+
 QString PortSet::names() const
 {
     QStringList out;

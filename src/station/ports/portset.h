@@ -23,6 +23,7 @@ struct PortSet
     StationPort *port(int number) const;
     LoopbackPort *loopback() const; // the first loopback port, or nullptr
     QString names() const; // "1 loopback, 2 kiss-tcp:127.0.0.1:8001"
+    void flush() const; // each port's StationPort::flush()
 };
 
 // The ports of descriptions (a loopback port when there are none),
