@@ -19,8 +19,10 @@ namespace guidepost {
 namespace {
 
 // The station's windows stay above the main window rather than drop
-// behind it at every click on the map.
-constexpr Qt::WindowFlags toolWindowFlags = Qt::Tool | Qt::WindowTitleHint
+// behind it at every click on the map: a dialog's frame is transient for
+// its parent. (As Qt::Tool windows on X11 the main window let the first
+// close request, SIGTERM's, pass without closing.)
+constexpr Qt::WindowFlags toolWindowFlags = Qt::Dialog | Qt::WindowTitleHint
                                             | Qt::WindowCloseButtonHint
                                             | Qt::WindowMinMaxButtonsHint;
 
@@ -113,8 +115,16 @@ void StationWindowSet::openLoopback()
         w->setParent(&form_, toolWindowFlags);
         loopbackWindow_ = w;
     }
+    // A new window opens in the bottom right corner, off the middle of the
+    // map, and leaves most of a small screen to the map.
+    if (fresh) {
+        if (QScreen *screen = form_.screen()) {
+            const QSize room = screen->availableGeometry().size() * 2 / 3;
+            loopbackWindow_->resize(loopbackWindow_->size().boundedTo(room).expandedTo(
+                loopbackWindow_->minimumSizeHint()));
+        }
+    }
     loopbackWindow_->show();
-    // A new window opens in the bottom right corner, off the middle of the map.
     if (fresh) {
         if (QScreen *screen = form_.screen()) {
             QRect frame = loopbackWindow_->frameGeometry();

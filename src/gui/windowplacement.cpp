@@ -1,6 +1,8 @@
 #include "gui/windowplacement.h"
 
 #include <QFrame>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QScrollArea>
 
 namespace guidepost {
@@ -26,13 +28,23 @@ void keepOnScreen(QWidget *w)
     QScreen *screen = screenOf(w);
     if (!screen)
         return;
-    const QRect room = screen->availableGeometry();
+    QRect room = screen->availableGeometry();
     const QSize fit = w->size().boundedTo(roomOnScreen(w));
     if (fit != w->size())
         w->resize(fit.expandedTo(w->minimumSize()));
     // The frame as it will be: the real one once shown, the allowance before.
     const QSize margins = w->isVisible() ? w->frameGeometry().size() - w->size() : frameAllowance;
     QRect frame(w->pos(), w->size() + margins);
+    // Below the main window's menu bar where there is room: its menus stay
+    // in reach.
+    if (auto *main = qobject_cast<QMainWindow *>(w->parentWidget() ? w->parentWidget()->window()
+                                                                   : nullptr);
+        main && main->isVisible() && main->menuWidget()) {
+        const int below
+            = main->menuWidget()->mapToGlobal(QPoint(0, main->menuWidget()->height())).y();
+        if (below > room.top() && room.bottom() - below >= frame.height())
+            room.setTop(below);
+    }
     if (frame.right() > room.right())
         frame.moveRight(room.right());
     if (frame.bottom() > room.bottom())

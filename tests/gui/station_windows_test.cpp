@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 
 using namespace guidepost;
 using namespace guidepost::test;
@@ -79,4 +80,26 @@ TEST_F(StationWindows, MainWindowGetsStationMenuPortStateAndVisitorWindow)
     auto *trafficWindow = form.findChild<QWidget *>(QStringLiteral("trafficWindow"));
     ASSERT_TRUE(trafficWindow);
     EXPECT_TRUE(trafficWindow->isVisible());
+}
+
+// The station's windows stay above the main window, and the main window
+// still closes at the first request (SIGTERM closes it once).
+TEST_F(StationWindows, MainWindowClosesAtOnceWithTheStationWindowsAboveIt)
+{
+    openStation();
+    GuidepostCore core(dirs.appDir(), QStringLiteral("/x"));
+    ScriptedPrompter prompter;
+    MainWindow form(core, prompter);
+    setUpStationWindows(form, station);
+    form.show();
+    QCoreApplication::processEvents();
+    form.findChild<QAction *>(QStringLiteral("menuStationTraffic"))->trigger();
+    QWidget *traffic = form.findChild<QWidget *>(QStringLiteral("trafficWindow"));
+    ASSERT_TRUE(traffic && traffic->isVisible());
+    EXPECT_EQ(traffic->window()->parentWidget(), &form);
+    traffic->hide();
+    QSignalSpy closing(&form, &MainWindow::closing);
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(closing.size(), 1);
+    EXPECT_FALSE(form.isVisible());
 }

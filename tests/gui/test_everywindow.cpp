@@ -194,9 +194,10 @@ TEST_F(EveryWindow, FitsTheScreenWhole)
         const QSize need = w->minimumSizeHint();
         EXPECT_GE(w->width(), need.width()) << name.toStdString();
         EXPECT_GE(w->height(), need.height()) << name.toStdString();
-        // Neither over the main window's menu bar.
-        if (w != form.get()) {
-            EXPECT_GE(frame.top(), room.top()) << name.toStdString();
+        // Nor over the main window's menu bar, where there is room below it.
+        const int below = form->menuBar()->mapToGlobal(QPoint(0, form->menuBar()->height())).y();
+        if (w != form.get() && w->parentWidget() && room.bottom() - below >= frame.height()) {
+            EXPECT_GE(frame.top(), below) << name.toStdString() << " over the menu bar";
         }
         shot(w, name);
     }

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -123,6 +124,46 @@ TEST_F(Focus, ReturnsToTheAskingWindowAfterAPromptAndABox)
     prompter.ask(QStringLiteral("Export"), QStringLiteral("File name"), QStringLiteral("a.pos"));
     prompter.tell(QStringLiteral("Overlay File Has Been Created"));
     EXPECT_EQ(settledActiveWindow(setup), setup);
+}
+
+// The program on the X server ends at the first SIGTERM (a session's end,
+// systemd): with the station's windows as X11 tool windows the first close
+// request passed without closing the main window.
+TEST(Program, EndsAtTheFirstSigtermWithItsWindowsOpen)
+{
+    if (!skipReason.isEmpty())
+        GTEST_SKIP() << skipReason.toStdString();
+    TestDirs dirs;
+    const QString map = dirs.hostDir() + "world.jpg";
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/xplanet/images/earth.jpg"), map));
+    TestDirs::write(dirs.hostDir() + "world.inf",
+                    "90.00.00N\r\n180.00.00W\r\n90.00.00S\r\n180.00.00E\r\n\"World\"\r\n");
+    TestDirs::write(dirs.hostDir() + "uiview32.ini",
+                    "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\n"
+                    "LONGITUDE=00230.00W\r\n[PORTS]\r\nPORT1=loopback\r\n[MAP]\r\nFILE="
+                        + map.toUtf8() + "\r\n");
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(
+        QStringLiteral(GP_BINARY_DIR "/src/app/guidepost"),
+        {QStringLiteral("--dir"), dirs.appDir(), QStringLiteral("--host-dir"), dirs.hostDir()});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    // Up, with the Loopback window open beside the map.
+    QByteArray out;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            out += program.readAll();
+            return out.contains("loopback ready");
+        },
+        10000))
+        << out.constData();
+    QTest::qWait(3000);
+    program.terminate(); // one SIGTERM
+    const bool ended = program.waitForFinished(5000);
+    if (!ended)
+        program.kill();
+    EXPECT_TRUE(ended) << "still running after one SIGTERM";
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 int main(int argc, char **argv)
