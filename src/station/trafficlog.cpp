@@ -53,17 +53,21 @@ struct Writer
         std::thread([this] { run(); }).detach();
     }
 
+    // What writeOutLocked last wrote, kept for its capacity: the buffer
+    // and it change places, so neither grows afresh after each write.
+    std::string spare;
+
     // Writes out what is buffered; the caller holds writeMutex.
     void writeOutLocked()
     {
-        std::string out;
+        spare.clear();
         {
             std::lock_guard lock(bufferMutex);
-            out.swap(buffer);
+            spare.swap(buffer);
         }
-        if (out.empty())
+        if (spare.empty())
             return;
-        std::fwrite(out.data(), 1, out.size(), stderr);
+        std::fwrite(spare.data(), 1, spare.size(), stderr);
         std::fflush(stderr);
     }
 
