@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -112,10 +113,13 @@ struct Writer
     }
 };
 
+std::atomic<Writer *> madeWriter{nullptr};
+
 Writer &writer()
 {
     static Writer *w = [] {
         auto *made = new Writer;
+        madeWriter = made;
         std::atexit([] { writer().writeOut(); });
         return made;
     }();
@@ -262,7 +266,9 @@ TrafficLog::~TrafficLog()
 
 void TrafficLog::flush()
 {
-    writer().writeOut();
+    // Nothing to write without a writer; none is made (with its thread) for it.
+    if (Writer *w = madeWriter)
+        w->writeOut();
 }
 
 namespace {
