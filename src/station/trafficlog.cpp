@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -47,23 +48,29 @@ struct Writer
     // never lands between traffic lines written before it; recursive, as a
     // handler may log.
     std::recursive_mutex writeMutex;
+    // Set with bufferMutex held: a warning waits in the buffer.
+    bool urgent = false;
 
     Writer()
     {
         std::thread([this] { run(); }).detach();
     }
 
+    // What writeOutLocked last wrote, kept for its capacity: the buffer
+    // and it change places, so neither grows afresh after each write.
+    std::string spare;
+
     // Writes out what is buffered; the caller holds writeMutex.
     void writeOutLocked()
     {
-        std::string out;
+        spare.clear();
         {
             std::lock_guard lock(bufferMutex);
-            out.swap(buffer);
+            spare.swap(buffer);
         }
-        if (out.empty())
+        if (spare.empty())
             return;
-        std::fwrite(out.data(), 1, out.size(), stderr);
+        std::fwrite(spare.data(), 1, spare.size(), stderr);
         std::fflush(stderr);
     }
 
@@ -76,13 +83,18 @@ struct Writer
     // A line was added: the thread writes the buffer out within
     // writeDelayMs, the caller at once when it is full. Only the first line
     // of a batch wakes the thread, which then sleeps out the delay: one
-    // wake-up per batch, not per line.
-    void added(bool full, bool first)
+    // wake-up per batch, not per line. An urgent line (a warning) has the
+    // thread write without the delay: what a burst of them adds while it
+    // writes goes out with its next write, not with a write each.
+    void added(bool full, bool first, bool urgentLine = false)
     {
-        if (full)
+        if (full) {
             writeOut();
-        else if (first)
+        } else if (urgentLine) {
             wake.notify_one();
+        } else if (first) {
+            wake.notify_one();
+        }
     }
 
     void run()
@@ -93,17 +105,21 @@ struct Writer
                 wake.wait(lock, [this] { return !buffer.empty(); });
                 // Lines come in bursts: one write for the lines of a moment.
                 wake.wait_for(lock, std::chrono::milliseconds(TrafficLog::writeDelayMs),
-                              [this] { return buffer.empty(); });
+                              [this] { return buffer.empty() || urgent; });
+                urgent = false;
             }
             writeOut();
         }
     }
 };
 
+std::atomic<Writer *> madeWriter{nullptr};
+
 Writer &writer()
 {
     static Writer *w = [] {
         auto *made = new Writer;
+        madeWriter = made;
         std::atexit([] { writer().writeOut(); });
         return made;
     }();
@@ -115,9 +131,10 @@ QtMessageHandler previousHandler = nullptr;
 // The lines of every other category, formatted by Qt (the message pattern
 // in force), go into the same buffer after the traffic lines before them,
 // so that they keep their order with them and need no system call each:
-// they come in bursts too (a line for each bad packet of a busy channel).
-// Warnings and errors are written out at once; fatal ones go on to Qt,
-// which aborts.
+// they come in bursts too (a line for each bad packet of a busy channel,
+// one for each packet a port could not deliver at the end). Warnings and
+// errors are written without the delay; fatal ones go on to Qt, which
+// aborts.
 void flushingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     Writer &w = writer();
@@ -134,12 +151,14 @@ void flushingHandler(QtMsgType type, const QMessageLogContext &context, const QS
     {
         std::lock_guard lock(w.bufferMutex);
         first = w.buffer.empty();
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            w.urgent = true;
         // Qt writes a C string: a NUL in the message ends the line.
         const qsizetype nul = line.indexOf('\0');
         w.buffer.append(line.constData(), size_t(nul < 0 ? line.size() : nul)).append(1, '\n');
         full = w.buffer.size() >= flushAt;
     }
-    w.added(full || (type != QtDebugMsg && type != QtInfoMsg), first);
+    w.added(full, first, type != QtDebugMsg && type != QtInfoMsg);
 }
 
 // What comes before the message in a probe line of the traffic category:
@@ -247,7 +266,9 @@ TrafficLog::~TrafficLog()
 
 void TrafficLog::flush()
 {
-    writer().writeOut();
+    // Nothing to write without a writer; none is made (with its thread) for it.
+    if (Writer *w = madeWriter)
+        w->writeOut();
 }
 
 namespace {

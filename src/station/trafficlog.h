@@ -7,7 +7,7 @@
 // same lead). Every other line of the program is formatted by Qt. All go
 // into one buffer, in the order logged, that a thread of its own writes out
 // within writeDelayMs whatever the event loop is doing; warnings and errors
-// are written out at once. Where the log format is not one this writer can
+// without the delay. Where the log format is not one this writer can
 // write itself (a message pattern of someone else's, a message handler),
 // every line goes through Qt.
 

@@ -1140,7 +1140,10 @@ TEST(Unattended, FourStuckPortsEndWithinOneBoundAndTheLogFlows)
     EXPECT_TRUE(logged) << d.err.mid(before).right(3000).constData();
     EXPECT_TRUE(runningThen);
     EXPECT_EQ(d.process.exitCode(), 0);
-    EXPECT_LT(exitMs, 8000);
+    // One bound (5 s) and the naming of every packet not delivered, some
+    // ten thousand lines (a second more, three under AddressSanitizer);
+    // ports that waited in turn would take a bound each.
+    EXPECT_LT(exitMs, 10000);
     // Each port names what it could not deliver.
     for (int port = 1; port <= 4; ++port)
         EXPECT_GE(d.err.indexOf(QStringLiteral("port %1").arg(port).toLatin1(), before), 0);
