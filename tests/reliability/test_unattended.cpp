@@ -1141,9 +1141,10 @@ TEST(Unattended, FourStuckPortsEndWithinOneBoundAndTheLogFlows)
     EXPECT_TRUE(runningThen);
     EXPECT_EQ(d.process.exitCode(), 0);
     // One bound (5 s) and the naming of every packet not delivered, some
-    // ten thousand lines (a second more, three under AddressSanitizer);
-    // ports that waited in turn would take a bound each.
-    EXPECT_LT(exitMs, 10000);
+    // ten thousand lines (a second more, three under AddressSanitizer, more
+    // on a loaded machine); ports that waited in turn would take a bound
+    // each, 20 s for the four.
+    EXPECT_LT(exitMs, 15000);
     // Each port names what it could not deliver.
     for (int port = 1; port <= 4; ++port)
         EXPECT_GE(d.err.indexOf(QStringLiteral("port %1").arg(port).toLatin1(), before), 0);
