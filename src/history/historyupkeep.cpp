@@ -46,7 +46,7 @@ HistoryUpkeep::HistoryUpkeep(HistoryUpkeepPlan plan, std::shared_ptr<std::atomic
     hourly_.setInterval(3600'000);
     connect(&hourly_, &QTimer::timeout, this, &HistoryUpkeep::round);
     look_.setInterval(lookMs);
-    connect(&look_, &QTimer::timeout, this, &HistoryUpkeep::look);
+    connect(&look_, &QTimer::timeout, this, &HistoryUpkeep::lookForFile);
 }
 
 HistoryUpkeep::~HistoryUpkeep()
@@ -169,9 +169,13 @@ void HistoryUpkeep::giveSpaceBack()
         q.finish();
         if (!q.exec(QStringLiteral("PRAGMA incremental_vacuum(256)")))
             break;
-        while (q.next()) { }
+        while (q.next()) {
+            // each step's row
+        }
+        q.finish();
         QThread::msleep(pauseMs);
     }
+    q.finish();
     exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), "checkpoint");
 }
 
@@ -221,7 +225,7 @@ void HistoryUpkeep::round()
     Q_EMIT pruned(removed, QFileInfo(plan_.path).size());
 }
 
-void HistoryUpkeep::look()
+void HistoryUpkeep::lookForFile()
 {
     if (plan_.path.startsWith(QLatin1String("file:")) || QFileInfo::exists(plan_.path))
         return;

@@ -43,6 +43,8 @@ public:
     void start();
     // One round: prunes by age, then by size, and gives the space back.
     void round();
+    // Whether the file is still there (the timer asks every lookMs).
+    void lookForFile();
     // Asks a running round to end after its chunk.
     void stop() { stopping_ = true; }
 
@@ -59,7 +61,6 @@ private:
     int deleteOldest(const QString &table, qint64 before, int limit);
     qint64 usedBytes();
     void giveSpaceBack();
-    void look();
 
     HistoryUpkeepPlan plan_;
     std::shared_ptr<std::atomic<bool>> longWrite_;
