@@ -216,6 +216,10 @@ void History::startUpkeep(bool check, bool migrate, qint64 maxBytes)
     });
     connect(upkeepThread_.get(), &QThread::finished, upkeep, &QObject::deleteLater);
     upkeepThread_->start(QThread::LowPriority);
+    {
+        QSqlQuery q(QSqlDatabase::database(connection_, false));
+        q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    }
     upkeep_ = upkeep;
     QMetaObject::invokeMethod(upkeep, &HistoryUpkeep::start);
 }

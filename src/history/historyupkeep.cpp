@@ -41,12 +41,19 @@ HistoryUpkeep::HistoryUpkeep(HistoryUpkeepPlan plan, std::shared_ptr<std::atomic
     , connection_(QStringLiteral("guidepost-upkeep-%1").arg(upkeepCounter.fetchAndAddRelaxed(1)))
     , hourly_(this)
     , look_(this)
+    , checkpoint_(this)
 {
     // The timers are children so that they move to the upkeep's thread.
     hourly_.setInterval(3600'000);
     connect(&hourly_, &QTimer::timeout, this, &HistoryUpkeep::round);
     look_.setInterval(lookMs);
     connect(&look_, &QTimer::timeout, this, &HistoryUpkeep::lookForFile);
+    checkpoint_.setInterval(checkpointMs);
+    connect(&checkpoint_, &QTimer::timeout, this, [this] {
+        // Passive: it takes no lock a writer waits for.
+        QSqlQuery q(QSqlDatabase::database(connection_, false));
+        q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    });
 }
 
 HistoryUpkeep::~HistoryUpkeep()
@@ -124,6 +131,7 @@ void HistoryUpkeep::start()
     }
     look_.start();
     hourly_.start();
+    checkpoint_.start();
     QTimer::singleShot(firstRoundMs, this, &HistoryUpkeep::round);
 }
 

@@ -31,6 +31,9 @@ public:
     static constexpr int chunkRows = 1000;
     static constexpr int pauseMs = 20; // between chunks: the writer's turn
     static constexpr int lookMs = 5000;
+    // The writer leaves checkpoints to the upkeep: one of a large file
+    // writes pages back and syncs them, too long for the station's thread.
+    static constexpr int checkpointMs = 1000;
 
     HistoryUpkeep(HistoryUpkeepPlan plan, std::shared_ptr<std::atomic<bool>> longWrite);
     ~HistoryUpkeep() override;
@@ -69,6 +72,7 @@ private:
     bool open_ = false;
     QTimer hourly_;
     QTimer look_;
+    QTimer checkpoint_;
 };
 
 } // namespace guidepost
