@@ -16,6 +16,7 @@
 // are printed too.
 //
 //   web_attack [--seconds S] [--history N] [--cache FILE] [--only NAME]
+//              [--daemon GUIDEPOSTD]
 
 #include "benchfolders.h"
 #include "history/history.h"
@@ -182,6 +183,19 @@ std::vector<double> radioWhile(Daemon &d, int seconds, int &next)
             }
         }
         ms.push_back(answered ? double(t.nsecsElapsed()) / 1e6 : 5000.0);
+        // Ack what came, as a station would: unacked answers fill the
+        // station's queue of messages waiting.
+        QThread::msleep(20);
+        d.out += d.p.readAllStandardOutput();
+        for (const QByteArray &l : d.out.split('\n')) {
+            const qsizetype brace = l.lastIndexOf('{');
+            const qsizetype to = l.indexOf("::");
+            if (brace < 0 || to < 0)
+                continue;
+            const QByteArray addressee = l.mid(to + 2, 9).trimmed();
+            d.p.write(addressee + ">APRS,WIDE1-1::DL0GP    :ack" + l.mid(brace + 1).trimmed()
+                      + "\n");
+        }
         if (d.err.size() > 1 << 20)
             d.err.clear();
         QThread::msleep(50);
@@ -196,6 +210,8 @@ void report(const char *name, const std::vector<double> &ms, Daemon &d, const QS
                 name, pct(ms, 0.5), pct(ms, 0.99), pct(ms, 1.0), ms.size(),
                 d.status("VmRSS:") / 1024, d.status("VmHWM:") / 1024, d.descriptors(),
                 qPrintable(extra));
+    if (pct(ms, 1.0) >= 5000)
+        std::printf("unanswered; the log's end:\n%s\n", d.err.right(2000).constData());
     std::fflush(stdout);
 }
 
@@ -245,6 +261,7 @@ int main(int argc, char **argv)
     int seconds = 10;
     qint64 historyRows = 0;
     QString cache, only;
+    QString daemonPath = QStringLiteral(GP_BINARY_DIR "/src/app/guidepostd");
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--seconds"))
@@ -255,6 +272,8 @@ int main(int argc, char **argv)
             cache = args.at(i + 1);
         else if (args.at(i) == QLatin1String("--only"))
             only = args.at(i + 1);
+        else if (args.at(i) == QLatin1String("--daemon"))
+            daemonPath = args.at(i + 1);
     }
     QTemporaryDir root;
     QString programFolder, stationFolder;
@@ -285,10 +304,9 @@ int main(int argc, char **argv)
     Daemon d;
     QElapsedTimer startClock;
     startClock.start();
-    d.p.start(QStringLiteral(GP_BINARY_DIR "/src/app/guidepostd"),
-              {QStringLiteral("--dir"), programFolder, QStringLiteral("--host-dir"), stationFolder,
-               QStringLiteral("--port"), QStringLiteral("stdio"), QStringLiteral("--http"),
-               QStringLiteral("127.0.0.1:0")});
+    d.p.start(daemonPath, {QStringLiteral("--dir"), programFolder, QStringLiteral("--host-dir"),
+                           stationFolder, QStringLiteral("--port"), QStringLiteral("stdio"),
+                           QStringLiteral("--http"), QStringLiteral("127.0.0.1:0")});
     d.p.waitForStarted();
     d.pid = d.p.processId();
     const QRegularExpression re(QStringLiteral("Web console on http://127.0.0.1:(\\d+)/"));

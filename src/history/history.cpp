@@ -201,8 +201,9 @@ bool History::markClean(bool clean)
 
 void History::startUpkeep(bool check, bool migrate, qint64 maxBytes)
 {
-    // Tests and tools open files through URIs of their own; they need none.
-    if (path_.startsWith(QLatin1String("file:")) && !check && !migrate)
+    // Tests and tools open files through URIs of their own and drive an
+    // upkeep themselves.
+    if (path_.startsWith(QLatin1String("file:")))
         return;
     auto *upkeep = new HistoryUpkeep({path_, keepDays_, maxBytes, check, migrate}, longWrite_);
     upkeepThread_ = std::make_unique<QThread>();
@@ -215,6 +216,10 @@ void History::startUpkeep(bool check, bool migrate, qint64 maxBytes)
     });
     connect(upkeepThread_.get(), &QThread::finished, upkeep, &QObject::deleteLater);
     upkeepThread_->start(QThread::LowPriority);
+    {
+        QSqlQuery q(QSqlDatabase::database(connection_, false));
+        q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    }
     upkeep_ = upkeep;
     QMetaObject::invokeMethod(upkeep, &HistoryUpkeep::start);
 }

@@ -41,12 +41,19 @@ HistoryUpkeep::HistoryUpkeep(HistoryUpkeepPlan plan, std::shared_ptr<std::atomic
     , connection_(QStringLiteral("guidepost-upkeep-%1").arg(upkeepCounter.fetchAndAddRelaxed(1)))
     , hourly_(this)
     , look_(this)
+    , checkpoint_(this)
 {
     // The timers are children so that they move to the upkeep's thread.
     hourly_.setInterval(3600'000);
     connect(&hourly_, &QTimer::timeout, this, &HistoryUpkeep::round);
     look_.setInterval(lookMs);
-    connect(&look_, &QTimer::timeout, this, &HistoryUpkeep::look);
+    connect(&look_, &QTimer::timeout, this, &HistoryUpkeep::lookForFile);
+    checkpoint_.setInterval(checkpointMs);
+    connect(&checkpoint_, &QTimer::timeout, this, [this] {
+        // Passive: it takes no lock a writer waits for.
+        QSqlQuery q(QSqlDatabase::database(connection_, false));
+        q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    });
 }
 
 HistoryUpkeep::~HistoryUpkeep()
@@ -124,6 +131,7 @@ void HistoryUpkeep::start()
     }
     look_.start();
     hourly_.start();
+    checkpoint_.start();
     QTimer::singleShot(firstRoundMs, this, &HistoryUpkeep::round);
 }
 
@@ -169,9 +177,13 @@ void HistoryUpkeep::giveSpaceBack()
         q.finish();
         if (!q.exec(QStringLiteral("PRAGMA incremental_vacuum(256)")))
             break;
-        while (q.next()) { }
+        while (q.next()) {
+            // each step's row
+        }
+        q.finish();
         QThread::msleep(pauseMs);
     }
+    q.finish();
     exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), "checkpoint");
 }
 
@@ -221,7 +233,7 @@ void HistoryUpkeep::round()
     Q_EMIT pruned(removed, QFileInfo(plan_.path).size());
 }
 
-void HistoryUpkeep::look()
+void HistoryUpkeep::lookForFile()
 {
     if (plan_.path.startsWith(QLatin1String("file:")) || QFileInfo::exists(plan_.path))
         return;

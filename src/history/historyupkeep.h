@@ -31,6 +31,9 @@ public:
     static constexpr int chunkRows = 1000;
     static constexpr int pauseMs = 20; // between chunks: the writer's turn
     static constexpr int lookMs = 5000;
+    // The writer leaves checkpoints to the upkeep: one of a large file
+    // writes pages back and syncs them, too long for the station's thread.
+    static constexpr int checkpointMs = 1000;
 
     HistoryUpkeep(HistoryUpkeepPlan plan, std::shared_ptr<std::atomic<bool>> longWrite);
     ~HistoryUpkeep() override;
@@ -43,6 +46,8 @@ public:
     void start();
     // One round: prunes by age, then by size, and gives the space back.
     void round();
+    // Whether the file is still there (the timer asks every lookMs).
+    void lookForFile();
     // Asks a running round to end after its chunk.
     void stop() { stopping_ = true; }
 
@@ -59,7 +64,6 @@ private:
     int deleteOldest(const QString &table, qint64 before, int limit);
     qint64 usedBytes();
     void giveSpaceBack();
-    void look();
 
     HistoryUpkeepPlan plan_;
     std::shared_ptr<std::atomic<bool>> longWrite_;
@@ -68,6 +72,7 @@ private:
     bool open_ = false;
     QTimer hourly_;
     QTimer look_;
+    QTimer checkpoint_;
 };
 
 } // namespace guidepost

@@ -89,7 +89,11 @@ void WebLive::send(const PacketRecord &record)
             sockets_.removeAt(i);
             continue;
         }
-        // A reader that does not read would hold every packet in memory.
+        // A reader that does not read would hold every packet in memory. A
+        // burst of packets is handed to the kernel first: only what it does
+        // not take counts.
+        if (s->bytesToWrite() > maxQueuedBytes)
+            s->flush();
         if (s->bytesToWrite() > maxQueuedBytes) {
             qCInfo(lcWeb) << "Live reader at" << s->peerAddress().toString()
                           << "does not keep up: closed";

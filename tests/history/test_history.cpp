@@ -2,9 +2,12 @@
 // the failures that must leave the information point running.
 
 #include "history/history.h"
+#include "history/historyupkeep.h"
 #include "support/testdirs.h"
+#include "support/waitfor.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -206,4 +209,129 @@ TEST(History, UncreatableFileIsReported)
     History h;
     EXPECT_FALSE(h.open(dirs.appDir() + QStringLiteral("/plainfile/guidepost.db")));
     EXPECT_TRUE(h.problem().startsWith(QLatin1String("No history")));
+}
+
+namespace {
+
+// An upkeep of path in this thread, as the history's own thread runs it.
+struct Upkeep
+{
+    Upkeep(const QString &path, qint64 maxBytes, bool check, bool migrate)
+        : flag(std::make_shared<std::atomic<bool>>(false))
+        , upkeep({path, 30, maxBytes, check, migrate}, flag)
+    {
+        QObject::connect(&upkeep, &HistoryUpkeep::fault,
+                         [this](const QString &why, bool) { faults << why; });
+        QObject::connect(&upkeep, &HistoryUpkeep::checked,
+                         [this](const QString &result) { checked << result; });
+    }
+    std::shared_ptr<std::atomic<bool>> flag;
+    HistoryUpkeep upkeep;
+    QStringList faults, checked;
+};
+
+} // namespace
+
+TEST(History, OnlyAnUncleanEndIsCheckedAndAnOlderFileGetsItsIndexes)
+{
+    TestDirs dirs;
+    const QString path = dirs.appDir() + QStringLiteral("/guidepost.db");
+    {
+        // A file of the earlier layout: no callsign indexes, no stations.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                    QStringLiteral("old"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const char *s :
+             {"CREATE TABLE packets (id INTEGER PRIMARY KEY, t INTEGER NOT NULL, port INTEGER NOT "
+              "NULL, tx INTEGER NOT NULL, source TEXT NOT NULL, addressee TEXT NOT NULL, text "
+              "TEXT NOT NULL)",
+              "CREATE INDEX packets_source ON packets(source)",
+              "INSERT INTO packets (t, port, tx, source, addressee, text) VALUES (1800000000000, "
+              "1, 0, 'g4abc', '', 'x'), (1800000000001, 1, 0, 'M0XYZ', 'G4ABC', 'y')"})
+            ASSERT_TRUE(q.exec(QString::fromLatin1(s))) << s;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+    {
+        History h;
+        ASSERT_TRUE(h.open(QStringLiteral("file:%1").arg(path)));
+        // Never closed cleanly before: the upkeep checks it, and builds what
+        // the older layout lacks.
+        Upkeep u(path, 0, true, true);
+        u.upkeep.start();
+        EXPECT_EQ(u.checked, QStringList{QStringLiteral("ok")});
+        EXPECT_TRUE(u.faults.isEmpty()) << u.faults.join(u'\n').toStdString();
+        QSqlQuery q(QSqlDatabase::database(h.connectionName()));
+        QStringList indexes;
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")));
+        while (q.next())
+            indexes << q.value(0).toString();
+        EXPECT_TRUE(indexes.contains(QStringLiteral("packets_addressee_up")))
+            << indexes.join(u' ').toStdString();
+        ASSERT_TRUE(q.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT id FROM packets WHERE "
+                                          "upper(addressee) = 'G4ABC'")));
+        ASSERT_TRUE(q.next());
+        EXPECT_TRUE(q.value(3).toString().contains(QLatin1String("packets_addressee_up")))
+            << q.value(3).toString().toStdString();
+        EXPECT_EQ(h.recentPackets(10, QStringLiteral("G4ABC")).size(), 2);
+        EXPECT_EQ(h.stationsHeard(QDateTime::fromMSecsSinceEpoch(1'800'000'000'000)), 2);
+    }
+    // Closed cleanly now: the next start leaves the file unread.
+    History again;
+    ASSERT_TRUE(again.open(QStringLiteral("file:%1").arg(path)));
+    QSqlQuery q(QSqlDatabase::database(again.connectionName()));
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'clean'")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("0")) << "marked open while in use";
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'schema'")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("2"));
+}
+
+TEST(History, TheSizeBoundPrunesTheOldestAndGivesTheSpaceBack)
+{
+    TestDirs dirs;
+    const QString path = dirs.appDir() + QStringLiteral("/guidepost.db");
+    History h;
+    ASSERT_TRUE(h.open(QStringLiteral("file:%1").arg(path)));
+    const QDateTime recent = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    for (int i = 0; i < 8000; ++i) {
+        PacketRecord r = packet(recent.addMSecs(i), "G4ABC");
+        r.text = QString(200, u'x') + QString::number(i);
+        h.addPacket(r);
+    }
+    h.flush();
+    QSqlQuery q(QSqlDatabase::database(h.connectionName()));
+    q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    q.finish();
+    const qint64 before = QFileInfo(path).size();
+    ASSERT_GT(before, 2'000'000);
+
+    Upkeep u(path, 500'000, false, false);
+    u.upkeep.start();
+    u.upkeep.round();
+    EXPECT_TRUE(u.faults.isEmpty()) << u.faults.join(u'\n').toStdString();
+    const qint64 rows = h.packetCount();
+    EXPECT_GT(rows, 500);
+    EXPECT_LT(rows, 3000);
+    // The newest stay.
+    EXPECT_EQ(h.recentPackets(1).first().text, QString(200, u'x') + QStringLiteral("7999"));
+    EXPECT_LT(QFileInfo(path).size(), 1'000'000) << "freed pages given back";
+}
+
+TEST(History, ADeletedFileIsNoticed)
+{
+    TestDirs dirs;
+    const QString path = dirs.appDir() + QStringLiteral("/guidepost.db");
+    History h;
+    ASSERT_TRUE(h.open(QStringLiteral("file:%1").arg(path)));
+    Upkeep u(path, 0, false, false);
+    u.upkeep.start();
+    u.upkeep.lookForFile();
+    EXPECT_TRUE(u.faults.isEmpty());
+    QFile::remove(path);
+    u.upkeep.lookForFile();
+    ASSERT_EQ(u.faults.size(), 1);
+    EXPECT_TRUE(u.faults.first().contains(QLatin1String("deleted")))
+        << u.faults.first().toStdString();
 }

@@ -931,3 +931,52 @@ TEST(WebServer, SlowAndOversizeRequestsAreCut)
                  + QByteArray(2 * 1024 * 1024, 'x'));
     EXPECT_TRUE(answer(*large, 4000).startsWith("HTTP/1.1 413"));
 }
+
+namespace {
+QAtomicInt dropLines;
+} // namespace
+
+TEST(WebServer, SetupShowsTheAddressInForceAndLiveReadersThatDoNotReadAreDropped)
+{
+    WebFixture web("PUBLIC=TRUE\r\n");
+    ASSERT_TRUE(web.login());
+    // --http (the fixture's 127.0.0.1:0) is in force, not the saved LISTEN=.
+    const QJsonObject http
+        = web.get(QStringLiteral("/api/setup")).json.value(QStringLiteral("http")).toObject();
+    EXPECT_EQ(http.value(QStringLiteral("inForce")).toString(),
+              QStringLiteral("127.0.0.1:%1").arg(web.port()));
+
+    // A reader that never reads: its queue passes the bound and it goes;
+    // one that reads stays. The server says so in its log.
+    dropLines.storeRelaxed(0);
+    const QtMessageHandler before = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &m) {
+            if (m.contains(QLatin1String("does not keep up")))
+                dropLines.fetchAndAddRelaxed(1);
+        });
+    QTcpSocket stuck;
+    stuck.setReadBufferSize(4096);
+    stuck.connectToHost(QHostAddress::LocalHost, web.port());
+    ASSERT_TRUE(stuck.waitForConnected(5000));
+    stuck.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    stuck.write("GET /api/traffic/live HTTP/1.1\r\nHost: 127.0.0.1:"
+                + QByteArray::number(web.port())
+                + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: "
+                  "dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    QWebSocket reader;
+    int got = 0;
+    QObject::connect(&reader, &QWebSocket::textMessageReceived, [&got](const QString &) { ++got; });
+    reader.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/api/traffic/live").arg(web.port())));
+    ASSERT_TRUE(waitFor([&] { return reader.state() == QAbstractSocket::ConnectedState; }));
+    const QByteArray filler(900, 'f');
+    for (int i = 0; i < 20'000; ++i) {
+        web.hear("G4ABC>APRS:>" + filler + QByteArray::number(i));
+        if (i % 50 == 0)
+            QCoreApplication::processEvents(); // the good reader reads
+    }
+    EXPECT_TRUE(waitFor([] { return dropLines.loadRelaxed() > 0; }, 5000));
+    qInstallMessageHandler(before);
+    EXPECT_EQ(dropLines.loadRelaxed(), 1) << "the stuck reader only";
+    EXPECT_EQ(reader.state(), QAbstractSocket::ConnectedState);
+    EXPECT_GT(got, 0);
+}
