@@ -83,17 +83,28 @@ bool History::fail(const QString &why, bool close)
     return false;
 }
 
+namespace {
+// A connection to the file at path, not yet open. Another process holding a
+// lock waits a little, not forever; a "file:" URI may carry SQLite's own
+// options (mode=ro, ...).
+QSqlDatabase addConnection(const QString &name, const QString &path)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    db.setConnectOptions(
+        path.startsWith(QLatin1String("file:"))
+            ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(History::busyTimeoutMs)
+            : QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(History::busyTimeoutMs));
+    return db;
+}
+} // namespace
+
 bool History::openForReading(const QString &path)
 {
     path_ = path;
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         return fail(QStringLiteral("No history: the SQLite driver of Qt is not installed"), true);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
-    db.setDatabaseName(path);
-    db.setConnectOptions(
-        path.startsWith(QLatin1String("file:"))
-            ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(busyTimeoutMs)
-            : QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    QSqlDatabase db = addConnection(connection_, path);
     if (!db.open())
         return fail(
             QStringLiteral("History not read: cannot open %1: %2").arg(path, db.lastError().text()),
@@ -114,14 +125,7 @@ bool History::open(const QString &path, int keepDays, int maxMegabytes)
     keepDays_ = std::max(1, keepDays);
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         return fail(QStringLiteral("No history: the SQLite driver of Qt is not installed"), true);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
-    db.setDatabaseName(path);
-    // Another process holding a lock waits a little, not forever.
-    // A "file:" URI may carry SQLite's own options (mode=ro, ...).
-    db.setConnectOptions(
-        path.startsWith(QLatin1String("file:"))
-            ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(busyTimeoutMs)
-            : QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    QSqlDatabase db = addConnection(connection_, path);
     if (!db.open())
         return fail(
             QStringLiteral("No history: cannot open %1: %2").arg(path, db.lastError().text()),
