@@ -15,6 +15,7 @@ ctest --test-dir build --output-on-failure -j "$(nproc)"
 
 if [ "${GUIDEPOST_SKIP_PACKAGE:-0}" != "1" ]; then
   bash scripts/check-package.sh build
+  bash scripts/check-install.sh build
 fi
 
 if [ "${GUIDEPOST_SKIP_SANITIZERS:-0}" != "1" ]; then
