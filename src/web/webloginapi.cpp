@@ -31,9 +31,12 @@ void addLoginRoutes(QHttpServer &s, const WebGuard &guard)
         if (r.body().size() > WebGuard::maxBody)
             return errorReply(Status::PayloadTooLarge, QStringLiteral("The request is too large"));
         if (!auth.hasPassword())
-            return errorReply(Status::ServiceUnavailable,
-                              QStringLiteral("No password is set: set one with "
-                                             "guidepostd --set-web-password"));
+            return errorReply(
+                Status::ServiceUnavailable,
+                QStringLiteral("No password is set: set one with guidepostd "
+                               "--set-web-password as the user the program runs as (for "
+                               "the installed service, as root: runuser -u guidepost -- "
+                               "guidepostd --set-web-password), then restart it"));
         const auto body = jsonBody(r);
         if (!body)
             return errorReply(Status::BadRequest,
