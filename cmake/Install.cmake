@@ -143,6 +143,10 @@ set(CPACK_DEBIAN_WINDOWS_PACKAGE_NAME guidepost)
 set(CPACK_DEBIAN_WINDOWS_PACKAGE_SECTION hamradio)
 # Qt's own button texts in the windows' languages.
 set(CPACK_DEBIAN_WINDOWS_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+# Plugins, which dpkg-shlibdeps cannot see either: the history's SQLite
+# driver and Qt's display plugins (xcb, wayland); without these the windows
+# cannot open on any display.
+set(CPACK_DEBIAN_WINDOWS_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins")
 set(CPACK_DEBIAN_WINDOWS_DESCRIPTION "APRS information point with its map and windows
 Guidepost turns an APRS station into an unattended information point:
 stations query info objects by APRS message and get their text back, while

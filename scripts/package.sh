@@ -82,7 +82,8 @@ if [ $test -eq 1 ]; then config+=(-DGUIDEPOST_TESTS=ON); else config+=(-DGUIDEPO
 if [ "$arch" != "$native" ]; then
   config+=("-DCMAKE_TOOLCHAIN_FILE=$PWD/cmake/toolchains/$arch.cmake")
   case "$arch" in arm64) cpu=aarch64 ;; armhf) cpu=arm ;; esac
-  register_binfmt "$cpu"
+  # The build runs its tool through the emulator itself; the tests need more.
+  [ $test -eq 0 ] || register_binfmt "$cpu"
 fi
 if command -v ccache >/dev/null; then config+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 jobs="${GUIDEPOST_JOBS:-$(nproc)}"

@@ -6,8 +6,10 @@
 # build only. scripts/setup.sh installs only the build packages that are
 # missing. After the plain build's tests, scripts/check-package.sh builds,
 # installs and purges the Debian packages (as root, or through sudo) only
-# when asked: under CI (CI=true) or with GUIDEPOST_CHECK_PACKAGE=1;
-# GUIDEPOST_SKIP_PACKAGE=1 skips it even then.
+# when asked: under CI (CI=true) or with GUIDEPOST_CHECK_PACKAGE=1, and then
+# scripts/check-install.sh (manual pages, the service under a real systemd,
+# the arm64 and armhf packages with their suites under qemu);
+# GUIDEPOST_SKIP_PACKAGE=1 skips both even then.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/check-floors.sh
@@ -20,6 +22,7 @@ if [ "${GUIDEPOST_SKIP_PACKAGE:-0}" = "1" ]; then
   :
 elif [ "${CI:-}" = "true" ] || [ "${GUIDEPOST_CHECK_PACKAGE:-0}" = "1" ]; then
   bash scripts/check-package.sh build
+  bash scripts/check-install.sh build
 else
   echo "Package check skipped: GUIDEPOST_CHECK_PACKAGE=1 installs and purges the packages"
 fi

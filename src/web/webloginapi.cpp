@@ -32,9 +32,12 @@ void addLoginRoutes(WebRoutes &routes)
         if (r.body().size() > WebGuard::maxBody)
             return errorReply(Status::PayloadTooLarge, QStringLiteral("The request is too large"));
         if (!auth.hasPassword())
-            return errorReply(Status::ServiceUnavailable,
-                              QStringLiteral("No password is set: set one with "
-                                             "guidepostd --set-web-password"));
+            return errorReply(
+                Status::ServiceUnavailable,
+                QStringLiteral("No password is set: set one with guidepostd "
+                               "--set-web-password as the user the program runs as (for "
+                               "the installed service, as root: runuser -u guidepost -- "
+                               "guidepostd --set-web-password), then restart it"));
         // Only as the page sends it: a form of another site can send neither
         // this type (without a preflight nobody answers) nor our Origin.
         const QByteArray type = r.value("content-type").split(';').first().trimmed().toLower();

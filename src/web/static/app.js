@@ -375,7 +375,7 @@ async function start() {
   const s = await api('/api/session');
   state.csrf = s.csrf;
   $('logout').hidden = !s.loggedIn;
-  if (!s.passwordSet) $('login-note').textContent = 'No password is set: set one with guidepostd --set-web-password';
+  if (!s.passwordSet) $('login-note').textContent = 'No password is set: set one with guidepostd --set-web-password as the user the program runs as (for the installed service, as root: runuser -u guidepost -- guidepostd --set-web-password), then restart it';
   window.addEventListener('hashchange', () => show(location.hash.slice(1)));
   if (!s.loggedIn && !s.publicPages) showLogin();
   else show(location.hash.slice(1) || 'status');
