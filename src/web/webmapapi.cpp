@@ -3,7 +3,10 @@
 #include "core/guidepostcore.h"
 #include "core/runtime.h"
 #include "map/calibration.h"
+#include "map/positions.h"
 #include "map/projection.h"
+#include "station/codec/aprs.h"
+#include "station/common/stationsettings.h"
 #include "station/station.h"
 #include "station/stationmap.h"
 #include "web/webguard.h"
@@ -57,7 +60,8 @@ bool readSize(const QUrlQuery &q, int &w, int &h)
 
 } // namespace
 
-void addMapRoutes(QHttpServer &s, const WebGuard &guard, Runtime &runtime, WebObjects &objects)
+void addMapRoutes(QHttpServer &s, const WebGuard &guard, Runtime &runtime, WebObjects &objects,
+                  const QString &tiles)
 {
     s.route(QStringLiteral("/api/map/image"), Method::Get,
             guard.page([&runtime](const QHttpServerRequest &) {
@@ -67,7 +71,7 @@ void addMapRoutes(QHttpServer &s, const WebGuard &guard, Runtime &runtime, WebOb
                 return QHttpServerResponse::fromFile(file);
             }));
     s.route(QStringLiteral("/api/map"), Method::Get,
-            guard.page([&runtime](const QHttpServerRequest &r) {
+            guard.page([&runtime, tiles](const QHttpServerRequest &r) {
                 int w = 0, h = 0;
                 if (!readSize(r.query(), w, h))
                     return errorReply(Status::BadRequest,
@@ -78,14 +82,37 @@ void addMapRoutes(QHttpServer &s, const WebGuard &guard, Runtime &runtime, WebOb
                 QJsonArray a;
                 for (qint16 i = 0; i < store.count(); ++i) {
                     const InfoObject &o = store.at(i);
-                    if (const auto at = projectObject(m, o.latText, o.lonText))
+                    if (const auto at = projectObject(m, o.latText, o.lonText)) {
+                        // Read as the projection reads it; the map's
+                        // longitudes count west, the page's east.
+                        float lat = 0, lon = 0;
+                        fixedWidthToDecimal(o.latText, true, lat);
+                        fixedWidthToDecimal(o.lonText, false, lon);
                         a.append(QJsonObject{{QStringLiteral("name"), o.name},
+                                             {QStringLiteral("text"), o.text},
                                              {QStringLiteral("x"), at->x()},
-                                             {QStringLiteral("y"), at->y()}});
+                                             {QStringLiteral("y"), at->y()},
+                                             {QStringLiteral("lat"), double(lat)},
+                                             {QStringLiteral("lon"), -double(lon)}});
+                    }
+                }
+                const StationSettings &settings = runtime.station().settings();
+                QJsonObject station{{QStringLiteral("callsign"), settings.callsign}};
+                const auto lat = aprs::parseLatitude(settings.latitude);
+                const auto lon = aprs::parseLongitude(settings.longitude);
+                if (lat && lon) {
+                    station.insert(QStringLiteral("lat"), *lat);
+                    station.insert(QStringLiteral("lon"), *lon);
                 }
                 return jsonReply({{QStringLiteral("title"), m.mapTitle},
                                   {QStringLiteral("calibrated"), calibrated},
                                   {QStringLiteral("ringRadius"), ringRadius},
+                                  {QStringLiteral("north"), double(m.topLat)},
+                                  {QStringLiteral("south"), double(m.bottomLat)},
+                                  {QStringLiteral("west"), -double(m.leftLon)},
+                                  {QStringLiteral("east"), -double(m.rightLon)},
+                                  {QStringLiteral("station"), station},
+                                  {QStringLiteral("tiles"), tiles},
                                   {QStringLiteral("objects"), a}});
             }));
     s.route(

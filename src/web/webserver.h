@@ -9,6 +9,7 @@
 #include "web/webguard.h"
 #include "web/websettings.h"
 
+#include <QAtomicInteger>
 #include <QDateTime>
 #include <QHostAddress>
 #include <QObject>
@@ -21,6 +22,7 @@ class QJsonObject;
 namespace guidepost {
 
 class GuidepostCore;
+class HeardChannels;
 class History;
 class HistoryRecorder;
 class Runtime;
@@ -66,6 +68,8 @@ private:
     std::unique_ptr<WebObjects> objects_;
     std::unique_ptr<QHttpServer> server_;
     std::unique_ptr<WebLive> live_;
+    std::unique_ptr<HeardChannels> heardChannels_;
+    QAtomicInteger<quint64> messagesSent_ = 0;
     QDateTime started_;
 };
 

@@ -1,5 +1,8 @@
 #include "web/websettings.h"
 
+#include <QRegularExpression>
+#include <QUrl>
+
 namespace guidepost {
 
 bool storeWebPasswordHash(const QString &path, const QString &hash, QString *error)
@@ -38,6 +41,57 @@ bool parseListenAddress(const QString &text, QHostAddress &address, quint16 &por
     address = a;
     port = quint16(p);
     return true;
+}
+
+QString tileOrigin(const QString &tiles, QString *error)
+{
+    const QUrl url(tiles, QUrl::StrictMode);
+    const QString host = url.host(QUrl::FullyEncoded);
+    static const QRegularExpression plainHost(QStringLiteral("^[A-Za-z0-9.-]+$"));
+    const bool placeholders = tiles.contains(QLatin1String("{z}"))
+                              && tiles.contains(QLatin1String("{x}"))
+                              && tiles.contains(QLatin1String("{y}"));
+    if (!url.isValid()
+        || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))
+        || !plainHost.match(host).hasMatch() || !url.userInfo().isEmpty() || !placeholders) {
+        if (error)
+            *error = QStringLiteral("TILES=%1 in [HTTP] is not an http(s) URL template with "
+                                    "{z}, {x} and {y}: the map has no tiles")
+                         .arg(tiles.left(200));
+        return {};
+    }
+    QString origin = url.scheme() + QStringLiteral("://") + host;
+    if (url.port() > 0)
+        origin += u':' + QString::number(url.port());
+    return origin;
+}
+
+QString pageLanguage(const QByteArray &acceptLanguage)
+{
+    QString best = QStringLiteral("en");
+    double bestQ = 0.0;
+    for (const QByteArray &part : acceptLanguage.split(',')) {
+        const QList<QByteArray> fields = part.split(';');
+        const QString tag = QString::fromLatin1(fields.value(0).trimmed()).toLower();
+        double q = 1.0;
+        for (qsizetype i = 1; i < fields.size(); ++i) {
+            const QByteArray f = fields.at(i).trimmed();
+            if (f.startsWith("q=")) {
+                bool ok = false;
+                q = f.mid(2).toDouble(&ok);
+                if (!ok)
+                    q = 0.0;
+            }
+        }
+        const QString lang = tag.section(u'-', 0, 0);
+        if (q > bestQ
+            && (lang == QLatin1String("de") || lang == QLatin1String("fr")
+                || lang == QLatin1String("en"))) {
+            best = lang;
+            bestQ = q;
+        }
+    }
+    return best;
 }
 
 } // namespace guidepost

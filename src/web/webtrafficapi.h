@@ -11,12 +11,16 @@ namespace guidepost {
 class History;
 class HistoryRecorder;
 class WebGuard;
+struct DecodedPacket;
 struct PacketRecord;
 
 // A packet as the Traffic page and its live feed show it.
+// A packet as the Traffic page and its live feed show it: the line as it
+// was, and what it says.
 QJsonObject packetJson(const PacketRecord &r);
+QJsonObject packetJson(const PacketRecord &r, const DecodedPacket &decoded);
 
-// GET /api/traffic?call=&limit=
+// GET /api/traffic?call=&type=&before=&limit=
 void addTrafficRoutes(QHttpServer &server, const WebGuard &guard, const HistoryRecorder &recorder,
                       History *history);
 

@@ -134,7 +134,8 @@ Section httpSection(const HttpSettings &h)
                   {QStringLiteral("PUBLIC"),
                    h.publicPages ? QStringLiteral("TRUE") : QStringLiteral("FALSE")},
                   {QStringLiteral("PASSWORD"), h.passwordHash},
-                  {QStringLiteral("HISTORY_DAYS"), QString::number(h.historyDays)}}};
+                  {QStringLiteral("HISTORY_DAYS"), QString::number(h.historyDays)},
+                  {QStringLiteral("TILES"), h.tiles}}};
     if (h.listen == d.listen)
         http.leftOut.insert(QStringLiteral("LISTEN"));
     if (h.publicPages == d.publicPages)
@@ -143,6 +144,8 @@ Section httpSection(const HttpSettings &h)
         http.leftOut.insert(QStringLiteral("PASSWORD"));
     if (h.historyDays == d.historyDays)
         http.leftOut.insert(QStringLiteral("HISTORY_DAYS"));
+    if (h.tiles == d.tiles)
+        http.leftOut.insert(QStringLiteral("TILES"));
     return http;
 }
 
@@ -248,6 +251,8 @@ bool loadStationSettings(const QString &path, StationSettings &s, QString *error
                 s.http.publicPages = value.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
             } else if (e.key == QLatin1String("PASSWORD")) {
                 s.http.passwordHash = value;
+            } else if (e.key == QLatin1String("TILES")) {
+                s.http.tiles = value;
             } else if (e.key == QLatin1String("HISTORY_DAYS")) {
                 bool ok = false;
                 const int days = value.toInt(&ok);

@@ -19,6 +19,9 @@ struct HttpSettings
     bool publicPages = false; // PUBLIC=TRUE: the read-only pages need no login
     QString passwordHash; // PASSWORD=, a salted PBKDF2 hash, never shown or logged
     int historyDays = 30; // HISTORY_DAYS=, how long the history keeps packets (1 to 3650)
+    // TILES=, a map tile URL template ("https://tile.example.org/{z}/{x}/{y}.png")
+    // under the console's map; empty: the station's own map image only
+    QString tiles;
 };
 
 struct StationSettings

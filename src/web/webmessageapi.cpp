@@ -1,0 +1,199 @@
+#include "web/webmessageapi.h"
+
+#include "base/text.h"
+#include "core/guidepostcore.h"
+#include "core/runtime.h"
+#include "history/historyreads.h"
+#include "station/codec/aprs.h"
+#include "station/ports/port.h"
+#include "station/station.h"
+#include "web/webdecode.h"
+#include "web/webguard.h"
+#include "web/weblog.h"
+#include "web/webreply.h"
+
+#include <QHttpServer>
+#include <QJsonArray>
+#include <QUrlQuery>
+
+namespace guidepost {
+
+namespace {
+
+using Status = QHttpServerResponder::StatusCode;
+using Method = QHttpServerRequest::Method;
+
+// Long enough for a few messages; the queue splits it at words.
+constexpr int maxMessageLength = 3 * aprs::maxMessageText;
+constexpr int conversationLines = 400;
+
+QString isoUtc(const QDateTime &t)
+{
+    return t.toUTC().toString(Qt::ISODate);
+}
+
+// A peer's callsign from a query or body, upper case; empty when it is none.
+QString peerCallsign(const QString &raw)
+{
+    const QString call = raw.trimmed().toUpper();
+    return aprs::isValidSourceCallsign(call) ? call : QString();
+}
+
+QJsonArray conversation(History &history, const QString &peer, const QList<WaitingMessage> &waiting)
+{
+    struct Line
+    {
+        QJsonObject json;
+        QString line; // our message's line, to count its copies
+        QString number;
+        bool ours = false;
+    };
+    QList<Line> lines;
+    for (const PacketRow &row : conversationWith(history, peer, conversationLines)) {
+        const DecodedPacket d = decodeLine(row.record.text);
+        const bool tx = row.record.transmitted;
+        // Another station's messages reach us only when addressed to us or
+        // the loopback; the line's addressee tells.
+        if (d.type != QLatin1String("message") && d.type != QLatin1String("query")
+            && d.type != QLatin1String("ack") && d.type != QLatin1String("rej"))
+            continue;
+        if (tx && !lines.isEmpty()) {
+            // A repeated copy of one of our messages: counted, not listed.
+            auto same = std::find_if(lines.rbegin(), lines.rend(), [&](const Line &l) {
+                return l.ours && l.line == row.record.text;
+            });
+            if (same != lines.rend() && !same->number.isEmpty()
+                && !same->json.value(QStringLiteral("acked")).toBool()) {
+                same->json.insert(QStringLiteral("copies"),
+                                  same->json.value(QStringLiteral("copies")).toInt() + 1);
+                continue;
+            }
+        }
+        if (!tx && (d.type == QLatin1String("ack") || d.type == QLatin1String("rej"))) {
+            for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+                if (it->ours && it->number == d.number) {
+                    it->json.insert(d.type == QLatin1String("ack") ? QStringLiteral("acked")
+                                                                   : QStringLiteral("rejected"),
+                                    true);
+                    break;
+                }
+        }
+        Line l;
+        l.ours = tx && (d.type == QLatin1String("message") || d.type == QLatin1String("query"));
+        l.line = row.record.text;
+        l.number = d.number;
+        l.json = QJsonObject{
+            {QStringLiteral("time"), isoUtc(row.record.time)},
+            {QStringLiteral("direction"), tx ? QStringLiteral("TX") : QStringLiteral("RX")},
+            {QStringLiteral("type"), d.type},
+            {QStringLiteral("number"), d.number},
+            {QStringLiteral("text"), d.text},
+            {QStringLiteral("port"), row.record.port},
+            {QStringLiteral("copies"), 1}};
+        lines.append(l);
+    }
+    QJsonArray out;
+    for (Line &l : lines) {
+        if (l.ours && !l.number.isEmpty() && !l.json.value(QStringLiteral("acked")).toBool()
+            && !l.json.value(QStringLiteral("rejected")).toBool()) {
+            const bool stillOut = std::any_of(
+                waiting.cbegin(), waiting.cend(), [&](const WaitingMessage &w) {
+                    return w.number == l.number && aprs::sameCallsign(w.addressee, peer);
+                });
+            l.json.insert(stillOut ? QStringLiteral("waiting") : QStringLiteral("givenUp"), true);
+        }
+        out.append(l.json);
+    }
+    return out;
+}
+
+} // namespace
+
+QString whyNotTransmitting(Runtime &runtime)
+{
+    Station &station = runtime.station();
+    if (!aprs::isValidCallsign(station.callsign()))
+        return QStringLiteral("The station may not transmit: its callsign \"%1\" is not a valid "
+                              "callsign (set it in Setup)")
+            .arg(station.callsign());
+    for (const StationPort *p : station.ports())
+        if (p->isUp())
+            return {};
+    return QStringLiteral("The station may not transmit: no port is up");
+}
+
+void addMessageRoutes(QHttpServer &s, const WebGuard &guard, Runtime &runtime, History *history,
+                      QAtomicInteger<quint64> &sent)
+{
+    s.route(
+        QStringLiteral("/api/conversation"), Method::Get,
+        guard.page([&runtime, history, &sent](const QHttpServerRequest &r) {
+            const QString raw = r.query().queryItemValue(QStringLiteral("call"),
+                                                         QUrl::FullyDecoded);
+            const QString peer = peerCallsign(raw);
+            if (peer.isEmpty())
+                return errorReply(
+                    Status::BadRequest,
+                    QStringLiteral("Not a callsign: %1").arg(printableText(raw.left(20))));
+            if (!history || !history->available())
+                return errorReply(
+                    Status::ServiceUnavailable,
+                    QStringLiteral("No history: %1").arg(history ? history->problem() : QString()));
+            const QList<WaitingMessage> waiting = runtime.station().waitingMessages();
+            return jsonReply({{QStringLiteral("call"), peer},
+                              {QStringLiteral("lines"), conversation(*history, peer, waiting)},
+                              {QStringLiteral("mayTransmit"), whyNotTransmitting(runtime)},
+                              {QStringLiteral("sentFromConsole"), qint64(sent.loadRelaxed())}});
+        }));
+    s.route(QStringLiteral("/api/message"), Method::Post,
+            guard.change([&runtime, history, &sent](const QJsonObject &b) {
+                const QString raw = b.value(QStringLiteral("to")).toString();
+                QString to = peerCallsign(raw);
+                if (to.isEmpty())
+                    return errorReply(
+                        Status::BadRequest,
+                        QStringLiteral("Not a callsign: %1").arg(printableText(raw.left(20))));
+                const QString text = b.value(QStringLiteral("text")).toString().trimmed();
+                if (text.isEmpty())
+                    return errorReply(Status::BadRequest, QStringLiteral("The message is empty"));
+                if (text.size() > maxMessageLength || hasControlCharacters(text))
+                    return errorReply(Status::BadRequest,
+                                      QStringLiteral("A message holds at most %1 characters and no "
+                                                     "control characters")
+                                          .arg(maxMessageLength));
+                const QString why = whyNotTransmitting(runtime);
+                if (!why.isEmpty())
+                    return errorReply(Status::Conflict, why);
+                // Back on the port the station was last heard on, when it is up;
+                // else on every port.
+                qint16 port = 0;
+                if (history && history->available()) {
+                    for (const PacketRow &row : packetsBefore(*history, 0, 50, to)) {
+                        if (row.record.transmitted || !aprs::sameCallsign(row.record.source, to))
+                            continue;
+                        for (const StationPort *p : runtime.station().ports())
+                            if (p->number() == row.record.port && p->isUp())
+                                port = qint16(row.record.port);
+                        break;
+                    }
+                }
+                UivAddOn *addOn = runtime.core().host.mUIV.get();
+                QString path, type;
+                if (!addOn || !addOn->SendMessage(to, path, port, type, text))
+                    return errorReply(Status::InternalServerError,
+                                      QStringLiteral("The station did not take the message"));
+                sent.fetchAndAddRelaxed(1);
+                qCInfo(lcWeb).noquote()
+                    << QStringLiteral("Message to %1 from the web console on %2: %3")
+                           .arg(to,
+                                port ? QStringLiteral("port %1").arg(port)
+                                     : QStringLiteral("every port"),
+                                text);
+                return jsonReply(
+                    {{QStringLiteral("message"), QStringLiteral("Message to %1 queued").arg(to)},
+                     {QStringLiteral("to"), to},
+                     {QStringLiteral("port"), port}});
+            }));
+}
+
+} // namespace guidepost
