@@ -83,8 +83,7 @@ void addMapRoutes(QHttpServer &s, const WebGuard &guard, Runtime &runtime, WebOb
                 for (qint16 i = 0; i < store.count(); ++i) {
                     const InfoObject &o = store.at(i);
                     if (const auto at = projectObject(m, o.latText, o.lonText)) {
-                        // Read as the projection reads it; the map's
-                        // longitudes count west, the page's east.
+                        // Read as the projection reads it.
                         float lat = 0, lon = 0;
                         fixedWidthToDecimal(o.latText, true, lat);
                         fixedWidthToDecimal(o.lonText, false, lon);
@@ -93,7 +92,7 @@ void addMapRoutes(QHttpServer &s, const WebGuard &guard, Runtime &runtime, WebOb
                                              {QStringLiteral("x"), at->x()},
                                              {QStringLiteral("y"), at->y()},
                                              {QStringLiteral("lat"), double(lat)},
-                                             {QStringLiteral("lon"), -double(lon)}});
+                                             {QStringLiteral("lon"), double(lon)}});
                     }
                 }
                 const StationSettings &settings = runtime.station().settings();
@@ -109,8 +108,8 @@ void addMapRoutes(QHttpServer &s, const WebGuard &guard, Runtime &runtime, WebOb
                                   {QStringLiteral("ringRadius"), ringRadius},
                                   {QStringLiteral("north"), double(m.topLat)},
                                   {QStringLiteral("south"), double(m.bottomLat)},
-                                  {QStringLiteral("west"), -double(m.leftLon)},
-                                  {QStringLiteral("east"), -double(m.rightLon)},
+                                  {QStringLiteral("west"), double(m.leftLon)},
+                                  {QStringLiteral("east"), double(m.rightLon)},
                                   {QStringLiteral("station"), station},
                                   {QStringLiteral("tiles"), tiles},
                                   {QStringLiteral("objects"), a}});
