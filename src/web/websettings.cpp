@@ -1,7 +1,6 @@
 #include "web/websettings.h"
 
 #include <QRegularExpression>
-#include <QUrl>
 
 namespace guidepost {
 
@@ -45,24 +44,25 @@ bool parseListenAddress(const QString &text, QHostAddress &address, quint16 &por
 
 QString tileOrigin(const QString &tiles, QString *error)
 {
-    const QUrl url(tiles, QUrl::StrictMode);
-    const QString host = url.host(QUrl::FullyEncoded);
-    static const QRegularExpression plainHost(QStringLiteral("^[A-Za-z0-9.-]+$"));
+    // Read by hand: the template's braces are no URL's, and the origin goes
+    // into a header, so nothing but a plain host and port may reach it.
+    static const QRegularExpression form(QStringLiteral(
+        "^(https?)://([A-Za-z0-9.-]+)(?::([0-9]{1,5}))?(/[A-Za-z0-9._~/{}%&=?+-]*)$"));
+    const QRegularExpressionMatch m = form.match(tiles);
     const bool placeholders = tiles.contains(QLatin1String("{z}"))
                               && tiles.contains(QLatin1String("{x}"))
                               && tiles.contains(QLatin1String("{y}"));
-    if (!url.isValid()
-        || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))
-        || !plainHost.match(host).hasMatch() || !url.userInfo().isEmpty() || !placeholders) {
+    const int port = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+    if (!m.hasMatch() || !placeholders || port > 65535) {
         if (error)
             *error = QStringLiteral("TILES=%1 in [HTTP] is not an http(s) URL template with "
                                     "{z}, {x} and {y}: the map has no tiles")
                          .arg(tiles.left(200));
         return {};
     }
-    QString origin = url.scheme() + QStringLiteral("://") + host;
-    if (url.port() > 0)
-        origin += u':' + QString::number(url.port());
+    QString origin = m.captured(1) + QStringLiteral("://") + m.captured(2).toLower();
+    if (port > 0)
+        origin += u':' + QString::number(port);
     return origin;
 }
 

@@ -210,12 +210,11 @@ TEST(WebBrowser, LogInPlaceEditDeleteAndSeeTheQueryLive)
     ASSERT_TRUE(page.until(imageWidth + QStringLiteral(" > %1").arg(before * 1.9)))
         << "the zoom-in button doubles the map's scale";
     ASSERT_TRUE(page.until(js("!document.querySelector('#map .leaflet-zoom-anim')")));
-    const QJsonObject rect = page.eval(
-                                     js("(() => { const i = document.querySelector('#map "
-                                        ".leaflet-image-layer'); "
-                                        "const r = i.getBoundingClientRect();"
-                                        " return {x: r.left, y: r.top, sx: r.width / "
-                                        "i.naturalWidth, sy: r.height / i.naturalHeight}; })()"))
+    const QJsonObject rect = page.eval(js("(() => { const i = document.querySelector('#map "
+                                          ".leaflet-image-layer'); "
+                                          "const r = i.getBoundingClientRect();"
+                                          " return {x: r.left, y: r.top, sx: r.width / "
+                                          "i.naturalWidth, sy: r.height / i.naturalHeight}; })()"))
                                  .toObject();
     const double px = 1010, py = 212; // near 2.5 W 52.7 N on the world map
     page.click(rect.value(QStringLiteral("x")).toDouble()
@@ -318,8 +317,7 @@ TEST(WebBrowser, LogInPlaceEditDeleteAndSeeTheQueryLive)
 namespace {
 
 // A page of chromium logged in to the console at width x height.
-bool openConsole(DevTools &page, const QUrl &devtools, const WebFixture &web, int width,
-                 int height)
+bool openConsole(DevTools &page, const QUrl &devtools, const WebFixture &web, int width, int height)
 {
     if (!page.open(devtools))
         return false;
@@ -366,13 +364,14 @@ TEST(WebBrowser, HeardStationOnTheMapTrafficByTypeAMessageAckedAndEveryPageFits)
     page.eval(js("const c = document.getElementById('heard-call'); c.value = 'g4a';"
                  "c.dispatchEvent(new Event('input')); true"));
     ASSERT_TRUE(page.until(js("document.querySelectorAll('#heard-rows tr').length === 1")));
-    const QString row = page.eval(js("document.querySelector('#heard-rows tr').textContent"))
-                            .toString();
+    const QString row
+        = page.eval(js("document.querySelector('#heard-rows tr').textContent")).toString();
     EXPECT_TRUE(row.contains(QLatin1String("G4ABC")) && row.contains(QLatin1String("?INFO")))
         << row.toStdString();
     EXPECT_TRUE(row.contains(QLatin1String("3.1 km")) && row.contains(QLatin1String("NE")))
         << row.toStdString();
-    page.eval(js("document.querySelector('#heard-rows button[data-action=\"map\"]').click(); true"));
+    page.eval(
+        js("document.querySelector('#heard-rows button[data-action=\"map\"]').click(); true"));
     ASSERT_TRUE(page.until(js("location.hash === '#map?call=G4ABC'")));
     EXPECT_TRUE(page.until(js("[...document.querySelectorAll('#map .leaflet-tooltip.label-focus')]"
                               ".some(t => t.textContent === 'G4ABC')")));
@@ -408,7 +407,8 @@ TEST(WebBrowser, HeardStationOnTheMapTrafficByTypeAMessageAckedAndEveryPageFits)
                              sent << p;
                      });
     page.eval(js("location.hash = '#talk?call=G4ABC'; true"));
-    ASSERT_TRUE(page.until(js("document.getElementById('talk-lines').textContent.includes('?INFO')")));
+    ASSERT_TRUE(
+        page.until(js("document.getElementById('talk-lines').textContent.includes('?INFO')")));
     page.eval(js("document.getElementById('talk-text').value = 'The cafe opens at ten';"
                  "document.getElementById('talk-form').requestSubmit(); true"));
     QString number;
@@ -419,13 +419,16 @@ TEST(WebBrowser, HeardStationOnTheMapTrafficByTypeAMessageAckedAndEveryPageFits)
                     && m->text == QLatin1String("The cafe opens at ten"))
                     number = m->number;
         return !number.isEmpty();
-    })) << page.eval(js("document.getElementById('talk-error').textContent")).toString().toStdString();
+    })) << page.eval(js("document.getElementById('talk-error').textContent"))
+               .toString()
+               .toStdString();
     const QString ours = js("[...document.querySelectorAll('#talk-lines li.ours')].find(l => "
                             "l.textContent.includes('The cafe opens at ten'))");
-    ASSERT_TRUE(page.until(QStringLiteral("(%1 || {dataset: {}}).dataset.state === 'waiting'").arg(ours)));
+    ASSERT_TRUE(
+        page.until(QStringLiteral("(%1 || {dataset: {}}).dataset.state === 'waiting'").arg(ours)));
     web.hear("G4ABC>APRS::DL0GP    :ack" + number.toLatin1());
-    EXPECT_TRUE(
-        page.until(QStringLiteral("(%1 || {dataset: {}}).dataset.state === 'acked'").arg(ours), 20000));
+    EXPECT_TRUE(page.until(
+        QStringLiteral("(%1 || {dataset: {}}).dataset.state === 'acked'").arg(ours), 20000));
 
     // Every page at a laptop's and a phone's width: nothing wider than the window.
     for (const auto &[w, h] : {std::pair{1280, 900}, std::pair{390, 844}}) {
@@ -437,8 +440,8 @@ TEST(WebBrowser, HeardStationOnTheMapTrafficByTypeAMessageAckedAndEveryPageFits)
         for (const char *p :
              {"status", "traffic", "map", "heard", "talk", "objects", "setup", "statistics"}) {
             page.eval(QStringLiteral("location.hash = '#%1'; true").arg(QLatin1String(p)));
-            ASSERT_TRUE(page.until(
-                QStringLiteral("!document.getElementById('page-%1').hidden").arg(QLatin1String(p))));
+            ASSERT_TRUE(page.until(QStringLiteral("!document.getElementById('page-%1').hidden")
+                                       .arg(QLatin1String(p))));
             page.eval(js("new Promise(r => setTimeout(() => r(true), 300))"));
             const QJsonObject size
                 = page.eval(js("({doc: document.documentElement.scrollWidth, win: innerWidth})"))
