@@ -452,3 +452,60 @@ TEST(WebBrowser, HeardStationOnTheMapTrafficByTypeAMessageAckedAndEveryPageFits)
         }
     }
 }
+
+TEST(WebBrowser, PageTextsInGermanAndFrenchFromAcceptLanguage)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty())
+        GTEST_SKIP() << "chromium is not installed";
+    WebFixture web;
+    ASSERT_TRUE(web.started());
+    Chromium chromium;
+    const QUrl devtools = chromium.start();
+    ASSERT_TRUE(devtools.isValid()) << "chromium gave no DevTools address";
+    DevTools page;
+    ASSERT_TRUE(openConsole(page, devtools, web, 1280, 900));
+    // Every text of the page as served (text nodes, screen reader labels)
+    // has both translations, but the program's name.
+    const QJsonObject checked
+        = page
+              .eval(js(
+                  "Promise.all([import('/static/js/i18n.js'), fetch('/').then(r => r.text())])"
+                  ".then(([m, html]) => {"
+                  " const doc = new DOMParser().parseFromString(html, 'text/html');"
+                  " const out = []; let n = 0; const w = doc.createTreeWalker(doc.body,"
+                  " NodeFilter.SHOW_TEXT);"
+                  " const keys = [];"
+                  " for (let n = w.nextNode(); n; n = w.nextNode()) keys.push(n.nodeValue);"
+                  " for (const e of doc.querySelectorAll('[aria-label]'))"
+                  "   keys.push(e.getAttribute('aria-label'));"
+                  " for (const raw of keys) {"
+                  "  const k = raw.replace(/\\s+/g, ' ').trim();"
+                  "  if (!/[a-z]{2}/.test(k) || k === 'UI-Guidepost') continue;"
+                  "  n += 1;"
+                  "  for (const l of ['de', 'fr']) if (!m.books_[l][k]) out.push(l + ': ' + k); }"
+                  " return {out, n}; })"))
+              .toObject();
+    EXPECT_GT(checked.value(QStringLiteral("n")).toInt(), 100);
+    QStringList texts;
+    for (const QJsonValue &v : checked.value(QStringLiteral("out")).toArray())
+        texts << v.toString();
+    EXPECT_TRUE(texts.isEmpty()) << texts.join(u'\n').toStdString();
+
+    for (const auto &[language, map, counter] :
+         {std::tuple{"de-DE,de;q=0.9", "Karte", "Pakete empfangen"},
+          std::tuple{"fr-FR,fr;q=0.9,en;q=0.5", "Carte", "Paquets reçus"}}) {
+        page.send(QStringLiteral("Network.enable"));
+        page.send(QStringLiteral("Network.setExtraHTTPHeaders"),
+                  {{QStringLiteral("headers"),
+                    QJsonObject{{QStringLiteral("Accept-Language"), QLatin1String(language)}}}});
+        page.send(QStringLiteral("Page.reload"));
+        ASSERT_TRUE(page.until(QStringLiteral("document.querySelector('#nav a[data-page=\"map\"]')"
+                                              ".textContent === '%1'")
+                                   .arg(QString::fromUtf8(map))))
+            << language;
+        EXPECT_TRUE(page.until(QStringLiteral("document.getElementById('st-counters').textContent"
+                                              ".includes('%1')")
+                                   .arg(QString::fromUtf8(counter))))
+            << language;
+    }
+}
