@@ -16,6 +16,8 @@
 #include <QJsonArray>
 #include <QUrlQuery>
 
+#include <cstdlib>
+
 namespace guidepost {
 
 namespace {
@@ -49,6 +51,28 @@ QJsonArray conversation(History &history, const QString &peer, const QList<Waiti
         bool ours = false;
     };
     QList<Line> lines;
+    // What the information point answered, from its own record of queries:
+    // a query it did not answer was refused (the loop guard) or asked for
+    // nothing it has.
+    const QList<QueryRecord> queries = queriesOf(history, peer, conversationLines);
+    // Each record answers one query: the nearest in time not taken yet.
+    QList<bool> taken(queries.size(), false);
+    auto answerTo = [&](const PacketRecord &heard, const QString &text) -> const QueryRecord * {
+        qsizetype best = -1;
+        for (qsizetype i = 0; i < queries.size(); ++i) {
+            const qint64 apart = std::abs(queries.at(i).time.msecsTo(heard.time));
+            if (taken.at(i) || apart > 5000
+                || !text.startsWith(queries.at(i).command, Qt::CaseInsensitive))
+                continue;
+            // Newest first: on a tie the later index, the older record, wins.
+            if (best < 0 || apart <= std::abs(queries.at(best).time.msecsTo(heard.time)))
+                best = i;
+        }
+        if (best < 0)
+            return nullptr;
+        taken[best] = true;
+        return &queries.at(best);
+    };
     for (const PacketRow &row : conversationWith(history, peer, conversationLines)) {
         const DecodedPacket d = decodeLine(row.record.text);
         const bool tx = row.record.transmitted;
@@ -90,6 +114,12 @@ QJsonArray conversation(History &history, const QString &peer, const QList<Waiti
             {QStringLiteral("text"), d.text},
             {QStringLiteral("port"), row.record.port},
             {QStringLiteral("copies"), 1}};
+        if (!tx && d.type == QLatin1String("query")) {
+            if (const QueryRecord *q = answerTo(row.record, d.text))
+                l.json.insert(QStringLiteral("answered"), QJsonArray::fromStringList(q->objects));
+            else
+                l.json.insert(QStringLiteral("unanswered"), true);
+        }
         lines.append(l);
     }
     QJsonArray out;

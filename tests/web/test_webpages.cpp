@@ -467,3 +467,29 @@ TEST(WebPages, ThePagesFilesAndLeafletWithItsLicenceAreServed)
     }
     EXPECT_GE(modules, 8);
 }
+
+TEST(WebPages, AConversationShowsWhatWasAnsweredAndWhatTheLoopGuardRefused)
+{
+    WebFixture web({}, {QStringLiteral("loopback")},
+                   "CALLSIGN=DL0GP\r\n\r\n[LOOPGUARD]\r\nANSWERS=1\r\nWINDOW=600\r\n");
+    ASSERT_TRUE(web.started());
+    ASSERT_TRUE(web.login());
+    ASSERT_EQ(web.post(QStringLiteral("/api/objects/add"),
+                       {{QStringLiteral("name"), QStringLiteral("CAFE")},
+                        {QStringLiteral("text"), QStringLiteral("Tea")},
+                        {QStringLiteral("lat"), QStringLiteral("5130.00N")},
+                        {QStringLiteral("lon"), QStringLiteral("00200.00W")}})
+                  .status,
+              200);
+    web.hear("G4ABC>APRS::DL0GP    :?CAFE{1");
+    web.hear("G4ABC>APRS::DL0GP    :?CAFE{2");
+    const HttpReply c = web.get(QStringLiteral("/api/conversation?call=G4ABC"));
+    QList<QJsonObject> queries;
+    for (const QJsonValue &v : c.json.value(QStringLiteral("lines")).toArray())
+        if (v.toObject().value(QStringLiteral("type")).toString() == QLatin1String("query"))
+            queries << v.toObject();
+    ASSERT_EQ(queries.size(), 2) << c.text();
+    EXPECT_EQ(queries.at(0).value(QStringLiteral("answered")).toArray(),
+              QJsonArray{QStringLiteral("CAFE")});
+    EXPECT_TRUE(queries.at(1).value(QStringLiteral("unanswered")).toBool()) << c.text();
+}

@@ -73,6 +73,7 @@ const de = {
   '%1 packets shown': '%1 Pakete angezeigt', 'nothing older': 'nichts Älteres',
   'No messages with %1 yet': 'Noch keine Nachrichten mit %1', '%1 sent from this console': '%1 von dieser Konsole gesendet',
   'Sending...': 'Wird gesendet …', 'Station heard': 'Gehörte Station',
+  'not answered (the loop guard, or no such command)': 'nicht beantwortet (Schleifenschutz oder unbekannter Befehl)',
 };
 
 const fr = {
@@ -142,6 +143,7 @@ const fr = {
   '%1 packets shown': '%1 paquets affichés', 'nothing older': 'rien de plus ancien',
   'No messages with %1 yet': 'Pas encore de messages avec %1', '%1 sent from this console': '%1 envoyés depuis cette console',
   'Sending...': 'Envoi…', 'Station heard': 'Station entendue',
+  'not answered (the loop guard, or no such command)': 'sans réponse (garde anti-boucle ou commande inconnue)',
 };
 
 const books = { de, fr };

@@ -17,6 +17,8 @@ function line(l) {
   body.className = 'text';
   body.textContent = l.text;
   const marks = [];
+  if (l.answered) marks.push(t('answered: %1', l.answered.length ? l.answered.join(' ') : t('nothing sent')));
+  if (l.unanswered) marks.push(t('not answered (the loop guard, or no such command)'));
   if (l.copies > 1) marks.push(t('%1 copies', l.copies));
   if (l.acked) marks.push(t('acked'));
   if (l.rejected) marks.push(t('rejected'));
