@@ -91,7 +91,8 @@ QList<HeardRow> heardStations(History &history, const QDateTime &since, int limi
     // The last packet's own row gives its port and line: max(id) is the
     // last one written, and ids grow with time.
     q.prepare(QStringLiteral(
-        "SELECT h.call, h.n, p.t, p.port, p.text FROM (SELECT upper(source) AS call, count(*) AS "
+        "SELECT h.call, h.n, p.t, p.port, p.text, p.source FROM (SELECT upper(source) AS call, "
+        "count(*) AS "
         "n, max(id) AS last FROM packets WHERE tx = 0 AND t >= ? GROUP BY upper(source)) h "
         "JOIN packets p ON p.id = h.last ORDER BY p.id DESC LIMIT ?"));
     q.addBindValue(since.toMSecsSinceEpoch());
@@ -105,21 +106,25 @@ QList<HeardRow> heardStations(History &history, const QDateTime &since, int limi
         r.last = utc(q.value(2));
         r.port = q.value(3).toInt();
         r.lastText = q.value(4).toString();
+        r.source = q.value(5).toString();
         out.append(r);
     }
     return out;
 }
 
-QStringList lastLinesFrom(History &history, const QString &callsign, int limit)
+QStringList lastLinesFrom(History &history, const QString &source, int limit)
 {
     QStringList out;
     QSqlDatabase db = database(history);
     if (!db.isValid())
         return out;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT text FROM packets WHERE tx = 0 AND upper(source) = ? "
+    // The source as written and in upper case (as most write it), so that
+    // its index serves.
+    q.prepare(QStringLiteral("SELECT text FROM packets WHERE source IN (?, ?) AND tx = 0 "
                              "ORDER BY id DESC LIMIT ?"));
-    q.addBindValue(callsign.trimmed().toUpper());
+    q.addBindValue(source);
+    q.addBindValue(source.toUpper());
     q.addBindValue(limit);
     if (!run(q))
         return out;
@@ -152,18 +157,50 @@ QList<QueryRecord> queriesOf(History &history, const QString &callsign, int limi
     return out;
 }
 
-QList<PacketRow> conversationWith(History &history, const QString &peer, int limit)
+QList<QueryRecord> queriesSince(History &history, const QDateTime &since, int limit)
+{
+    QList<QueryRecord> out;
+    QSqlDatabase db = database(history);
+    if (!db.isValid())
+        return out;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT t, sender, command, names FROM queries WHERE t >= ? "
+                             "ORDER BY id DESC LIMIT ?"));
+    q.addBindValue(since.toMSecsSinceEpoch());
+    q.addBindValue(limit);
+    if (!run(q))
+        return out;
+    while (q.next()) {
+        QueryRecord r;
+        r.time = utc(q.value(0));
+        r.sender = q.value(1).toString();
+        r.command = q.value(2).toString();
+        r.objects = q.value(3).toString().split(u' ', Qt::SkipEmptyParts);
+        out.append(r);
+    }
+    return out;
+}
+
+QList<PacketRow> conversationWith(History &history, const QString &station, const QString &peer,
+                                  int limit)
 {
     QList<PacketRow> out;
     QSqlDatabase db = database(history);
     if (!db.isValid())
         return out;
     QSqlQuery q(db);
-    q.prepare(QLatin1String(packetColumns)
-              + QStringLiteral("WHERE (tx = 0 AND upper(source) = ? AND addressee <> '') "
-                               "OR (tx = 1 AND upper(addressee) = ?) ORDER BY id DESC LIMIT ?"));
+    // Both halves by source, which is indexed: the peer's packets as heard
+    // (in the case most stations write it, and upper case), and the
+    // station's own to it.
     const QString call = peer.trimmed().toUpper();
+    q.prepare(
+        QLatin1String(packetColumns)
+        + QStringLiteral("WHERE id IN (SELECT id FROM packets WHERE source IN (?, ?) AND tx = 0 "
+                         "AND addressee <> '' UNION ALL SELECT id FROM packets WHERE source = ? "
+                         "AND tx = 1 AND upper(addressee) = ?) ORDER BY id DESC LIMIT ?"));
     q.addBindValue(call);
+    q.addBindValue(peer.trimmed());
+    q.addBindValue(station);
     q.addBindValue(call);
     q.addBindValue(limit);
     if (!run(q))

@@ -28,6 +28,7 @@ QList<PacketRow> packetsBefore(History &history, qint64 beforeId, int limit,
 struct HeardRow
 {
     QString callsign; // upper case
+    QString source; // as the last packet had it
     QDateTime last; // UTC
     int port = 0; // of the last packet
     int packets = 0; // since `since`
@@ -37,16 +38,20 @@ struct HeardRow
 // The stations heard since `since`, the one heard last first.
 QList<HeardRow> heardStations(History &history, const QDateTime &since, int limit);
 
-// The last lines heard from callsign (newest first), to find its position in.
-QStringList lastLinesFrom(History &history, const QString &callsign, int limit);
+// The last lines heard from source, as it is written or in upper case
+// (newest first), to find its position in.
+QStringList lastLinesFrom(History &history, const QString &source, int limit);
 
 // The queries of callsign, newest first.
 QList<QueryRecord> queriesOf(History &history, const QString &callsign, int limit);
+// Every query since `since`, newest first.
+QList<QueryRecord> queriesSince(History &history, const QDateTime &since, int limit);
 
-// The messages, acks and rejects between the station and peer in both
-// directions (oldest first): what peer sent with an addressee, and what the
-// station sent to peer.
-QList<PacketRow> conversationWith(History &history, const QString &peer, int limit);
+// The messages, acks and rejects between the station (as station) and peer
+// in both directions (oldest first): what peer sent with an addressee, and
+// what station sent to peer.
+QList<PacketRow> conversationWith(History &history, const QString &station, const QString &peer,
+                                  int limit);
 
 // Queries answered since `since` per sender, the busiest first.
 QList<QPair<QString, int>> queriesPerSender(History &history, const QDateTime &since,

@@ -24,6 +24,7 @@ using Status = QHttpServerResponder::StatusCode;
 // How far back a station's lines are read to find its last position.
 constexpr int positionLines = 50;
 constexpr int queriesShown = 10;
+constexpr int maxQueriesRead = 20'000;
 
 QString isoUtc(const QDateTime &t)
 {
@@ -75,6 +76,13 @@ QList<HeardStation> heardStations(History *history, const HeardChannels &channel
     QList<HeardStation> out;
     if (!history || !history->available())
         return out;
+    // The queries in one read, filed by sender.
+    QHash<QString, QList<HeardQuery>> asked;
+    for (const QueryRecord &q : queriesSince(*history, since, maxQueriesRead)) {
+        QList<HeardQuery> &mine = asked[q.sender.toUpper()];
+        if (mine.size() < queriesShown)
+            mine.append({q.time, q.command, q.objects});
+    }
     for (const HeardRow &row : guidepost::heardStations(*history, since, limit)) {
         HeardStation s;
         s.callsign = row.callsign;
@@ -84,7 +92,7 @@ QList<HeardStation> heardStations(History *history, const HeardChannels &channel
         s.packets = row.packets;
         s.lastLine = row.lastText;
         // An object or item gives its own position, not the sender's.
-        for (const QString &line : lastLinesFrom(*history, row.callsign, positionLines)) {
+        for (const QString &line : lastLinesFrom(*history, row.source, positionLines)) {
             const DecodedPacket d = decodeLine(line);
             if (d.lat && d.lon && d.type != QLatin1String("object")
                 && d.type != QLatin1String("item")) {
@@ -93,8 +101,7 @@ QList<HeardStation> heardStations(History *history, const HeardChannels &channel
                 break;
             }
         }
-        for (const QueryRecord &q : queriesOf(*history, row.callsign, queriesShown))
-            s.asked.append({q.time, q.command, q.objects});
+        s.asked = asked.value(row.callsign);
         out.append(s);
     }
     return out;

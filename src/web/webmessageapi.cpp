@@ -41,7 +41,8 @@ QString peerCallsign(const QString &raw)
     return aprs::isValidSourceCallsign(call) ? call : QString();
 }
 
-QJsonArray conversation(History &history, const QString &peer, const QList<WaitingMessage> &waiting)
+QJsonArray conversation(History &history, const QString &station, const QString &peer,
+                        const QList<WaitingMessage> &waiting)
 {
     struct Line
     {
@@ -73,7 +74,7 @@ QJsonArray conversation(History &history, const QString &peer, const QList<Waiti
         taken[best] = true;
         return &queries.at(best);
     };
-    for (const PacketRow &row : conversationWith(history, peer, conversationLines)) {
+    for (const PacketRow &row : conversationWith(history, station, peer, conversationLines)) {
         const DecodedPacket d = decodeLine(row.record.text);
         const bool tx = row.record.transmitted;
         // Another station's messages reach us only when addressed to us or
@@ -171,7 +172,8 @@ void addMessageRoutes(QHttpServer &s, const WebGuard &guard, Runtime &runtime, H
                     QStringLiteral("No history: %1").arg(history ? history->problem() : QString()));
             const QList<WaitingMessage> waiting = runtime.station().waitingMessages();
             return jsonReply({{QStringLiteral("call"), peer},
-                              {QStringLiteral("lines"), conversation(*history, peer, waiting)},
+                              {QStringLiteral("lines"),
+                               conversation(*history, runtime.station().callsign(), peer, waiting)},
                               {QStringLiteral("mayTransmit"), whyNotTransmitting(runtime)},
                               {QStringLiteral("sentFromConsole"), qint64(sent.loadRelaxed())}});
         }));
