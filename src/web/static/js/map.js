@@ -50,7 +50,9 @@ function declutter() {
 }
 
 function marker(latlng, label, cls, priority) {
-  const mk = L.circleMarker(latlng, { radius: cls === 'station' ? 8 : 6, className: 'mk-' + cls, priority, keyboard: false });
+  // The station and a station looked for lie above the others.
+  const pane = cls === 'station' || cls === 'focus' ? 'front' : 'overlayPane';
+  const mk = L.circleMarker(latlng, { radius: cls === 'station' ? 8 : 6, className: 'mk-' + cls, priority, pane });
   mk.bindTooltip(label, { permanent: true, direction: 'right', className: 'label-' + cls, offset: [6, 0] });
   return mk;
 }
@@ -118,6 +120,7 @@ async function build() {
   const bounds = L.latLngBounds([first.south, first.west], [first.north, first.east]);
   if (tiles) L.tileLayer(tiles, { maxZoom: 19, attribution: new URL(tiles.replace(/[{}]/g, '')).host }).addTo(m.map);
   m.image = L.imageOverlay('/api/map/image', bounds, { alt: t("The station's map") }).addTo(m.map);
+  m.map.createPane('front').style.zIndex = 450;
   m.objects = L.layerGroup().addTo(m.map);
   m.heard = L.layerGroup().addTo(m.map);
   // The whole image fits; a map of a continent or more opens closer in,
