@@ -83,7 +83,7 @@ async function drawHeard() {
     const mk = marker([s.lat, s.lon], s.callsign, focus ? 'focus' : 'heard', focus ? 4 : 1);
     mk.options.callsign = s.callsign;
     m.heard.addLayer(mk);
-    if (focus) m.map.setView([s.lat, s.lon], Math.max(m.map.getZoom(), 9));
+    if (focus) m.map.setView([s.lat, s.lon], Math.max(m.map.getZoom(), 9), { animate: false });
   }
   setTimeout(declutter, 0);
 }
@@ -125,11 +125,12 @@ async function build() {
   m.heard = L.layerGroup().addTo(m.map);
   // The whole image fits; a map of a continent or more opens closer in,
   // at the station.
-  m.map.fitBounds(bounds);
+  m.map.fitBounds(bounds, { animate: false });
   let zoom = m.map.getZoom();
   if (first.east - first.west > 60) zoom += 2;
   const st = first.station;
-  m.map.setView(st && typeof st.lat === 'number' ? [st.lat, st.lon] : bounds.getCenter(), zoom);
+  // Not animated: an animation still running would end at its own view.
+  m.map.setView(st && typeof st.lat === 'number' ? [st.lat, st.lon] : bounds.getCenter(), zoom, { animate: false });
   m.map.on('mousemove', (ev) => { m.keyboard = false; showPointer(ev.latlng); });
   m.map.on('click', (ev) => askToPlace(ev.latlng));
   m.map.on('zoomend moveend', () => {
