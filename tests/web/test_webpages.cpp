@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTcpServer>
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -110,6 +111,20 @@ TEST(WebPages, TheReplyBoxChecksSendsThroughTheQueueAndSeesTheAck)
         EXPECT_EQ(r.status, 409);
         EXPECT_TRUE(error(r).contains(QLatin1String("NOCALL"))) << r.text();
         EXPECT_TRUE(nocall.runtime->station().waitingMessages().isEmpty());
+    }
+    {
+        // A valid callsign, but its only port (a TNC nobody listens for) is not up.
+        QTcpServer unused;
+        ASSERT_TRUE(unused.listen(QHostAddress::LocalHost));
+        const quint16 closed = unused.serverPort();
+        unused.close();
+        WebFixture down({}, {QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(closed)},
+                        "CALLSIGN=DL0GP\r\n");
+        ASSERT_TRUE(down.started());
+        ASSERT_TRUE(down.login());
+        const HttpReply r = down.post(QStringLiteral("/api/message"), message("G4ABC", "Hello"));
+        EXPECT_EQ(r.status, 409);
+        EXPECT_EQ(error(r), QStringLiteral("The station may not transmit: no port is up"));
     }
     WebFixture web({}, {QStringLiteral("loopback")}, "CALLSIGN=DL0GP\r\n");
     ASSERT_TRUE(web.started());
