@@ -177,6 +177,7 @@ void WebServer::addRoutes()
     addMetricsRoutes(s, guard_, readings());
     addTrafficRoutes(s, guard_, recorder_, history_);
     addStatisticsRoutes(s, guard_, history_);
+    addStationStatisticsRoutes(s, guard_, history_);
     addObjectsRoutes(s, guard_, core_, *objects_);
     addMapRoutes(s, guard_, runtime_, *objects_,
                  settings_.tiles.isEmpty() || tileOrigin(settings_.tiles, nullptr).isEmpty()

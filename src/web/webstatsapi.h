@@ -11,5 +11,7 @@ class WebGuard;
 
 // GET /api/statistics; without a history it says why there are none.
 void addStatisticsRoutes(QHttpServer &server, const WebGuard &guard, History *history);
+// GET /api/statistics/stations: queries per station, packets per port.
+void addStationStatisticsRoutes(QHttpServer &server, const WebGuard &guard, History *history);
 
 } // namespace guidepost

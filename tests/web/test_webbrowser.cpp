@@ -231,9 +231,9 @@ TEST(WebBrowser, LogInPlaceEditDeleteAndSeeTheQueryLive)
         << page.eval(js("document.getElementById('message').textContent")).toString().toStdString();
     EXPECT_TRUE(page.until(js("[...document.querySelectorAll('#map .leaflet-tooltip.label-object')]"
                               ".some(t => t.textContent === 'CAFE')")));
-    EXPECT_TRUE(page.eval(js("document.getElementById('map-caption').textContent"))
-                    .toString()
-                    .startsWith(QLatin1String("UI-Guidepost")));
+    // The caption follows the pointer a moment later, as the window's does.
+    EXPECT_TRUE(page.until(
+        js("document.getElementById('map-caption').textContent.startsWith('UI-Guidepost')")));
 
     // By keyboard: Enter on the focused map asks to place at the cross.
     page.eval(js("document.getElementById('map').focus(); true"));

@@ -343,7 +343,7 @@ TEST(WebPages, StatisticsPerStationAndPort)
     web.hear("G4ABC>APRS::NOCALL   :?INFO{1");
     web.hear("G4ABC>APRS::NOCALL   :?INFO{2");
     web.hear("M0XYZ>APRS::NOCALL   :?INFO{1");
-    const HttpReply r = web.get(QStringLiteral("/api/statistics"));
+    const HttpReply r = web.get(QStringLiteral("/api/statistics/stations"));
     ASSERT_EQ(r.status, 200);
     const QJsonArray senders = r.json.value(QStringLiteral("senders24h")).toArray();
     ASSERT_EQ(senders.size(), 2) << r.text();

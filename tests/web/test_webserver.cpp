@@ -42,6 +42,7 @@ const QStringList readPaths = {
     QStringLiteral("/api/setup"),
     QStringLiteral("/metrics"),
     QStringLiteral("/api/heard"),
+    QStringLiteral("/api/statistics/stations"),
     QStringLiteral("/api/conversation?call=G4ABC"),
 };
 const QStringList changePaths = {

@@ -59,7 +59,7 @@ function emptyRow(tbody, columns) {
 }
 
 export async function statistics() {
-  const s = await api('/api/statistics');
+  const [s, more] = await Promise.all([api('/api/statistics'), api('/api/statistics/stations')]);
   if (!s.available) {
     $('stats-note').textContent = t('No history: %1', s.problem);
     return;
@@ -77,13 +77,13 @@ export async function statistics() {
     cell(tr, cmd, 'mono'); cell(tr, a); cell(tr, b);
   });
   emptyRow($('stats-commands'), 3);
-  fillRows($('stats-senders'), pairs(s.senders24h, s.senders30d), (tr, [call, [a, b]]) => {
+  fillRows($('stats-senders'), pairs(more.senders24h, more.senders30d), (tr, [call, [a, b]]) => {
     cell(tr, call, 'mono'); cell(tr, a); cell(tr, b);
   });
   emptyRow($('stats-senders'), 3);
   const ports = new Map();
-  for (const p of s.ports30d) ports.set(p.port, [0, 0, p.received, p.sent]);
-  for (const p of s.ports24h) { const r = ports.get(p.port) || [0, 0, 0, 0]; r[0] = p.received; r[1] = p.sent; ports.set(p.port, r); }
+  for (const p of more.ports30d) ports.set(p.port, [0, 0, p.received, p.sent]);
+  for (const p of more.ports24h) { const r = ports.get(p.port) || [0, 0, 0, 0]; r[0] = p.received; r[1] = p.sent; ports.set(p.port, r); }
   fillRows($('stats-ports'), [...ports.entries()], (tr, [port, r]) => {
     cell(tr, port); for (const v of r) cell(tr, v);
   });
