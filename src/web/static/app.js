@@ -74,7 +74,7 @@ async function start() {
   setUpTraffic(fail);
   setUpMap();
   setUpHeard(fail);
-  setUpTalk(fail);
+  setUpTalk();
   setUpObjects();
   setUpSetup();
   const s = await api('/api/session');

@@ -60,7 +60,7 @@ export async function talk(params) {
   }, 3000);
 }
 
-export function setUpTalk(fail) {
+export function setUpTalk() {
   const count = counter($('talk-text'), $('talk-count'), 67);
   $('talk-pick').addEventListener('submit', (ev) => {
     ev.preventDefault();
@@ -85,5 +85,4 @@ export function setUpTalk(fail) {
       $('talk-send').disabled = false;
     }
   });
-  void fail;
 }
