@@ -33,7 +33,8 @@ export function barChart(box, values, label) {
     const bar = svg('rect', { x: left + i * w + 2, y: top + h - bh, width: w - 4, height: bh });
     bar.appendChild(svg('title', {}, label(i) + ': ' + v));
     chart.appendChild(bar);
-    if (i % 2 === 0 || values.length <= 24) chart.appendChild(svg('text', { x: left + i * w + w / 2, y: top + h + 13, class: 'tick' }, label(i)));
+    // Every other label from the last, so the current one always has its own.
+    if ((values.length - 1 - i) % 2 === 0 || values.length <= 24) chart.appendChild(svg('text', { x: left + i * w + w / 2, y: top + h + 13, class: 'tick' }, label(i)));
   });
   chart.setAttribute('aria-label', values.map((v, i) => label(i) + ': ' + v).join(', '));
   const parts = [chart];
