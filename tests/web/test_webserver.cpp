@@ -44,13 +44,16 @@ const QStringList readPaths = {
     QStringLiteral("/api/map/image"),
     QStringLiteral("/api/setup"),
     QStringLiteral("/metrics"),
+    QStringLiteral("/api/heard"),
+    QStringLiteral("/api/statistics/stations"),
+    QStringLiteral("/api/conversation?call=G4ABC"),
 };
 const QStringList changePaths = {
     QStringLiteral("/api/objects/add"),    QStringLiteral("/api/objects/rename"),
     QStringLiteral("/api/objects/text"),   QStringLiteral("/api/objects/delete"),
     QStringLiteral("/api/objects/import"), QStringLiteral("/api/map/place"),
     QStringLiteral("/api/setup"),          QStringLiteral("/api/setup/station"),
-    QStringLiteral("/api/logout"),
+    QStringLiteral("/api/logout"),         QStringLiteral("/api/message"),
 };
 
 QJsonObject addBody(const char *name, const char *text = "The Local Shop",
