@@ -26,18 +26,16 @@ function draw() {
     td.appendChild(button(t('Messages'), { action: 'talk', call: s.callsign }));
   });
   labelCells($('heard-table'));
-  $('heard-note').textContent = t('%1 stations', shown.length);
+  $('heard-note').textContent = t('%1 stations', shown.length)
+    + (view.problem ? '; ' + t('No history: %1', view.problem) : '');
 }
 
 export async function heard() {
   const r = await api('/api/heard?hours=' + $('heard-hours').value);
-  if (!r.available) {
-    view.stations = [];
-    draw();
-    $('heard-note').textContent = t('No history: %1', r.problem);
-    return;
-  }
+  // Without a history the station's own list is still there, without what
+  // was asked.
   view.stations = r.stations;
+  view.problem = r.problem;
   draw();
 }
 
