@@ -16,6 +16,7 @@ bash scripts/check-floors.sh
 bash scripts/setup.sh build -DGUIDEPOST_WERROR=ON
 bash scripts/check-format.sh
 bash scripts/check-translations.sh
+bash scripts/lint-js.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 
 if [ "${GUIDEPOST_SKIP_PACKAGE:-0}" = "1" ]; then

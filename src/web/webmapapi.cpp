@@ -3,7 +3,10 @@
 #include "core/guidepostcore.h"
 #include "core/runtime.h"
 #include "map/calibration.h"
+#include "map/positions.h"
 #include "map/projection.h"
+#include "station/codec/aprs.h"
+#include "station/common/stationsettings.h"
 #include "station/station.h"
 #include "station/stationmap.h"
 #include "web/webobjects.h"
@@ -56,7 +59,7 @@ bool readSize(const QUrlQuery &q, int &w, int &h)
 
 } // namespace
 
-void addMapRoutes(WebRoutes &routes, Runtime &runtime, WebObjects &objects)
+void addMapRoutes(WebRoutes &routes, Runtime &runtime, WebObjects &objects, const QString &tiles)
 {
     // The map's file is named by the station; it is read on the web's thread.
     auto mapFile = [&routes, &runtime] {
@@ -71,7 +74,7 @@ void addMapRoutes(WebRoutes &routes, Runtime &runtime, WebObjects &objects)
             return errorReply(Status::NotFound, QStringLiteral("The station has no map"));
         return QHttpServerResponse::fromFile(file);
     });
-    routes.stationPage(QStringLiteral("/api/map"), [&runtime](const QUrlQuery &query) {
+    routes.stationPage(QStringLiteral("/api/map"), [&runtime, tiles](const QUrlQuery &query) {
         int w = 0, h = 0;
         if (!readSize(query, w, h))
             return errorReply(Status::BadRequest,
@@ -82,14 +85,36 @@ void addMapRoutes(WebRoutes &routes, Runtime &runtime, WebObjects &objects)
         QJsonArray a;
         for (qint16 i = 0; i < store.count(); ++i) {
             const InfoObject &o = store.at(i);
-            if (const auto at = projectObject(m, o.latText, o.lonText))
+            if (const auto at = projectObject(m, o.latText, o.lonText)) {
+                // Read as the projection reads it.
+                float lat = 0, lon = 0;
+                fixedWidthToDecimal(o.latText, true, lat);
+                fixedWidthToDecimal(o.lonText, false, lon);
                 a.append(QJsonObject{{QStringLiteral("name"), o.name},
+                                     {QStringLiteral("text"), o.text},
                                      {QStringLiteral("x"), at->x()},
-                                     {QStringLiteral("y"), at->y()}});
+                                     {QStringLiteral("y"), at->y()},
+                                     {QStringLiteral("lat"), double(lat)},
+                                     {QStringLiteral("lon"), double(lon)}});
+            }
+        }
+        const StationSettings &settings = runtime.station().settings();
+        QJsonObject station{{QStringLiteral("callsign"), settings.callsign}};
+        const auto lat = aprs::parseLatitude(settings.latitude);
+        const auto lon = aprs::parseLongitude(settings.longitude);
+        if (lat && lon) {
+            station.insert(QStringLiteral("lat"), *lat);
+            station.insert(QStringLiteral("lon"), *lon);
         }
         return jsonReply({{QStringLiteral("title"), m.mapTitle},
                           {QStringLiteral("calibrated"), calibrated},
                           {QStringLiteral("ringRadius"), ringRadius},
+                          {QStringLiteral("north"), double(m.topLat)},
+                          {QStringLiteral("south"), double(m.bottomLat)},
+                          {QStringLiteral("west"), double(m.leftLon)},
+                          {QStringLiteral("east"), double(m.rightLon)},
+                          {QStringLiteral("station"), station},
+                          {QStringLiteral("tiles"), tiles},
                           {QStringLiteral("objects"), a}});
     });
     routes.page(QStringLiteral("/api/map/pointer"), [mapFile](const QHttpServerRequest &r) {

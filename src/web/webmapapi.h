@@ -4,6 +4,8 @@
 // picture the browser shows, with the map window's calibration; and a new
 // object placed where the map was clicked.
 
+#include <QString>
+
 namespace guidepost {
 
 class Runtime;
@@ -11,7 +13,10 @@ class WebRoutes;
 class WebObjects;
 
 // GET /api/map/image, GET /api/map?w=&h=, GET /api/map/pointer?x=&y=&w=&h=
-// and POST /api/map/place
-void addMapRoutes(WebRoutes &routes, Runtime &runtime, WebObjects &objects);
+// and POST /api/map/place. /api/map gives the map's edges, the station's
+// and the objects' positions in degrees as well, and tiles, the tile URL
+// template (empty: none).
+void addMapRoutes(WebRoutes &routes, Runtime &runtime, WebObjects &objects,
+                  const QString &tiles = QString());
 
 } // namespace guidepost

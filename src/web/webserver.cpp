@@ -3,20 +3,25 @@
 #include "core/runtime.h"
 #include "history/history.h"
 #include "web/webconnections.h"
+#include "web/webheardapi.h"
 #include "web/weblive.h"
 #include "web/weblog.h"
 #include "web/webloginapi.h"
 #include "web/webmapapi.h"
+#include "web/webmessageapi.h"
 #include "web/webmetrics.h"
 #include "web/webobjects.h"
 #include "web/webobjectsapi.h"
 #include "web/webroutes.h"
+#include "web/websettings.h"
 #include "web/websetupapi.h"
 #include "web/webstatsapi.h"
 #include "web/webstatus.h"
 #include "web/webtrafficapi.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
@@ -128,47 +133,78 @@ void WebServer::addRoutes()
     QHttpServer &s = *server_;
     WebRoutes &routes = routes_;
 
-    auto staticFile = [](const QString &name, const QByteArray &mime) {
-        QFile f(QStringLiteral(":/web/") + name);
+    // The shell of the pages is open: it shows the login. So are the pages'
+    // own files, each at a route of its own: nothing outside the program's
+    // resources can be asked for.
+    routes.open(QStringLiteral("/"), Method::Get, [](const QHttpServerRequest &r) {
+        QFile f(QStringLiteral(":/web/index.html"));
         if (!f.open(QIODevice::ReadOnly))
             return QHttpServerResponse(Status::NotFound);
-        return QHttpServerResponse(mime, f.readAll());
-    };
-    // The shell of the pages is open: it shows the login.
-    routes.open(QStringLiteral("/"), Method::Get, [staticFile](const QHttpServerRequest &) {
-        return staticFile(QStringLiteral("index.html"), "text/html; charset=utf-8");
+        const QByteArray lang = pageLanguage(r.value("Accept-Language")).toLatin1();
+        return QHttpServerResponse(
+            "text/html; charset=utf-8",
+            f.readAll().replace("<html lang=\"en\">", "<html lang=\"" + lang + "\">"));
     });
-    routes.open(QStringLiteral("/static/app.js"), Method::Get,
-                [staticFile](const QHttpServerRequest &) {
-                    return staticFile(QStringLiteral("app.js"), "text/javascript; charset=utf-8");
-                });
-    routes.open(QStringLiteral("/static/style.css"), Method::Get,
-                [staticFile](const QHttpServerRequest &) {
-                    return staticFile(QStringLiteral("style.css"), "text/css; charset=utf-8");
-                });
+    QDirIterator files(QStringLiteral(":/web"), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString name = file.mid(QStringLiteral(":/web/").size());
+        if (name == QLatin1String("index.html"))
+            continue;
+        const QString suffix = QFileInfo(file).suffix();
+        const QByteArray mime = suffix == QLatin1String("js")    ? "text/javascript; charset=utf-8"
+                                : suffix == QLatin1String("css") ? "text/css; charset=utf-8"
+                                : suffix == QLatin1String("png") ? "image/png"
+                                : suffix == QLatin1String("svg") ? "image/svg+xml"
+                                                                 : "text/plain; charset=utf-8";
+        routes.open(QStringLiteral("/static/") + name, Method::Get,
+                    [file, mime](const QHttpServerRequest &) {
+                        QFile f(file);
+                        if (!f.open(QIODevice::ReadOnly))
+                            return QHttpServerResponse(Status::NotFound);
+                        return QHttpServerResponse(mime, f.readAll());
+                    });
+    }
 
+    History *reader = reader_ ? reader_.get() : history_;
     addLoginRoutes(routes);
     addStatusRoutes(routes, readings());
     addMetricsRoutes(routes, readings());
-    addTrafficRoutes(routes, recorder_, history_, reader_ ? reader_.get() : history_);
-    addStatisticsRoutes(routes, history_, reader_ ? reader_.get() : history_);
+    addTrafficRoutes(routes, recorder_, history_, reader);
+    addStatisticsRoutes(routes, history_, reader);
+    addStationStatisticsRoutes(routes, history_, reader);
     addObjectsRoutes(routes, core_, *objects_);
-    addMapRoutes(routes, runtime_, *objects_);
+    addMapRoutes(routes, runtime_, *objects_,
+                 settings_.tiles.isEmpty() || tileOrigin(settings_.tiles, nullptr).isEmpty()
+                     ? QString()
+                     : settings_.tiles);
     live_ = std::make_unique<WebLive>(routes, recorder_);
     connect(live_.get(), &WebLive::upgraded, this, [this](const QHostAddress &peer, quint16 port) {
         if (connections_)
             connections_->upgraded(peer, port);
     });
     addSetupRoutes(routes, runtime_, settings_, inForce_);
+    addHeardRoutes(routes, runtime_, history_, reader);
+    addMessageRoutes(routes, runtime_, history_, reader, messagesSent_);
 
-    s.afterRequest([](QHttpServerResponse &&resp) {
+    // The map's tiles come from the one host TILES= names, if any.
+    QString tileWhy;
+    const QString tiles = settings_.tiles.isEmpty() ? QString()
+                                                    : tileOrigin(settings_.tiles, &tileWhy);
+    if (!tileWhy.isEmpty())
+        qCWarning(lcWeb).noquote() << tileWhy;
+    const QByteArray imageSources
+        = "img-src 'self' data:" + (tiles.isEmpty() ? QByteArray() : ' ' + tiles.toLatin1()) + "; ";
+
+    s.afterRequest([imageSources](QHttpServerResponse &&resp) {
         resp.setHeader("X-Content-Type-Options", "nosniff");
         resp.setHeader("X-Frame-Options", "DENY");
         resp.setHeader("Referrer-Policy", "no-referrer");
         resp.setHeader("Cache-Control", "no-store");
         resp.setHeader("Content-Security-Policy",
-                       "default-src 'self'; img-src 'self' data:; style-src 'self'; "
-                       "script-src 'self'; connect-src 'self'; frame-ancestors 'none'");
+                       "default-src 'self'; " + imageSources
+                           + "style-src 'self'; script-src 'self'; connect-src 'self'; "
+                             "frame-ancestors 'none'");
         return std::move(resp);
     });
     s.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {

@@ -11,6 +11,7 @@
 #include "web/websettings.h"
 #include "web/webstationgate.h"
 
+#include <QAtomicInteger>
 #include <QDateTime>
 #include <QHostAddress>
 #include <QObject>
@@ -79,6 +80,7 @@ private:
     WebLimits limits_;
     QPointer<WebConnections> connections_;
     std::unique_ptr<WebLive> live_;
+    QAtomicInteger<quint64> messagesSent_ = 0;
     QDateTime started_;
     QString inForce_; // address:port listened on
 };

@@ -19,4 +19,13 @@ bool storeWebPasswordHash(const QString &path, const QString &hash, QString *err
 // is not an address and a port.
 bool parseListenAddress(const QString &text, QHostAddress &address, quint16 &port, QString *error);
 
+// The origin ("https://host[:port]") of a TILES= URL template, for the
+// content security policy; empty with error set when the template is not an
+// http(s) URL with a plain host name holding {z}, {x} and {y}.
+QString tileOrigin(const QString &tiles, QString *error);
+
+// The page language for an Accept-Language header: "de", "fr" or "en",
+// the first of them the browser prefers most.
+QString pageLanguage(const QByteArray &acceptLanguage);
+
 } // namespace guidepost

@@ -9,5 +9,7 @@ class WebRoutes;
 
 // GET /api/statistics; without a history it says why there are none.
 void addStatisticsRoutes(WebRoutes &routes, History *writer, History *reader);
+// GET /api/statistics/stations: queries per station, packets per port.
+void addStationStatisticsRoutes(WebRoutes &routes, History *writer, History *reader);
 
 } // namespace guidepost

@@ -9,14 +9,16 @@ namespace guidepost {
 class History;
 class HistoryRecorder;
 class WebRoutes;
+struct DecodedPacket;
 struct PacketRecord;
 
-// A packet as the Traffic page and its live feed show it.
+// A packet as the Traffic page and its live feed show it: the line as it
+// was, and what it says.
 QJsonObject packetJson(const PacketRecord &r);
+QJsonObject packetJson(const PacketRecord &r, const DecodedPacket &decoded);
 
-// GET /api/traffic?call=&limit=
-// GET /api/traffic from reader (the history's connection of the web's
-// thread), or from the recorder without a history.
+// GET /api/traffic?call=&type=&before=&limit= from reader (the history's
+// connection of the web's thread), or from the recorder without a history.
 void addTrafficRoutes(WebRoutes &routes, const HistoryRecorder &recorder, History *writer,
                       History *reader);
 

@@ -1,6 +1,8 @@
 // The web console in a real browser: Debian's chromium, headless, driven
 // over its DevTools protocol. Skipped when chromium is not installed.
 
+#include "station/codec/aprs.h"
+#include "station/codec/packet.h"
 #include "station/ports/portkinds.h"
 #include "station/station.h"
 #include "support/waitfor.h"
@@ -198,17 +200,22 @@ TEST(WebBrowser, LogInPlaceEditDeleteAndSeeTheQueryLive)
                               "{}).textContent === 'loopback ready'")))
         << page.eval(js("document.body.innerText")).toString().toStdString();
 
-    // Place an object by clicking the map.
+    // Zoom the map in, then place an object by clicking it.
     page.eval(js("location.hash = '#map'; true"));
-    ASSERT_TRUE(
-        page.until(js("(() => { const i = document.getElementById('map-image');"
-                      " return i.complete && i.naturalWidth > 0 && "
-                      "document.getElementById('map-overlay').getAttribute('width') > 0; })()")));
-    const QJsonObject rect = page.eval(
-                                     js("(() => { const i = document.getElementById('map-image'); "
-                                        "const r = i.getBoundingClientRect();"
-                                        " return {x: r.left, y: r.top, sx: r.width / "
-                                        "i.naturalWidth, sy: r.height / i.naturalHeight}; })()"))
+    const QString imageWidth = js("(() => { const i = document.querySelector('#map "
+                                  ".leaflet-image-layer'); return i && i.complete && "
+                                  "i.naturalWidth > 0 ? i.getBoundingClientRect().width : 0; })()");
+    ASSERT_TRUE(page.until(imageWidth + QStringLiteral(" > 0")));
+    const double before = page.eval(imageWidth).toDouble();
+    page.eval(js("document.querySelector('#map .leaflet-control-zoom-in').click(); true"));
+    ASSERT_TRUE(page.until(imageWidth + QStringLiteral(" > %1").arg(before * 1.9)))
+        << "the zoom-in button doubles the map's scale";
+    ASSERT_TRUE(page.until(js("!document.querySelector('#map .leaflet-zoom-anim')")));
+    const QJsonObject rect = page.eval(js("(() => { const i = document.querySelector('#map "
+                                          ".leaflet-image-layer'); "
+                                          "const r = i.getBoundingClientRect();"
+                                          " return {x: r.left, y: r.top, sx: r.width / "
+                                          "i.naturalWidth, sy: r.height / i.naturalHeight}; })()"))
                                  .toObject();
     const double px = 1010, py = 212; // near 2.5 W 52.7 N on the world map
     page.click(rect.value(QStringLiteral("x")).toDouble()
@@ -223,11 +230,27 @@ TEST(WebBrowser, LogInPlaceEditDeleteAndSeeTheQueryLive)
         return TestDirs::read(web.objectFile()).startsWith("\"CAFE\",\"Tea and cake\",\"52");
     })) << TestDirs::read(web.objectFile()).toStdString()
         << page.eval(js("document.getElementById('message').textContent")).toString().toStdString();
-    EXPECT_TRUE(
-        page.until(js("!!document.querySelector('#map-overlay g[data-name=\"CAFE\"] circle')")));
-    EXPECT_TRUE(page.eval(js("document.getElementById('map-caption').textContent"))
-                    .toString()
-                    .startsWith(QLatin1String("UI-Guidepost")));
+    EXPECT_TRUE(page.until(js("[...document.querySelectorAll('#map .leaflet-tooltip.label-object')]"
+                              ".some(t => t.textContent === 'CAFE')")));
+    // The caption follows the pointer a moment later, as the window's does.
+    EXPECT_TRUE(page.until(
+        js("document.getElementById('map-caption').textContent.startsWith('UI-Guidepost')")));
+
+    // By keyboard: Enter on the focused map asks to place at the cross.
+    page.eval(js("document.getElementById('map').focus(); true"));
+    page.send(QStringLiteral("Input.dispatchKeyEvent"),
+              {{QStringLiteral("type"), QStringLiteral("keyDown")},
+               {QStringLiteral("key"), QStringLiteral("Enter")},
+               {QStringLiteral("code"), QStringLiteral("Enter")},
+               {QStringLiteral("windowsVirtualKeyCode"), 13}});
+    page.send(QStringLiteral("Input.dispatchKeyEvent"),
+              {{QStringLiteral("type"), QStringLiteral("keyUp")},
+               {QStringLiteral("key"), QStringLiteral("Enter")},
+               {QStringLiteral("code"), QStringLiteral("Enter")},
+               {QStringLiteral("windowsVirtualKeyCode"), 13}});
+    EXPECT_TRUE(page.until(js("document.getElementById('place-dialog').open")));
+    page.eval(js("document.getElementById('place-cancel').click(); true"));
+    EXPECT_TRUE(page.until(js("!document.getElementById('place-dialog').open")));
 
     // In the list; renamed and its text changed through the page's prompts.
     page.eval(js("location.hash = '#objects'; true"));
@@ -295,4 +318,200 @@ TEST(WebBrowser, LogInPlaceEditDeleteAndSeeTheQueryLive)
     EXPECT_TRUE(page.until(js("!document.getElementById('station-ports-note').hidden")))
         << "the fixture runs with --port";
     EXPECT_EQ(web.runtime->station().callsign(), QStringLiteral("DL0GP"));
+}
+
+namespace {
+
+// A page of chromium logged in to the console at width x height.
+bool openConsole(DevTools &page, const QUrl &devtools, const WebFixture &web, int width, int height)
+{
+    if (!page.open(devtools))
+        return false;
+    page.send(QStringLiteral("Page.enable"));
+    page.send(QStringLiteral("Emulation.setDeviceMetricsOverride"),
+              {{QStringLiteral("width"), width},
+               {QStringLiteral("height"), height},
+               {QStringLiteral("deviceScaleFactor"), 1},
+               {QStringLiteral("mobile"), false}});
+    page.send(QStringLiteral("Page.navigate"),
+              {{QStringLiteral("url"), web.base() + QStringLiteral("/")}});
+    if (!page.until(js("!!document.getElementById('login') && "
+                       "!document.getElementById('login').hidden")))
+        return false;
+    page.eval(QStringLiteral("document.getElementById('password').value = '%1';"
+                             "document.getElementById('login-form').requestSubmit(); true")
+                  .arg(WebFixture::password));
+    return page.until(js("document.getElementById('login').hidden && "
+                         "document.getElementById('st-ports').children.length > 0"));
+}
+
+} // namespace
+
+TEST(WebBrowser, HeardStationOnTheMapTrafficByTypeAMessageAckedAndEveryPageFits)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty())
+        GTEST_SKIP() << "chromium is not installed";
+    WebFixture web({}, {QStringLiteral("loopback")}, "CALLSIGN=DL0GP\r\n");
+    ASSERT_TRUE(web.started());
+    ASSERT_EQ(web.runtime->station().callsign(), QStringLiteral("DL0GP"));
+    Chromium chromium;
+    const QUrl devtools = chromium.start();
+    ASSERT_TRUE(devtools.isValid()) << "chromium gave no DevTools address";
+    DevTools page;
+    ASSERT_TRUE(openConsole(page, devtools, web, 1280, 900));
+
+    web.hear("G4ABC>APRS,WIDE1-1:!5131.20N/00158.10W-Home of G4ABC");
+    web.hear("G4ABC>APRS,WIDE1-1::DL0GP    :?INFO{5");
+    web.hear("M0XYZ-9>APRS:>On the road");
+
+    // Found in the list by its callsign and shown on the map.
+    page.eval(js("location.hash = '#heard'; true"));
+    ASSERT_TRUE(page.until(js("document.querySelectorAll('#heard-rows tr').length === 2")));
+    page.eval(js("const c = document.getElementById('heard-call'); c.value = 'g4a';"
+                 "c.dispatchEvent(new Event('input')); true"));
+    ASSERT_TRUE(page.until(js("document.querySelectorAll('#heard-rows tr').length === 1")));
+    const QString row
+        = page.eval(js("document.querySelector('#heard-rows tr').textContent")).toString();
+    EXPECT_TRUE(row.contains(QLatin1String("G4ABC")) && row.contains(QLatin1String("?INFO")))
+        << row.toStdString();
+    EXPECT_TRUE(row.contains(QLatin1String("3.1 km")) && row.contains(QLatin1String("NE")))
+        << row.toStdString();
+    page.eval(
+        js("document.querySelector('#heard-rows button[data-action=\"map\"]').click(); true"));
+    ASSERT_TRUE(page.until(js("location.hash === '#map?call=G4ABC'")));
+    EXPECT_TRUE(page.until(js("[...document.querySelectorAll('#map .leaflet-tooltip.label-focus')]"
+                              ".some(t => t.textContent === 'G4ABC')")));
+    // Centred on it: its marker is in the middle of the map.
+    EXPECT_TRUE(page.until(js("(() => { const m = document.querySelector('#map path.mk-focus');"
+                              " const b = document.getElementById('map').getBoundingClientRect();"
+                              " if (!m) return false; const r = m.getBoundingClientRect();"
+                              " return Math.abs((r.left + r.right) / 2 - (b.left + b.right) / 2) "
+                              "< 20 && Math.abs((r.top + r.bottom) / 2 - (b.top + b.bottom) / 2) "
+                              "< 20; })()")));
+
+    // Traffic filtered by type: only the status line, the raw line on demand.
+    page.eval(js("location.hash = '#traffic'; true"));
+    ASSERT_TRUE(page.until(js("document.querySelectorAll('#traffic-rows tr').length >= 4")));
+    page.eval(js("const s = document.getElementById('traffic-type'); s.value = 'status';"
+                 "s.dispatchEvent(new Event('change')); true"));
+    ASSERT_TRUE(page.until(js("(() => { const r = [...document.querySelectorAll('#traffic-rows "
+                              "tr')]; return r.length === 1 && r[0].dataset.type === 'status'; "
+                              "})()")));
+    EXPECT_EQ(page.eval(js("getComputedStyle(document.querySelector('#traffic-rows td.raw'))"
+                           ".display"))
+                  .toString(),
+              QStringLiteral("none"));
+    page.eval(js("document.getElementById('traffic-raw').click(); true"));
+    EXPECT_EQ(page.eval(js("document.querySelector('#traffic-rows td.raw').innerText")).toString(),
+              QStringLiteral("M0XYZ-9>APRS:>On the road"));
+
+    // A message from the reply box, acked by the stand-in station.
+    QList<Packet> sent;
+    QObject::connect(&web.runtime->station(), &Station::packetLogged,
+                     [&sent](int, bool transmitted, const Packet &p) {
+                         if (transmitted)
+                             sent << p;
+                     });
+    page.eval(js("location.hash = '#talk?call=G4ABC'; true"));
+    ASSERT_TRUE(
+        page.until(js("document.getElementById('talk-lines').textContent.includes('?INFO')")));
+    page.eval(js("document.getElementById('talk-text').value = 'The cafe opens at ten';"
+                 "document.getElementById('talk-form').requestSubmit(); true"));
+    QString number;
+    ASSERT_TRUE(waitFor([&] {
+        for (const Packet &p : sent)
+            if (const auto m = aprs::parseMessage(p.info))
+                if (m->addressee == QLatin1String("G4ABC")
+                    && m->text == QLatin1String("The cafe opens at ten"))
+                    number = m->number;
+        return !number.isEmpty();
+    })) << page.eval(js("document.getElementById('talk-error').textContent"))
+               .toString()
+               .toStdString();
+    const QString ours = js("[...document.querySelectorAll('#talk-lines li.ours')].find(l => "
+                            "l.textContent.includes('The cafe opens at ten'))");
+    ASSERT_TRUE(
+        page.until(QStringLiteral("(%1 || {dataset: {}}).dataset.state === 'waiting'").arg(ours)));
+    web.hear("G4ABC>APRS::DL0GP    :ack" + number.toLatin1());
+    EXPECT_TRUE(page.until(
+        QStringLiteral("(%1 || {dataset: {}}).dataset.state === 'acked'").arg(ours), 20000));
+
+    // Every page at a laptop's and a phone's width: nothing wider than the window.
+    for (const auto &[w, h] : {std::pair{1280, 900}, std::pair{390, 844}}) {
+        page.send(QStringLiteral("Emulation.setDeviceMetricsOverride"),
+                  {{QStringLiteral("width"), w},
+                   {QStringLiteral("height"), h},
+                   {QStringLiteral("deviceScaleFactor"), 1},
+                   {QStringLiteral("mobile"), w < 600}});
+        for (const char *p :
+             {"status", "traffic", "map", "heard", "talk", "objects", "setup", "statistics"}) {
+            page.eval(QStringLiteral("location.hash = '#%1'; true").arg(QLatin1String(p)));
+            ASSERT_TRUE(page.until(QStringLiteral("!document.getElementById('page-%1').hidden")
+                                       .arg(QLatin1String(p))));
+            page.eval(js("new Promise(r => setTimeout(() => r(true), 300))"));
+            const QJsonObject size
+                = page.eval(js("({doc: document.documentElement.scrollWidth, win: innerWidth})"))
+                      .toObject();
+            EXPECT_LE(size.value(QStringLiteral("doc")).toInt(),
+                      size.value(QStringLiteral("win")).toInt())
+                << p << " at " << w << " px";
+        }
+    }
+}
+
+TEST(WebBrowser, PageTextsInGermanAndFrenchFromAcceptLanguage)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty())
+        GTEST_SKIP() << "chromium is not installed";
+    WebFixture web;
+    ASSERT_TRUE(web.started());
+    Chromium chromium;
+    const QUrl devtools = chromium.start();
+    ASSERT_TRUE(devtools.isValid()) << "chromium gave no DevTools address";
+    DevTools page;
+    ASSERT_TRUE(openConsole(page, devtools, web, 1280, 900));
+    // Every text of the page as served (text nodes, screen reader labels)
+    // has both translations, but the program's name.
+    const QJsonObject checked
+        = page
+              .eval(js(
+                  "Promise.all([import('/static/js/i18n.js'), fetch('/').then(r => r.text())])"
+                  ".then(([m, html]) => {"
+                  " const doc = new DOMParser().parseFromString(html, 'text/html');"
+                  " const out = []; let n = 0; const w = doc.createTreeWalker(doc.body,"
+                  " NodeFilter.SHOW_TEXT);"
+                  " const keys = [];"
+                  " for (let n = w.nextNode(); n; n = w.nextNode()) keys.push(n.nodeValue);"
+                  " for (const e of doc.querySelectorAll('[aria-label]'))"
+                  "   keys.push(e.getAttribute('aria-label'));"
+                  " for (const raw of keys) {"
+                  "  const k = raw.replace(/\\s+/g, ' ').trim();"
+                  "  if (!/[a-z]{2}/.test(k) || k === 'UI-Guidepost') continue;"
+                  "  n += 1;"
+                  "  for (const l of ['de', 'fr']) if (!m.books_[l][k]) out.push(l + ': ' + k); }"
+                  " return {out, n}; })"))
+              .toObject();
+    EXPECT_GT(checked.value(QStringLiteral("n")).toInt(), 100);
+    QStringList texts;
+    for (const QJsonValue &v : checked.value(QStringLiteral("out")).toArray())
+        texts << v.toString();
+    EXPECT_TRUE(texts.isEmpty()) << texts.join(u'\n').toStdString();
+
+    for (const auto &[language, map, counter] :
+         {std::tuple{"de-DE,de;q=0.9", "Karte", "Pakete empfangen"},
+          std::tuple{"fr-FR,fr;q=0.9,en;q=0.5", "Carte", "Paquets reçus"}}) {
+        page.send(QStringLiteral("Network.enable"));
+        page.send(QStringLiteral("Network.setExtraHTTPHeaders"),
+                  {{QStringLiteral("headers"),
+                    QJsonObject{{QStringLiteral("Accept-Language"), QLatin1String(language)}}}});
+        page.send(QStringLiteral("Page.reload"));
+        ASSERT_TRUE(page.until(QStringLiteral("document.querySelector('#nav a[data-page=\"map\"]')"
+                                              ".textContent === '%1'")
+                                   .arg(QString::fromUtf8(map))))
+            << language;
+        EXPECT_TRUE(page.until(QStringLiteral("document.getElementById('st-counters').textContent"
+                                              ".includes('%1')")
+                                   .arg(QString::fromUtf8(counter))))
+            << language;
+    }
 }

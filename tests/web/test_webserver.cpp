@@ -44,13 +44,16 @@ const QStringList readPaths = {
     QStringLiteral("/api/map/image"),
     QStringLiteral("/api/setup"),
     QStringLiteral("/metrics"),
+    QStringLiteral("/api/heard"),
+    QStringLiteral("/api/statistics/stations"),
+    QStringLiteral("/api/conversation?call=G4ABC"),
 };
 const QStringList changePaths = {
     QStringLiteral("/api/objects/add"),    QStringLiteral("/api/objects/rename"),
     QStringLiteral("/api/objects/text"),   QStringLiteral("/api/objects/delete"),
     QStringLiteral("/api/objects/import"), QStringLiteral("/api/map/place"),
     QStringLiteral("/api/setup"),          QStringLiteral("/api/setup/station"),
-    QStringLiteral("/api/logout"),
+    QStringLiteral("/api/logout"),         QStringLiteral("/api/message"),
 };
 
 QJsonObject addBody(const char *name, const char *text = "The Local Shop",
@@ -731,6 +734,14 @@ TEST(WebServer, DamagedHistoryLeavesTheConsoleWorking)
     const HttpReply traffic = web.get(QStringLiteral("/api/traffic"));
     EXPECT_FALSE(traffic.json.value(QStringLiteral("fromHistory")).toBool());
     ASSERT_EQ(traffic.json.value(QStringLiteral("packets")).toArray().size(), 1);
+    // The stations heard are the station's own, with why the history is missing.
+    const HttpReply heard = web.get(QStringLiteral("/api/heard"));
+    ASSERT_EQ(heard.status, 200) << heard.text();
+    EXPECT_EQ(heard.json.value(QStringLiteral("stations")).toArray().size(), 1);
+    EXPECT_TRUE(heard.json.value(QStringLiteral("problem"))
+                    .toString()
+                    .contains(QLatin1String("guidepost.db")))
+        << heard.text();
     EXPECT_EQ(TestDirs::read(db), QByteArray(4096, 'z'));
 }
 

@@ -126,7 +126,8 @@ Section httpSection(const HttpSettings &h)
                   {QStringLiteral("PASSWORD"), h.passwordHash},
                   {QStringLiteral("HISTORY_DAYS"), QString::number(h.historyDays)},
                   {QStringLiteral("HISTORY_MB"), QString::number(h.historyMegabytes)},
-                  {QStringLiteral("HOSTS"), h.hosts.join(u',')}}};
+                  {QStringLiteral("HOSTS"), h.hosts.join(u',')},
+                  {QStringLiteral("TILES"), h.tiles}}};
     if (h.listen == d.listen)
         http.leftOut.insert(QStringLiteral("LISTEN"));
     if (h.publicPages == d.publicPages)
@@ -139,6 +140,8 @@ Section httpSection(const HttpSettings &h)
         http.leftOut.insert(QStringLiteral("HOSTS"));
     if (h.historyMegabytes == d.historyMegabytes)
         http.leftOut.insert(QStringLiteral("HISTORY_MB"));
+    if (h.tiles == d.tiles)
+        http.leftOut.insert(QStringLiteral("TILES"));
     return http;
 }
 
@@ -255,6 +258,8 @@ bool loadStationSettings(const QString &path, StationSettings &s, QString *error
                 s.http.publicPages = value.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
             } else if (e.key == QLatin1String("PASSWORD")) {
                 s.http.passwordHash = value;
+            } else if (e.key == QLatin1String("TILES")) {
+                s.http.tiles = value;
             } else if (e.key == QLatin1String("HISTORY_DAYS")) {
                 bool ok = false;
                 const int days = value.toInt(&ok);

@@ -24,6 +24,9 @@ struct HttpSettings
     // other Host.
     QStringList hosts;
     int historyMegabytes = 1024; // HISTORY_MB=, the history file's bound (16 to 1048576)
+    // TILES=, a map tile URL template ("https://tile.example.org/{z}/{x}/{y}.png")
+    // under the console's map; empty: the station's own map image only
+    QString tiles;
 };
 
 struct StationSettings
