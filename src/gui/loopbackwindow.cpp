@@ -57,6 +57,11 @@ LoopbackWindow::LoopbackWindow(Station &station, LoopbackPort &port, QWidget *pa
     connect(send_, &QPushButton::clicked, this, &LoopbackWindow::sendMessage);
     connect(text_, &QLineEdit::returnPressed, this, &LoopbackWindow::sendMessage);
     connect(&port, &LoopbackPort::transmitted, this, &LoopbackWindow::showTransmitted);
+    connect(&station, &Station::messageRefused, this, [this, &port](int from, const QString &line) {
+        if (from == port.number())
+            replies_->appendPlainText(
+                QStringLiteral("%1  %2").arg(QTime::currentTime().toString(Qt::ISODate), line));
+    });
 }
 
 void LoopbackWindow::sendMessage()

@@ -59,8 +59,8 @@ QString airMessageText(QStringView text)
     QString out = replaceReserved(text);
     // Decoders take a text opening with "ack" or "rej" for an ack or a
     // reject, and one opening with "?" for a directed query, not a message.
-    if (out.startsWith(QLatin1String("ack")) || out.startsWith(QLatin1String("rej"))
-        || out.startsWith(u'?'))
+    if (out.startsWith(u'?') || out.startsWith(QLatin1String("ack"), Qt::CaseInsensitive)
+        || out.startsWith(QLatin1String("rej"), Qt::CaseInsensitive))
         out.prepend(u' ');
     return out;
 }

@@ -72,6 +72,7 @@ struct Station::Private
     qsizetype heardCount = 0;
     static constexpr qsizetype maxHeard = 10'000;
     int replyPort = 0, replyChannel = 0; // while a packet heard is handled
+    QString unnumberedSender; // while a message without a number is handed over
     bool trafficHeard = false, packetsHeard = false; // someone has listened
     // Transmit paths as read from the requested ones (each checked and
     // logged once), for the few paths that most transmissions ask for.
@@ -92,6 +93,8 @@ struct Station::Private
     StationClock ms = [this] { return clock().toMSecsSinceEpoch(); };
     CopyGate gate{ms};
     MessageQueue messages{ms, [this](int port, const QString &path, const QByteArray &info) {
+                              if (const auto m = aprs::parseMessage(info))
+                                  loopGuard.sentTo(m->addressee);
                               q->transmit(port, path, info);
                           }};
     ObjectBeacon objects{ms, [this](const QByteArray &info) { q->transmit(0, QString(), info); }};
@@ -179,7 +182,12 @@ bool StationAddOn::KillObject(QString &name, qint32)
 bool StationAddOn::SendMessage(QString &callsign, QString &path, qint16 &port, QString &,
                                const QString &text)
 {
-    return station_ && station_->d->messages.send(callsign, path, port, text);
+    if (!station_)
+        return false;
+    // A reply to a message without a number cannot be acked: it goes once.
+    const QString &unnumbered = station_->d->unnumberedSender;
+    const bool once = !unnumbered.isEmpty() && aprs::sameCallsign(callsign, unnumbered);
+    return station_->d->messages.send(callsign, path, port, text, once);
 }
 
 // ---------------------------------------------------------------- station
@@ -188,6 +196,11 @@ Station::Station(QObject *parent)
     : QObject(parent)
     , d(std::make_unique<Private>(this))
 {
+    d->handOver.setRefusedSink([this](int port, const QString &line) {
+        if (d->trafficHeard)
+            Q_EMIT traffic(line);
+        Q_EMIT messageRefused(port, line);
+    });
     d->timer.setInterval(1000);
     connect(&d->timer, &QTimer::timeout, this, &Station::tick);
 }
@@ -363,7 +376,7 @@ QStringList Station::objectsOnAir() const
 StationCounters Station::counters() const
 {
     return {d->handOver.acksReceived(), d->handOver.acksSent(), d->messages.retries(),
-            d->messages.givenUp()};
+            d->messages.givenUp(), d->loopGuard.refused()};
 }
 
 void Station::setClock(std::function<QDateTime()> clock)
@@ -553,6 +566,10 @@ void Station::Private::deliver(int port, const Packet &packet, const QString &te
     QString strType = QStringLiteral("A");
     QString strText = text;
     bool blnDoneIt = false;
+    const QScopedValueRollback unnumbered(
+        unnumberedSender, aprs::parseMessage(packet.info).value_or(aprs::Message()).numbered()
+                              ? QString()
+                              : packet.source);
     const QList<StationAddOn *> list = addOns;
     for (StationAddOn *a : list) {
         if (!addOns.contains(a))

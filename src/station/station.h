@@ -41,6 +41,7 @@ struct StationCounters
     quint64 acksSent = 0;
     quint64 retries = 0;
     quint64 givenUp = 0;
+    quint64 loopGuardRefused = 0; // messages acked and not handed to the add-on
 };
 
 class Station : public QObject, public HostFactory
@@ -98,6 +99,8 @@ Q_SIGNALS:
     void traffic(const QString &line);
     // Every packet received or transmitted, for the history.
     void packetLogged(int port, bool transmitted, const Packet &packet);
+    // The loop guard held back a message heard on port; line says why.
+    void messageRefused(int port, const QString &line);
     // A port's state changed ("connected", "reconnecting in 4 s", ...).
     void portStateChanged(int port, const QString &state);
 

@@ -50,7 +50,7 @@ const Case messages[] = {
     {"a|b~c", "a/b-c"},
     {"ack5 please", " ack5 please"},
     {"rejoice", " rejoice"},
-    {"Ack is fine", "Ack is fine"},
+    {"Ack is fine", " Ack is fine"},
     {"?BANK ?CAFE  .", " ?BANK ?CAFE  ."},
     {"Caf\u00e9 25\u00b0", "Caf\u00e9 25\u00b0"},
 };

@@ -178,7 +178,7 @@ TEST_F(HeardTest, RepliesGoOnTheTncPortAskedOnAndBeaconsOnTheConfiguredOne)
     EXPECT_TRUE(heard[2].startsWith("2 DL0GP>APZGDP,WIDE1-1,WIDE2-1:;SHOP     *"))
         << heard[2].toStdString();
     EXPECT_EQ(heard[3],
-              "3 DL0GP>APZGDP,WIDE1-1,WIDE2-1:!5241.00N/00230.00W-UI-Guidepost information point");
+              "3 DL0GP>APZGDP,WIDE1-1,WIDE2-1:=5241.00N/00230.00W-UI-Guidepost information point");
     EXPECT_EQ(heard[4], "3 DL0GP>APZGDP,WIDE1-1,WIDE2-1:>UI-Guidepost information point");
 
     // A retry later, outside the handling of any packet, keeps to the radio

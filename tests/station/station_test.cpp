@@ -135,7 +135,7 @@ TEST_F(StationTest, LongTextsAreSplitAtWords)
     EXPECT_EQ(s[1], "DL0GP>APZGDP,WIDE2-2::G4XYZ    :one{02");
 }
 
-TEST_F(StationTest, UnnumberedMessagesAreAnsweredNotAcked)
+TEST_F(StationTest, UnnumberedMessagesAreAnsweredOnceNotAcked)
 {
     openStation();
     hear("DL1ABC-7>APRS::DL0GP    :?shop");
@@ -143,6 +143,11 @@ TEST_F(StationTest, UnnumberedMessagesAreAnsweredNotAcked)
     const QStringList s = takeSent();
     ASSERT_EQ(s.size(), 2);
     EXPECT_FALSE(s[0].contains(":ack"));
+    // Its sender cannot ack the reply: sent once, without a number.
+    EXPECT_EQ(s[0], "DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :Open 9-18");
+    advance(600);
+    EXPECT_TRUE(takeSent().isEmpty());
+    EXPECT_TRUE(station.waitingMessages().isEmpty());
     // Messages for other stations and bulletins are only data.
     hear("DL1ABC-7>APRS::DL0XX    :?SHOP{5");
     hear("DL1ABC-7>APRS::BLN1     :?SHOP{6");
@@ -204,13 +209,13 @@ TEST_F(StationTest, StandardQueriesWhenTheAddOnLeavesThem)
     };
     const QString me = QStringLiteral("DL0GP>APZGDP,WIDE1-1,WIDE2-1:");
     const Case cases[] = {
-        {"?APRSP", {me + "!5241.00N/00230.00W-Info point"}},
+        {"?APRSP", {me + "=5241.00N/00230.00W-Info point"}},
         {"?APRSS", {me + ">Info point"}},
         // The route heard goes back by the digipeater it came through.
         {"?APRST", {"DL0GP>APZGDP,DB0XYZ::DL1ABC-7 :DL1ABC-7>APRS,DB0XYZ*"}},
         {"?PING?", {"DL0GP>APZGDP,DB0XYZ::DL1ABC-7 :DL1ABC-7>APRS,DB0XYZ*"}},
         {"?APRSO", {me + ";SHOP     *%1z5230.00N\\00215.00W?Open 9-18"}},
-        {"?APRS?", {me + "!5241.00N/00230.00W-Info point"}},
+        {"?APRS?", {me + "=5241.00N/00230.00W-Info point"}},
         {"?NOTHING", {}},
     };
     hear("DL1ABC-7>APRS,DB0XYZ*::DL0GP    :?SHOP");
@@ -230,7 +235,7 @@ TEST_F(StationTest, StandardQueriesWhenTheAddOnLeavesThem)
     advance(31);
     hear("G4XYZ>APRS:?APRS?");
     hear("G4XYZ>APRS,DB0XYZ*:?APRS?");
-    EXPECT_EQ(takeSent(), QStringList({me + "!5241.00N/00230.00W-Info point", me + ">Info point"}));
+    EXPECT_EQ(takeSent(), QStringList({me + "=5241.00N/00230.00W-Info point", me + ">Info point"}));
 }
 
 TEST_F(StationTest, AddOnThatAnswersKeepsTheStationQuiet)
@@ -309,4 +314,73 @@ TEST(StationOpen, BadPortsAreRefused)
     Station twice;
     QString error;
     EXPECT_FALSE(twice.open(dirs.hostDir(), {"stdio", "stdio"}, &error));
+}
+
+TEST_F(StationTest, APersonAskingQuicklyIsAnsweredARobotLoopIsNot)
+{
+    openStation();
+    auto ackAll = [this] {
+        for (const QString &line : takeSent())
+            if (const qsizetype at = line.indexOf(QLatin1String(":DL1ABC-7 :")); at >= 0) {
+                const qsizetype brace = line.lastIndexOf(u'{');
+                if (brace > at)
+                    hear(("DL1ABC-7>APRS::DL0GP    :ack" + line.mid(brace + 1)).toLatin1());
+            }
+    };
+    // Asks, reads the answer (acked at once by the radio), asks the next
+    // thing 2 s later: answered.
+    hear("DL1ABC-7>APRS::DL0GP    :?SHOP{1");
+    ackAll();
+    advance(2);
+    hear("DL1ABC-7>APRS::DL0GP    :?SHOP{2");
+    EXPECT_EQ(notified.size(), 2);
+    ackAll();
+    // A second quick one in a row is held back, shown to the operator...
+    QStringList shown;
+    QObject::connect(&station, &Station::messageRefused,
+                     [&shown](int, const QString &line) { shown << line; });
+    advance(1);
+    hear("DL1ABC-7>APRS::DL0GP    :?SHOP{3");
+    EXPECT_EQ(notified.size(), 2);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("Loop guard: message \"?SHOP\" from DL1ABC-7 acked"))
+        << shown[0].toStdString();
+    EXPECT_EQ(station.counters().loopGuardRefused, 1u);
+    EXPECT_EQ(takeSent(), QStringList({"DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :ack3"}));
+    // ...and answered when the sender's radio repeats it.
+    advance(30);
+    hear("DL1ABC-7>APRS::DL0GP    :?SHOP{3");
+    EXPECT_EQ(notified.size(), 3);
+}
+
+TEST_F(StationTest, EveryPieceThatWouldReadAsAnAckOrAQueryIsGuarded)
+{
+    openStation();
+    for (const char *text :
+         {"word word word word word word word word word word word word word "
+          "?BANK is at the market",
+          "Open today ackerman.", "Ackerman's bakery", "ACK! closed today", "REJOICE choir"}) {
+        QString to = QStringLiteral("DL1ABC-7");
+        QString path;
+        qint16 port = 1;
+        QString type = QStringLiteral("A");
+        addOn->SendMessage(to, path, port, type, QString::fromLatin1(text));
+    }
+    // Three are out at a time: each acked as it comes.
+    QStringList bodies;
+    for (QStringList lines = takeSent(); !lines.isEmpty(); lines = takeSent())
+        for (const QString &line : lines) {
+            const qsizetype at = line.indexOf(QLatin1String(":DL1ABC-7 :"));
+            ASSERT_GE(at, 0);
+            const qsizetype brace = line.lastIndexOf(u'{');
+            const QString body = line.mid(at + 11, brace - at - 11);
+            EXPECT_LE(body.toUtf8().size(), 67);
+            bodies << body;
+            hear(("DL1ABC-7>APRS::DL0GP    :ack" + line.mid(brace + 1)).toLatin1());
+        }
+    EXPECT_TRUE(bodies.contains(" ?BANK is at the market")) << bodies.join('|').toStdString();
+    EXPECT_TRUE(bodies.contains(" Ackerman's bakery"));
+    EXPECT_TRUE(bodies.contains(" ACK! closed today"));
+    EXPECT_TRUE(bodies.contains(" REJOICE choir"));
+    EXPECT_TRUE(bodies.contains("Open today ackerman."));
 }

@@ -42,7 +42,8 @@ QString MessageQueue::normalCallsign(const QString &callsign)
     return u;
 }
 
-bool MessageQueue::send(const QString &callsign, const QString &path, int port, const QString &text)
+bool MessageQueue::send(const QString &callsign, const QString &path, int port, const QString &text,
+                        bool once)
 {
     const QString to = callsign.trimmed().toUpper();
     if (to.isEmpty())
@@ -52,7 +53,7 @@ bool MessageQueue::send(const QString &callsign, const QString &path, int port, 
     const qint64 now = clock_();
     p.lastUsed = now;
     auto &index = p.acks ? waitingAcking_ : waitingSilent_;
-    for (const QString &piece : aprs::splitText(text)) {
+    for (const QString &piece : aprs::splitMessageText(text)) {
         Outgoing m;
         m.addressee = to;
         m.path = path;
@@ -60,6 +61,7 @@ bool MessageQueue::send(const QString &callsign, const QString &path, int port, 
         m.text = piece;
         m.queued = now;
         m.order = ++order_;
+        m.once = once;
         index.emplace(m.order, key);
         p.waiting.push_back(std::move(m));
         ++queued_;
@@ -170,6 +172,11 @@ void MessageQueue::pump(const QString &key, Peer &p, bool unbounded)
         Outgoing m = std::move(p.waiting.front());
         p.waiting.pop_front();
         (p.acks ? waitingAcking_ : waitingSilent_).erase(m.order);
+        if (m.once) {
+            transmit_(m.port, m.path, aprs::encodeMessage(m.addressee, m.text, QString()));
+            release(m);
+            continue;
+        }
         m.number = nextMessageNumber();
         const QString number = numberText(m.number);
         m.info = p.replyAck

@@ -41,8 +41,11 @@ public:
     void setLimits(qint64 maxWaitMs, int maxQueued);
 
     // Queues text for callsign (split at words into messages that fit) and
-    // sends what the bound allows. False for an empty callsign.
-    bool send(const QString &callsign, const QString &path, int port, const QString &text);
+    // sends what the bound allows. False for an empty callsign. once: a
+    // reply to a message that carried no number (its sender cannot ack):
+    // sent once, without a number, in its turn.
+    bool send(const QString &callsign, const QString &path, int port, const QString &text,
+              bool once = false);
 
     // The peer acked or rejected our message number: no more copies. False
     // when no message of ours to peer is out under that number.
@@ -95,6 +98,7 @@ private:
         qint64 due = 0; // next copy
         qint64 queued = 0; // when it was queued
         quint64 order = 0; // queue-wide order of queueing
+        bool once = false; // no number, no retries
     };
     struct Peer
     {
