@@ -1,5 +1,6 @@
 #include "station/station.h"
 
+#include "base/atomicfile.h"
 #include "station/codec/aprs.h"
 #include "station/codec/packet.h"
 #include "station/common/stationlog.h"
@@ -17,6 +18,8 @@
 #include "station/stationmap.h"
 #include "station/trafficlog.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QMetaMethod>
 #include <QPointer>
@@ -63,6 +66,14 @@ struct Station::Private
     QList<StationAddOn *> addOns;
     QString data;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
+    // Intervals run on the monotonic clock unless a test sets its own.
+    QElapsedTimer steady = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    bool ownClock = false;
+    std::function<qint64()> intervals;
     QTimer timer;
     TrafficLog trafficLog;
     QHash<int, int> beaconChannel; // port -> KISS channel of its own beacons
@@ -90,14 +101,22 @@ struct Station::Private
         return known.value();
     }
 
-    StationClock ms = [this] { return clock().toMSecsSinceEpoch(); };
+    // Far from 0, which some parts take for "never".
+    static constexpr qint64 steadyBase = qint64(1) << 40;
+    StationClock ms = [this] {
+        if (intervals)
+            return intervals();
+        return ownClock ? clock().toMSecsSinceEpoch() : steadyBase + steady.elapsed();
+    };
+    WallClock wallMs = [this] { return clock().toMSecsSinceEpoch(); };
     CopyGate gate{ms};
     MessageQueue messages{ms, [this](int port, const QString &path, const QByteArray &info) {
                               if (const auto m = aprs::parseMessage(info))
                                   loopGuard.sentTo(m->addressee);
                               q->transmit(port, path, info);
                           }};
-    ObjectBeacon objects{ms, [this](const QByteArray &info) { q->transmit(0, QString(), info); }};
+    ObjectBeacon objects{ms, [this](const QByteArray &info) { q->transmit(0, QString(), info); },
+                         wallMs};
     QueryResponder queries{ms,
                            [this](int port, const QString &path, const QByteArray &info) {
                                q->transmit(port, path, info);
@@ -258,6 +277,18 @@ bool Station::open(const QString &hostFolder, const QStringList &portDescription
                        aprs::parseLongitude(d->settings.longitude).value_or(0.0));
     d->messages.setLimits(qint64(d->settings.messageMaxWaitMinutes) * 60'000,
                           d->settings.messageQueueLimit);
+    // Message numbers go on across restarts: a client that drops repeats
+    // by sender and number would drop a new message under a recent number.
+    const QString numberFile = hostFolder + QStringLiteral("messagenumber");
+    QFile kept(numberFile);
+    const int next = kept.open(QIODevice::ReadOnly) ? kept.read(16).trimmed().toInt() : 1;
+    d->messages.continueNumbers(next, [numberFile](int goOnFrom) {
+        QString failure;
+        if (!writeFileAtomically(numberFile, QByteArray::number(goOnFrom) + '\n', &failure))
+            qCWarning(lcStation).noquote()
+                << QStringLiteral("Cannot keep the message number in %1: %2")
+                       .arg(numberFile, failure);
+    });
     d->loopGuard.setLimits(
         {d->settings.loopAnswers, d->settings.loopWindowSeconds, d->settings.loopQuickSeconds});
     d->queries.setBeacon(
@@ -382,6 +413,14 @@ StationCounters Station::counters() const
 void Station::setClock(std::function<QDateTime()> clock)
 {
     d->clock = std::move(clock);
+    d->ownClock = true;
+}
+
+void Station::setClocks(std::function<QDateTime()> wall, std::function<qint64()> intervals)
+{
+    d->clock = std::move(wall);
+    d->ownClock = true;
+    d->intervals = std::move(intervals);
 }
 
 void Station::tick()

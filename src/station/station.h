@@ -77,6 +77,9 @@ public:
     // The clock the station's timing runs on (UTC); tests set their own and
     // call tick() instead of waiting.
     void setClock(std::function<QDateTime()> clock);
+    // The same with the wall clock (time stamps) and the clock of intervals
+    // apart, as when the system clock is stepped.
+    void setClocks(std::function<QDateTime()> wall, std::function<qint64()> intervals);
     // Sends what is due: message retries, kill repeats, copies held back
     // because an identical one went out less than 30 s before.
     void tick();

@@ -384,3 +384,58 @@ TEST_F(StationTest, EveryPieceThatWouldReadAsAnAckOrAQueryIsGuarded)
     EXPECT_TRUE(bodies.contains(" REJOICE choir"));
     EXPECT_TRUE(bodies.contains("Open today ackerman."));
 }
+
+TEST_F(StationTest, ASteppedSystemClockMovesTimeStampsNotIntervals)
+{
+    openStation();
+    qint64 steady = 5'000'000;
+    station.setClocks([this] { return now; }, [&steady] { return steady; });
+    auto tick = [&](int seconds) {
+        for (int i = 0; i < seconds; ++i) {
+            ++steady;
+            steady += 999;
+            now = now.addSecs(1);
+            station.tick();
+        }
+    };
+    hear(shopQuery);
+    const QStringList first = takeSent();
+    ASSERT_EQ(first.size(), 3);
+    EXPECT_TRUE(first[2].contains("*090705z")) << first[2].toStdString();
+    // The system clock goes back an hour: the retry still comes 30 s on.
+    now = now.addSecs(-3600);
+    tick(29);
+    EXPECT_TRUE(takeSent().isEmpty());
+    tick(1);
+    EXPECT_EQ(takeSent(), QStringList({"DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :Open 9-18{01"}));
+    // The object's withdrawal carries the wall clock's time.
+    QString name = QStringLiteral("SHOP");
+    plotter->KillObject(name, 0);
+    const QStringList kill = takeSent();
+    ASSERT_FALSE(kill.isEmpty());
+    EXPECT_TRUE(kill.last().contains("_090605z")) << kill.last().toStdString();
+}
+
+TEST_F(StationTest, MessageNumbersGoOnAfterARestart)
+{
+    openStation();
+    hear(shopQuery);
+    ASSERT_TRUE(takeSent().contains("DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :Open 9-18{01"));
+    // The station starts again (Setup's OK, a new run of the program) in
+    // the same folder: its first message is not "01" again, nor any number
+    // the former run may have used.
+    for (int run = 0; run < 2; ++run) {
+        Station again;
+        QString error;
+        ASSERT_TRUE(again.open(dirs.hostDir(), {"loopback"}, &error)) << error.toStdString();
+        QStringList out;
+        QObject::connect(again.loopback(), &LoopbackPort::transmitted,
+                         [&out](const Packet &p) { out << QString::fromLatin1(toTnc2(p)); });
+        auto addOnAgain = again.newAddOn();
+        QString to = QStringLiteral("DL1ABC-7"), path, type = QStringLiteral("A");
+        qint16 port = 1;
+        addOnAgain->SendMessage(to, path, port, type, QStringLiteral("Hello"));
+        ASSERT_EQ(out.size(), 1);
+        EXPECT_TRUE(out[0].endsWith(run == 0 ? "{21" : "{41")) << out[0].toStdString();
+    }
+}

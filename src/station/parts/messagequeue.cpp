@@ -209,13 +209,31 @@ void MessageQueue::sendCopy(Outgoing &m)
     ++m.copies;
 }
 
+void MessageQueue::continueNumbers(int next, std::function<void(int goOnFrom)> reserve)
+{
+    nextNumber_ = next >= 1 && next <= messageNumbers ? next : 1;
+    reserve_ = std::move(reserve);
+    advancedSinceReserve_ = 0;
+    if (reserve_)
+        reserve_((nextNumber_ - 1 + numberReserve) % messageNumbers + 1);
+}
+
+void MessageQueue::advanceNumber()
+{
+    nextNumber_ = nextNumber_ >= messageNumbers ? 1 : nextNumber_ + 1;
+    if (reserve_ && ++advancedSinceReserve_ >= numberReserve) {
+        advancedSinceReserve_ = 0;
+        reserve_((nextNumber_ - 1 + numberReserve) % messageNumbers + 1);
+    }
+}
+
 int MessageQueue::nextMessageNumber()
 {
     // Numbers of messages still out are skipped; with every number out, one
     // is used twice rather than the message held back.
     for (int tries = 0; numbersOut_ < messageNumbers && tries < messageNumbers; ++tries) {
         const int n = nextNumber_;
-        nextNumber_ = nextNumber_ >= messageNumbers ? 1 : nextNumber_ + 1;
+        advanceNumber();
         if (numberInUse_[n] == 0) {
             ++numberInUse_[n];
             ++numbersOut_;
@@ -223,7 +241,7 @@ int MessageQueue::nextMessageNumber()
         }
     }
     const int n = nextNumber_;
-    nextNumber_ = nextNumber_ >= messageNumbers ? 1 : nextNumber_ + 1;
+    advanceNumber();
     if (numberInUse_[n]++ == 0)
         ++numbersOut_;
     return n;

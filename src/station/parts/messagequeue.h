@@ -36,6 +36,12 @@ public:
 
     MessageQueue(StationClock clock, Transmit transmit);
 
+    // Numbers go on from next (a number kept from the last run, or 1):
+    // reserve is told, before any of them is used, the number to go on
+    // from should the station end now; it is told again every
+    // numberReserve numbers, so a restart never reuses a recent number.
+    static constexpr int numberReserve = 20;
+    void continueNumbers(int next, std::function<void(int goOnFrom)> reserve);
     // A message waiting longer than maxWaitMs for its turn is dropped; the
     // queue holds at most maxQueued messages.
     void setLimits(qint64 maxWaitMs, int maxQueued);
@@ -133,6 +139,9 @@ private:
     std::vector<quint16> numberInUse_ = std::vector<quint16>(messageNumbers + 1, 0);
     int numbersOut_ = 0; // numbers with a message out
     int nextNumber_ = 1;
+    std::function<void(int)> reserve_;
+    int advancedSinceReserve_ = 0;
+    void advanceNumber();
     int queued_ = 0;
     quint64 order_ = 0;
     qint64 lastForget_ = 0;

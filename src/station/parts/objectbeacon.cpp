@@ -4,8 +4,9 @@
 
 namespace guidepost {
 
-ObjectBeacon::ObjectBeacon(StationClock clock, Transmit transmit)
+ObjectBeacon::ObjectBeacon(StationClock clock, Transmit transmit, WallClock wall)
     : clock_(std::move(clock))
+    , wall_(std::move(wall))
     , transmit_(std::move(transmit))
 {
 }
@@ -18,7 +19,7 @@ void ObjectBeacon::setHome(double latitude, double longitude)
 
 QDateTime ObjectBeacon::now() const
 {
-    return QDateTime::fromMSecsSinceEpoch(clock_(), Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(wall_ ? wall_() : clock_(), Qt::UTC);
 }
 
 void ObjectBeacon::dropKillRepeats(const QString &name)

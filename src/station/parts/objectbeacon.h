@@ -31,7 +31,8 @@ public:
     static constexpr int killCopies = 3;
     static constexpr qint64 killSpacingMs = 60'000;
 
-    ObjectBeacon(StationClock clock, Transmit transmit);
+    // wall gives the objects' time stamps; without one, clock does.
+    ObjectBeacon(StationClock clock, Transmit transmit, WallClock wall = {});
 
     // Where a withdrawal of an object never plotted is placed.
     void setHome(double latitude, double longitude);
@@ -70,9 +71,10 @@ private:
     };
 
     void dropKillRepeats(const QString &name);
-    QDateTime now() const;
+    QDateTime now() const; // on the wall clock
 
     StationClock clock_;
+    WallClock wall_;
     Transmit transmit_;
     double homeLatitude_ = 0;
     double homeLongitude_ = 0;
