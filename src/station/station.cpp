@@ -83,7 +83,10 @@ struct Station::Private
     qsizetype heardCount = 0;
     static constexpr qsizetype maxHeard = 10'000;
     int replyPort = 0, replyChannel = 0; // while a packet heard is handled
-    QString unnumberedSender; // while a message without a number is handed over
+    // While a message is handed over: its sender, whether it carried a
+    // number, and the road its ack took.
+    QString asker, askerBack;
+    bool askerNumbered = true;
     bool trafficHeard = false, packetsHeard = false; // someone has listened
     // Transmit paths as read from the requested ones (each checked and
     // logged once), for the few paths that most transmissions ask for.
@@ -203,10 +206,13 @@ bool StationAddOn::SendMessage(QString &callsign, QString &path, qint16 &port, Q
 {
     if (!station_)
         return false;
-    // A reply to a message without a number cannot be acked: it goes once.
-    const QString &unnumbered = station_->d->unnumberedSender;
-    const bool once = !unnumbered.isEmpty() && aprs::sameCallsign(callsign, unnumbered);
-    return station_->d->messages.send(callsign, path, port, text, once);
+    // A reply to the asker takes the road of its ack (the add-on's default
+    // path may go less far); a reply to a message without a number cannot
+    // be acked: it goes once.
+    const auto &d = *station_->d;
+    const bool reply = !d.asker.isEmpty() && aprs::sameCallsign(callsign, d.asker);
+    return station_->d->messages.send(callsign, reply ? d.askerBack : path, port, text,
+                                      reply && !d.askerNumbered);
 }
 
 // ---------------------------------------------------------------- station
@@ -605,10 +611,10 @@ void Station::Private::deliver(int port, const Packet &packet, const QString &te
     QString strType = QStringLiteral("A");
     QString strText = text;
     bool blnDoneIt = false;
-    const QScopedValueRollback unnumbered(
-        unnumberedSender, aprs::parseMessage(packet.info).value_or(aprs::Message()).numbered()
-                              ? QString()
-                              : packet.source);
+    const QScopedValueRollback sender(asker, packet.source);
+    const QScopedValueRollback road(askerBack, back);
+    const QScopedValueRollback numbered(
+        askerNumbered, aprs::parseMessage(packet.info).value_or(aprs::Message()).numbered());
     const QList<StationAddOn *> list = addOns;
     for (StationAddOn *a : list) {
         if (!addOns.contains(a))

@@ -81,7 +81,8 @@ struct OnAir
     }
 };
 
-// The station's own packets (acks, objects) go by its path; replies go by
+// The station's own packets (acks, objects) go by its path, and so do
+// replies to a query (they take the road of its ack); announcements go by
 // the path that the add-on gives, here DEFAULT_PATH.
 const QString station = QStringLiteral("DL0GP>APZGDP,WIDE1-1,WIDE2-1:");
 const QString reply = QStringLiteral("DL0GP>APZGDP,WIDE1-1:");
@@ -97,9 +98,9 @@ TEST(OnAir, QueryToTheStationAnswersEveryMatchInStoreOrder)
     EXPECT_EQ(a.takeSent(),
               OnAir::lines(
                   {station + QStringLiteral(":DL1ABC-7 :ack42"),
-                   reply + QStringLiteral(":DL1ABC-7 :Shoes 9-18{01"),
+                   station + QStringLiteral(":DL1ABC-7 :Shoes 9-18{01"),
                    station + QStringLiteral(";SHOE     *090705z5230.00N\\00215.00W?Shoes 9-18"),
-                   reply + QStringLiteral(":DL1ABC-7 :Open 9-18{02"),
+                   station + QStringLiteral(":DL1ABC-7 :Open 9-18{02"),
                    station + QStringLiteral(";SHOP     *090705z5245.00N\\00230.00W?Open 9-18")}));
     EXPECT_EQ(a.service.withdrawalCount, 2);
 }
@@ -134,7 +135,7 @@ TEST(OnAir, CommandListServiceObjectAndShutdown)
     a.hear("DL1ABC-7>APRS::DL0GP    :?INFO{3");
     EXPECT_EQ(a.takeSent(),
               OnAir::lines({station + QStringLiteral(":DL1ABC-7 :ack3"),
-                            reply + QStringLiteral(":DL1ABC-7 : ?BANK ?CAFE  .{01")}));
+                            station + QStringLiteral(":DL1ABC-7 : ?BANK ?CAFE  .{01")}));
 
     a.hear("DL1ABC-7>APRS::DL0GP    :?BANK{4");
     a.takeSent();
@@ -203,4 +204,33 @@ TEST(OnAir, TextsGoOutAsUtf8WithinByteLimits)
     EXPECT_EQ(object.mid(37), QByteArray(41, 'a') + "\xc3\x9c");
     // The message in UTF-8 with "{" and "}" replaced.
     EXPECT_EQ(message, ":DL1ABC-7 :" + QByteArray(41, 'a') + "\xc3\x9c\xc3\x9c and a (note){01");
+}
+
+TEST(OnAir, RepliesTakeTheRoadOfTheAckAndEverySpellingIsTheStations)
+{
+    OnAir a;
+    a.add(QStringLiteral("SHOE"), QStringLiteral("Shoes 9-18"), 52.5, -2.25);
+    a.settings.BROADCAST_ENABLED = QStringLiteral("TRUE");
+    // Heard through two new-N digipeaters: the reply goes as far as the ack.
+    a.hear("DL1ABC-7>APRS,DIGI2,WIDE1,DIGI1,WIDE2*::DL0GP    :?SHOE{5");
+    QStringList sent = a.sent;
+    a.sent.clear();
+    auto pathOf = [&sent](const char *what) {
+        for (const QString &l : std::as_const(sent))
+            if (l.contains(QLatin1String(what)))
+                return l.section(u':', 0, 0);
+        return QString();
+    };
+    EXPECT_FALSE(pathOf(":ack5").isEmpty()) << OnAir::lines(sent);
+    EXPECT_EQ(pathOf(":Shoes 9-18{"), pathOf(":ack5")) << OnAir::lines(sent);
+    // The station takes "dl0gp" and "DL0GP-0" as its own, and so does the
+    // add-on: answered, never announced as overheard as well.
+    for (const char *query :
+         {"DL2XYZ>APRS,WIDE1-1::dl0gp    :?SHOE{6", "DL3XYZ>APRS,WIDE1-1::DL0GP-0  :?SHOE{7"}) {
+        a.service.timer4Tick();
+        a.hear(query);
+        const std::string out = a.takeSent();
+        EXPECT_NE(out.find("Shoes 9-18{"), std::string::npos) << out;
+        EXPECT_EQ(out.find("For Info"), std::string::npos) << out;
+    }
 }

@@ -129,9 +129,10 @@ TEST(StationLoop, InfoPointsWhoseTextsAreEachOthersCommandsStopWithinADozenPacke
         const QStringList packets = runPair(c.a, c.b, {}, c.query, &log);
         const QString all = packets.join('\n');
         // A answered the query, B answered A: the exchange ran, then stopped.
-        EXPECT_TRUE(all.contains("DL0GA>APZGDP,WIDE1-1::DL0GB    : ?")) << c.name << '\n'
-                                                                        << all.toStdString();
-        EXPECT_TRUE(all.contains("DL0GB>APZGDP,WIDE1-1::DL0GA    : ?")) << c.name;
+        EXPECT_TRUE(all.contains("DL0GA>APZGDP,WIDE1-1,WIDE2-1::DL0GB    : ?"))
+            << c.name << '\n'
+            << all.toStdString();
+        EXPECT_TRUE(all.contains("DL0GB>APZGDP,WIDE1-1,WIDE2-1::DL0GA    : ?")) << c.name;
         EXPECT_LE(packets.size(), 12) << c.name << '\n' << all.toStdString();
         EXPECT_TRUE(log.contains("Loop guard")) << c.name << '\n' << log.toStdString();
     }
