@@ -24,7 +24,7 @@ inline bool callsignTooLong(const QString &text)
 
 inline bool serviceTextTooLong(const QString &text)
 {
-    return text.size() > serviceTextLimit;
+    return text.size() > serviceTextLimit && characterCount(text) > serviceTextLimit;
 }
 
 // Without "$CALLSIGN" no callsign substitution is done (a warning, not a fault).

@@ -245,7 +245,7 @@ void SetupDialog::checkTextField()
 {
     QString text = Text5->text();
     if (setupchecks::serviceTextTooLong(text)) {
-        text.truncate(setupchecks::serviceTextLimit);
+        text = leftCharacters(text, setupchecks::serviceTextLimit);
         Text5->setText(text);
         prompter_.tell(QStringLiteral("Text truncated as maximum length is 36 characters"));
     }
