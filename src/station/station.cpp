@@ -77,6 +77,9 @@ struct Station::Private
     QTimer timer;
     TrafficLog trafficLog;
     QHash<int, int> beaconChannel; // port -> KISS channel of its own beacons
+    // Object name -> (port, KISS channel) it was asked on besides the
+    // beacons' channel: the object and its withdrawals go there too.
+    QHash<QString, QList<std::pair<int, int>>> askedChannels;
     // Port -> callsign (upper case) -> KISS channel last heard on; at most
     // maxHeard callsigns in all.
     QHash<int, QHash<QString, int>> heardChannel;
@@ -478,9 +481,26 @@ void Station::transmit(int port, const QString &path, const QByteArray &info)
         d->sendOn(p, packet);
         return;
     }
+    const QString object = ObjectBeacon::objectName(info);
+    if (!object.isEmpty() && d->replyPort != 0) {
+        QList<std::pair<int, int>> &asked = d->askedChannels[object];
+        const std::pair<int, int> here{d->replyPort, d->replyChannel};
+        if (d->beaconChannel.value(here.first) != here.second && !asked.contains(here)) {
+            asked.append(here);
+            if (d->askedChannels.size() > 4096) // names are few; a flood is not kept
+                d->askedChannels.clear();
+        }
+    }
+    const QList<std::pair<int, int>> asked = object.isEmpty() ? QList<std::pair<int, int>>()
+                                                              : d->askedChannels.value(object);
     for (StationPort *p : std::as_const(d->ports)) {
         packet.channel = d->beaconChannel.value(p->number());
         d->sendOn(p, packet);
+        for (const auto &[askedPort, channel] : asked)
+            if (askedPort == p->number()) {
+                packet.channel = channel;
+                d->sendOn(p, packet);
+            }
     }
 }
 
