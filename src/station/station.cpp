@@ -379,6 +379,7 @@ LoopbackPort *Station::loopback()
 
 void Station::closeHost()
 {
+    d->objects.closing();
     const QList<StationAddOn *> addOns = d->addOns;
     for (StationAddOn *a : addOns)
         if (d->addOns.contains(a))

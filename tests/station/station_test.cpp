@@ -2,6 +2,7 @@
 // acks and handing over, message retries, objects, standard queries.
 
 #include "station/common/stationsettings.h"
+#include "station/parts/objectbeacon.h"
 #include "stationfixture.h"
 
 #include <QFile>
@@ -438,4 +439,53 @@ TEST_F(StationTest, MessageNumbersGoOnAfterARestart)
         ASSERT_EQ(out.size(), 1);
         EXPECT_TRUE(out[0].endsWith(run == 0 ? "{21" : "{41")) << out[0].toStdString();
     }
+}
+
+TEST_F(StationTest, WithdrawalsOfManyObjectsAreSpreadButAllGoOut)
+{
+    openStation();
+    for (int i = 0; i < 25; ++i) {
+        record->setObjectName(QStringLiteral("OBJ%1").arg(i));
+        record->setLatitude(52.5f);
+        record->setLongitude(-2.25f);
+        plotter->PlotObject(*record);
+    }
+    takeSent();
+    for (int i = 0; i < 25; ++i) {
+        QString name = QStringLiteral("OBJ%1").arg(i);
+        plotter->KillObject(name, 0);
+    }
+    // Every second for four minutes: when each withdrawal went out.
+    QList<int> at;
+    QHash<QString, int> copies;
+    for (int s = 0; s <= 240; ++s) {
+        for (const QString &line : takeSent()) {
+            ASSERT_TRUE(line.contains(";OBJ")) << line.toStdString();
+            at << s;
+            ++copies[line.mid(line.indexOf(u';') + 1, 9).trimmed()];
+        }
+        advance(1);
+    }
+    for (qsizetype i = 0; i < at.size(); ++i) {
+        int inWindow = 0;
+        for (qsizetype j = i; j < at.size() && at[j] < at[i] + 30; ++j)
+            ++inWindow;
+        EXPECT_LE(inWindow, ObjectBeacon::killBurst) << "from second " << at[i];
+    }
+    EXPECT_EQ(copies.size(), 25);
+    for (auto it = copies.cbegin(); it != copies.cend(); ++it)
+        EXPECT_EQ(it.value(), ObjectBeacon::killCopies) << it.key().toStdString();
+
+    // When the station closes, what is left goes out at once.
+    for (int i = 0; i < 25; ++i) {
+        record->setObjectName(QStringLiteral("END%1").arg(i));
+        plotter->PlotObject(*record);
+    }
+    takeSent();
+    station.closeHost();
+    for (int i = 0; i < 25; ++i) {
+        QString name = QStringLiteral("END%1").arg(i);
+        plotter->KillObject(name, 0);
+    }
+    EXPECT_EQ(takeSent().size(), 25);
 }

@@ -67,26 +67,40 @@ bool ObjectBeacon::kill(const QString &name)
     }
     o.alive = false;
     dropKillRepeats(name);
-    transmit_(aprs::encodeObject(o, now()));
-    killRepeats_.append({o, killCopies - 1, clock_() + killSpacingMs});
+    killRepeats_.append({o, killCopies, clock_()});
+    sendDueKills();
     return true;
 }
 
 void ObjectBeacon::tick()
 {
+    sendDueKills();
+}
+
+void ObjectBeacon::sendDueKills()
+{
     const qint64 t = clock_();
-    for (qsizetype i = 0; i < killRepeats_.size();) {
-        KillRepeat &k = killRepeats_[i];
-        if (k.due > t) {
-            ++i;
-            continue;
-        }
-        transmit_(aprs::encodeObject(k.object, now()));
-        if (--k.left <= 0) {
-            killRepeats_.removeAt(i);
-        } else {
-            k.due = t + killSpacingMs;
-            ++i;
+    while (!killsSent_.isEmpty()
+           && (t - killsSent_.first() >= killBurstWindowMs || t < killsSent_.first()))
+        killsSent_.removeFirst();
+    // First copies before repeats, each in the order it came.
+    for (const bool first : {true, false}) {
+        for (qsizetype i = 0; i < killRepeats_.size();) {
+            KillRepeat &k = killRepeats_[i];
+            if (k.due > t || (k.left == killCopies) != first) {
+                ++i;
+                continue;
+            }
+            if (!closing_ && killsSent_.size() >= killBurst)
+                return;
+            killsSent_.append(t);
+            transmit_(aprs::encodeObject(k.object, now()));
+            if (--k.left <= 0) {
+                killRepeats_.removeAt(i);
+            } else {
+                k.due = t + killSpacingMs;
+                ++i;
+            }
         }
     }
 }

@@ -30,6 +30,10 @@ public:
 
     static constexpr int killCopies = 3;
     static constexpr qint64 killSpacingMs = 60'000;
+    // Withdrawals of many objects at once are spread: at most this many
+    // withdrawal packets in any window, the rest wait their turn.
+    static constexpr int killBurst = 10;
+    static constexpr qint64 killBurstWindowMs = 30'000;
 
     // wall gives the objects' time stamps; without one, clock does.
     ObjectBeacon(StationClock clock, Transmit transmit, WallClock wall = {});
@@ -43,8 +47,10 @@ public:
     // Sends the withdrawal of the object and repeats it later. False for a
     // blank name.
     bool kill(const QString &name);
-    // Sends the withdrawal repeats that are due.
+    // Sends the withdrawals and repeats that are due.
     void tick();
+    // The station closes: withdrawals go out at once, no longer spread.
+    void closing() { closing_ = true; }
 
     // The live objects as they go on the air now, by name.
     QList<QByteArray> liveObjects() const;
@@ -71,6 +77,7 @@ private:
     };
 
     void dropKillRepeats(const QString &name);
+    void sendDueKills();
     QDateTime now() const; // on the wall clock
 
     StationClock clock_;
@@ -82,7 +89,9 @@ private:
     // Each object as it was last plotted: a kill carries its position,
     // symbol and comment even when an earlier kill of the name went out.
     QMap<QString, aprs::Object> plotted_;
-    QList<KillRepeat> killRepeats_;
+    QList<KillRepeat> killRepeats_; // due first copies and repeats
+    QList<qint64> killsSent_; // times of the withdrawals sent in the window
+    bool closing_ = false;
     QHash<int, QMap<QString, Packet>> unsent_;
 };
 
