@@ -435,9 +435,11 @@ void Station::setClocks(std::function<QDateTime()> wall, std::function<qint64()>
 
 void Station::tick()
 {
-    for (const CopyGate::Held &h : d->gate.takeDue())
-        if (StationPort *p = d->port(h.port))
+    for (CopyGate::Held &h : d->gate.takeDue())
+        if (StationPort *p = d->port(h.port)) {
+            aprs::restampObject(h.packet.info, d->clock());
             d->sendOn(p, h.packet);
+        }
     d->messages.tick();
     d->objects.tick();
     d->gate.prune();
@@ -448,9 +450,11 @@ void Station::tick()
 
 void Station::flushHeldBack()
 {
-    for (const CopyGate::Held &h : d->gate.takeAll())
-        if (StationPort *p = d->port(h.port))
+    for (CopyGate::Held &h : d->gate.takeAll())
+        if (StationPort *p = d->port(h.port)) {
+            aprs::restampObject(h.packet.info, d->clock());
             d->sendOn(p, h.packet);
+        }
     // Replies still waiting behind the bound per addressee would otherwise
     // be lost with the station: on a pipe the rest of a long "?INFO" list
     // goes out once; on the air a burst would flood the channel.

@@ -489,3 +489,33 @@ TEST_F(StationTest, WithdrawalsOfManyObjectsAreSpreadButAllGoOut)
     }
     EXPECT_EQ(takeSent().size(), 25);
 }
+
+TEST_F(StationTest, HeldBackObjectCopiesCarryTheirSendingTimeAndNeverFollowANewerOne)
+{
+    openStation();
+    auto plot = [this](const char *comment) {
+        record->setObjectName(QStringLiteral("SHOP"));
+        record->setLatitude(52.5f);
+        record->setLongitude(-2.25f);
+        record->setComment(QString::fromLatin1(comment));
+        plotter->PlotObject(*record);
+    };
+    advance(45);
+    plot("Open");
+    plot("Open"); // identical within 30 s: held back
+    ASSERT_EQ(takeSent().size(), 1);
+    advance(30);
+    const QStringList later = takeSent();
+    ASSERT_EQ(later.size(), 1);
+    // Sent at 07:06:15, it says so.
+    EXPECT_TRUE(later[0].contains(";SHOP     *090706z")) << later[0].toStdString();
+
+    plot("Open"); // identical to the copy just sent: held back...
+    advance(5);
+    plot("Closed"); // ...and void: a newer copy went out
+    const QStringList newer = takeSent();
+    ASSERT_EQ(newer.size(), 1);
+    EXPECT_TRUE(newer[0].endsWith("?Closed")) << newer[0].toStdString();
+    advance(60);
+    EXPECT_TRUE(takeSent().isEmpty());
+}

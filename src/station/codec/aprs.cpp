@@ -319,6 +319,15 @@ QByteArray encodeObject(const Object &o, const QDateTime &utc)
     return out;
 }
 
+void restampObject(QByteArray &info, const QDateTime &utc)
+{
+    // ";NAME_____*DDHHMMz": the stamp stands at 11 to 17.
+    if (info.size() < 18 || info.at(0) != ';' || (info.at(10) != '*' && info.at(10) != '_')
+        || info.at(17) != 'z')
+        return;
+    info.replace(11, 7, zuluTimestamp(utc));
+}
+
 QByteArray encodePosition(double latitude, double longitude, QChar table, QChar symbol,
                           const QString &comment)
 {

@@ -92,6 +92,11 @@ struct Object
 // cut never splits a character.
 QByteArray encodeObject(const Object &object, const QDateTime &utc);
 
+// An object's information field with its time stamp set to utc (a copy
+// sent later than it was made carries the time of its sending); any other
+// field is left as it is.
+void restampObject(QByteArray &info, const QDateTime &utc);
+
 // "=DDMM.hhN/DDDMM.hhW-comment", a position without timestamp, of a station
 // that takes messages.
 QByteArray encodePosition(double latitude, double longitude, QChar table, QChar symbol,
