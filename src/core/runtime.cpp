@@ -2,6 +2,7 @@
 
 #include "core/corelog.h"
 #include "core/guidepostcore.h"
+#include "station/common/stationsettings.h"
 #include "station/station.h"
 #include "station/stationmap.h"
 
@@ -88,6 +89,8 @@ bool Runtime::start(Prompter &prompter, QString *error)
     qCInfo(lcCore).noquote() << "Program folder" << dir << QStringLiteral("(%1)").arg(folder_.why)
                              << "- station folder" << stationFolder_;
     core_->stationCallsign = station_->callsign();
+    core_->stationLatitude = station_->settings().latitude;
+    core_->stationLongitude = station_->settings().longitude;
     return core_->startUp(*station_, prompter, error);
 }
 

@@ -62,6 +62,7 @@ TEST(OnAirPipe, BroadRunReadsAsSentAndKeepsTheFilesEncodings)
                     "[LOOPGUARD]\r\nANSWERS=0\r\nQUICK=0\r\n");
     const QByteArray ini
         = "CALLSIGN=DL0GP\r\nINFO_OBJECT_CALL=GUIDEPOST\r\nBROADCAST_ENABLED=TRUE\r\n"
+          "GUIDEPOST_LAT=5241.50N\r\nGUIDEPOST_LON=00230.50W\r\n"
           "INFO_OBJECT_TEXT=Msg ?INFO to $CALLSIGN f\xc3\xbcr Befehle\r\n";
     TestDirs::write(dirs.appDir() + "/guidepost.ini", ini);
     // A Windows copy: Latin-1, with a name that is not ASCII and one longer
@@ -157,4 +158,30 @@ TEST(OnAirPipe, BroadRunReadsAsSentAndKeepsTheFilesEncodings)
         const QString why = misreading(sent, decoded->at(i));
         EXPECT_TRUE(why.isEmpty()) << sent.toStdString() << ": " << why.toStdString();
     }
+}
+
+TEST(OnAirPipe, AFreshInstallBeaconsUnderTheStationsCallsignAndPosition)
+{
+    if (!QFileInfo::exists(daemonPath))
+        GTEST_SKIP() << "guidepostd is not built";
+    // As the README says: start once (the default settings are written),
+    // set CALLSIGN= in uiview32.ini, start again.
+    TestDirs dirs;
+    TestDirs::write(dirs.hostDir() + "uiview32.ini",
+                    "[STATION]\r\nCALLSIGN=NOCALL\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n");
+    runDaemon(dirs, QByteArray());
+    TestDirs::write(dirs.hostDir() + "uiview32.ini",
+                    "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n");
+    const DaemonRun run = runDaemon(dirs, QByteArray());
+    const QString all = QString::fromUtf8(run.out.join('\n'));
+    EXPECT_TRUE(all.contains("DL0GP>APZGDP,WIDE1-1,WIDE2-1:;GUIDEPOST*"))
+        << all.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(all.contains("5241.00N\\00230.00W?Msg ?INFO to DL0GP for commands"))
+        << all.toStdString();
+    EXPECT_FALSE(all.contains("0000.00N")) << all.toStdString();
+    const QByteArray ini = TestDirs::read(dirs.appDir() + "/guidepost.ini");
+    for (const char *line :
+         {"CALLSIGN=DL0GP\r\n", "GUIDEPOST_LAT=5241.00N\r\n", "GUIDEPOST_LON=00230.00W\r\n"})
+        EXPECT_TRUE(ini.contains(line)) << line << "\n" << ini.constData();
+    EXPECT_TRUE(run.err.contains("takes the station's, DL0GP")) << run.err.toStdString();
 }
