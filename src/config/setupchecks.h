@@ -2,9 +2,11 @@
 // The checks of the Setup fields, shared by the Setup window and the web
 // console: the callsign fields' length and the service object's text.
 
+#include "base/callsign.h"
 #include "base/text.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace guidepost::setupchecks {
 
@@ -31,6 +33,24 @@ inline bool serviceTextTooLong(const QString &text)
 inline bool serviceTextNamesCallsign(const QString &text)
 {
     return text.contains(QLatin1String("$CALLSIGN"));
+}
+
+// What the operator is warned of before the settings take effect: an
+// add-on callsign other than the station's, and an empty service object
+// name. stationCallsign is empty when the station has no valid one.
+inline QStringList identityWarnings(const QString &callsign, const QString &stationCallsign,
+                                    const QString &objectName)
+{
+    QStringList out;
+    const QString own = callsignField(callsign);
+    if (!stationCallsign.isEmpty() && !sameCallsign(own, stationCallsign))
+        out << QStringLiteral("The callsign %1 is not the station's (%2): every query to %2 is "
+                              "then also taken as overheard, and the asker gets \"Msg ?... For "
+                              "Info\" besides the answer")
+                   .arg(own, stationCallsign);
+    if (callsignField(objectName).isEmpty())
+        out << QStringLiteral("The object name is empty: the service object never goes out");
+    return out;
 }
 
 } // namespace guidepost::setupchecks

@@ -107,6 +107,7 @@ bool Runtime::restartStation(QString *error)
     if (!opened)
         qCWarning(lcCore).noquote() << "The station could not start again:" << why;
     core_->createHostObjects(*station_);
+    core_->stationCallsign = station_->callsign();
     Q_EMIT stationRestarted();
     if (!opened) {
         if (error)

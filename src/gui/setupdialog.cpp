@@ -8,6 +8,7 @@
 #include "core/guidepostcore.h"
 #include "gui/mainwindow.h"
 #include "gui/windowplacement.h"
+#include "station/codec/aprs.h"
 #include "station/common/stationsettings.h"
 
 #include <QAction>
@@ -275,6 +276,11 @@ void SetupDialog::Command1_Click()
         return r.ok;
     };
 
+    for (const QString &w : setupchecks::identityWarnings(
+             Text1->text(),
+             aprs::isValidCallsign(core_.stationCallsign) ? core_.stationCallsign : QString(),
+             Text4->text()))
+        prompter_.tell(w);
     const QString path = Text6->text();
     if (!write(QStringLiteral("CALLSIGN="), Text1->text(), false)
         || !write(QStringLiteral("GUIDEPOST_LAT="), Text2->text(), false)

@@ -97,6 +97,9 @@ QHttpServerResponse applySetup(GuidepostCore &core, const QJsonObject &b)
     QStringList told;
     if (!setupchecks::serviceTextNamesCallsign(objectText))
         told << QStringLiteral("$CALLSIGN not found in text no callsign substitution will be done");
+    told << setupchecks::identityWarnings(
+        callsign, aprs::isValidCallsign(core.stationCallsign) ? core.stationCallsign : QString(),
+        objectCall);
 
     // The order and the running state as the Setup window's OK.
     const struct
