@@ -27,7 +27,9 @@ const QRegularExpression &extensionStart()
 }
 
 // Read anywhere in a comment: the altitude and the DAO (datum and extra
-// position digits). The space goes after "/A=" and after the DAO's first "!".
+// position digits). The space goes after the altitude's "/" (some decoders
+// reject an object whose "/A=" is not followed by digits) and after the
+// DAO's first "!".
 const QRegularExpression &extensionAnywhere()
 {
     static const QRegularExpression re(
@@ -72,13 +74,18 @@ QString airComment(QStringView text)
     qsizetype from = 0;
     for (QRegularExpressionMatch m = anywhere.match(out, from); m.hasMatch();
          m = anywhere.match(out, from)) {
-        const qsizetype at = m.capturedStart() + (out.at(m.capturedStart()) == u'/' ? 3 : 1);
+        const qsizetype at = m.capturedStart() + 1;
         out.insert(at, u' ');
         from = at + 1;
     }
     // One space ends a 7-byte extension; a frequency may follow one, so a
     // second may be needed.
     for (int i = 0; i < 2 && extensionStart().match(out).hasMatch(); ++i)
+        out.prepend(u' ');
+    // Dire Wolf takes any "/" in the fourth place for course/speed and
+    // drops seven characters ("Mon/Fri 9-17" shows as " 9-17"), also one
+    // that "|" became.
+    while (out.size() > 3 && out.at(3) == u'/')
         out.prepend(u' ');
     return out;
 }

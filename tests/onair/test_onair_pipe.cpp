@@ -112,7 +112,7 @@ TEST(OnAirPipe, BroadRunReadsAsSentAndKeepsTheFilesEncodings)
     // UTF-8 on the air, reserved characters replaced, protections in place.
     for (const char *want :
          {";MUHLE    *", "?Caf\xc3\xa9 25\xc2\xb0 {warm}",
-          ":DL1ABC-7 :Caf\xc3\xa9 25\xc2\xb0 (warm){", "? PHG5132 mast", "?Tower /A= 001234",
+          ":DL1ABC-7 :Caf\xc3\xa9 25\xc2\xb0 (warm){", "? PHG5132 mast", "?Tower / A=001234",
           "?! W12! here", "? 088/036 text", "? RNG0050 km", "? T12/C34 zone",
           ":DL1ABC-7 :see (here) / a-b{", "?see {here} / a-b", ":DL1ABC-7 : ack5 please{",
           ";SUPERMARK*", ";GUIDEPOST*", "?Msg ?INFO to DL0GP f\xc3\xbcr Befehle"})
