@@ -33,8 +33,18 @@ bool isMessageNumber(const QString &n)
 // file shows as nothing alike); line ends and TABs become spaces.
 QByteArray packetText(const QString &text, qsizetype maxBytes = -1)
 {
+    // A cut that ends in a space would send the space: dropped.
+    auto cut = [maxBytes](QStringView t) {
+        if (maxBytes < 0)
+            return t.toUtf8();
+        QStringView kept = leftUtf8Bytes(t, maxBytes);
+        if (kept.size() < t.size())
+            while (kept.endsWith(u' '))
+                kept.chop(1);
+        return kept.toUtf8();
+    };
     if (isPrintableAscii(text))
-        return (maxBytes < 0 ? QStringView(text) : leftUtf8Bytes(text, maxBytes)).toUtf8();
+        return cut(text);
     QString t;
     t.reserve(text.size());
     for (QChar c : text) {
@@ -44,7 +54,7 @@ QByteArray packetText(const QString &text, qsizetype maxBytes = -1)
         else if (u >= 0x20 && (u < 0x7F || u > 0x9F))
             t += c;
     }
-    return (maxBytes < 0 ? QStringView(t) : leftUtf8Bytes(t, maxBytes)).toUtf8();
+    return cut(t);
 }
 
 std::optional<double> parseCoordinate(const QString &raw, int degreeDigits, QChar positive,
