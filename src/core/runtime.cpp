@@ -97,6 +97,16 @@ bool Runtime::start(Prompter &prompter, QString *error)
 bool Runtime::restartStation(QString *error)
 {
     const QString oldMap = station_->map() ? station_->map()->mapFile() : QString();
+    // The station keeps its word across the restart: what it holds goes to
+    // the next one, and under a new callsign the old one's objects go off
+    // the air first.
+    StationSettings next;
+    QString unread;
+    const QString nextCallsign = loadStationSettings(stationSettingsPath(stationFolder_), next,
+                                                     &unread)
+                                     ? next.callsign
+                                     : station_->callsign();
+    const std::shared_ptr<StationCarry> carry = station_->handOver(nextCallsign);
     // The host objects belong to the station: dropped before it goes, so
     // that the ports are closed before the new ones open.
     core_->host = HostObjects();
@@ -106,6 +116,8 @@ bool Runtime::restartStation(QString *error)
     const bool opened = station_->open(stationFolder_, options_.ports, &why);
     if (!opened)
         qCWarning(lcCore).noquote() << "The station could not start again:" << why;
+    if (opened)
+        station_->takeOver(*carry);
     core_->createHostObjects(*station_);
     core_->stationCallsign = station_->callsign();
     Q_EMIT stationRestarted();

@@ -53,6 +53,12 @@ private:
     QPointer<Station> station_;
 };
 
+struct StationCarry
+{
+    ObjectBeacon::State objects;
+    QList<MessageQueue::Waiting> waiting;
+};
+
 struct Station::Private
 {
     explicit Private(Station *station);
@@ -384,6 +390,40 @@ void Station::closeHost()
     for (StationAddOn *a : addOns)
         if (d->addOns.contains(a))
             Q_EMIT a->UIView32IsClosing();
+}
+
+std::shared_ptr<StationCarry> Station::handOver(const QString &nextCallsign)
+{
+    for (CopyGate::Held &h : d->gate.takeAll())
+        if (StationPort *p = d->port(h.port)) {
+            aprs::restampObject(h.packet.info, d->clock());
+            d->sendOn(p, h.packet);
+        }
+    auto carry = std::make_shared<StationCarry>();
+    carry->waiting = d->messages.waitingMessages();
+    if (aprs::sameCallsign(nextCallsign, d->settings.callsign)) {
+        carry->objects = d->objects.state();
+    } else {
+        // Nothing sent under this callsign may stay on the maps: the next
+        // station could never withdraw it.
+        d->objects.closing();
+        const QStringList live = d->objects.liveNames();
+        for (const QString &name : live)
+            d->objects.kill(name);
+        if (!live.isEmpty())
+            qCInfo(lcStation).noquote()
+                << QStringLiteral("The callsign changes from %1 to %2: %3 withdrawn under %1")
+                       .arg(d->settings.callsign, nextCallsign, live.join(QStringLiteral(", ")));
+    }
+    flushPorts();
+    return carry;
+}
+
+void Station::takeOver(const StationCarry &carry)
+{
+    d->objects.restore(carry.objects);
+    for (const MessageQueue::Waiting &w : carry.waiting)
+        d->messages.send(w.addressee, w.path, w.port, w.text, w.once);
 }
 
 QString Station::callsign() const

@@ -34,6 +34,10 @@ struct WaitingMessage
     int copies = 0;
 };
 
+// What a station hands to the one that replaces it (a restart after its
+// settings changed): opaque to all but the station.
+struct StationCarry;
+
 // What the station counted since it opened, for monitoring.
 struct StationCounters
 {
@@ -64,6 +68,14 @@ public:
 
     // The host closes: UIView32IsClosing is raised on the add-on objects.
     void closeHost();
+
+    // Before the station is replaced: copies held back go out, and when
+    // the next station's callsign differs, everything on the air is
+    // withdrawn under this one's. What is left for the next station (the
+    // objects on the air, messages waiting their turn) is returned.
+    std::shared_ptr<StationCarry> handOver(const QString &nextCallsign);
+    // Takes over from the station before (after open()).
+    void takeOver(const StationCarry &carry);
 
     QString callsign() const;
     const StationSettings &settings() const;

@@ -519,3 +519,52 @@ TEST_F(StationTest, HeldBackObjectCopiesCarryTheirSendingTimeAndNeverFollowANewe
     advance(60);
     EXPECT_TRUE(takeSent().isEmpty());
 }
+
+TEST_F(StationTest, ARestartKeepsItsWordAndANewCallsignWithdrawsTheOldOnesObjects)
+{
+    openStation();
+    record->setObjectName(QStringLiteral("SHOP"));
+    record->setLatitude(52.5f);
+    record->setLongitude(-2.25f);
+    record->setComment(QStringLiteral("Open 9-18"));
+    plotter->PlotObject(*record);
+    // Five messages to one addressee: three out, two waiting their turn.
+    for (int i = 1; i <= 5; ++i) {
+        QString to = QStringLiteral("DL1ABC-7"), path, type = QStringLiteral("A");
+        qint16 port = 1;
+        addOn->SendMessage(to, path, port, type, QStringLiteral("Part %1").arg(i));
+    }
+    takeSent();
+
+    // The same callsign: the next station sends what waited, and withdraws
+    // the object as it was plotted, not at its own position.
+    auto carry = station.handOver(QStringLiteral("DL0GP"));
+    EXPECT_TRUE(takeSent().isEmpty());
+    Station next;
+    QString error;
+    ASSERT_TRUE(next.open(dirs.hostDir(), {"loopback"}, &error)) << error.toStdString();
+    QStringList out;
+    QObject::connect(next.loopback(), &LoopbackPort::transmitted,
+                     [&out](const Packet &p) { out << QString::fromLatin1(toTnc2(p)); });
+    next.takeOver(*carry);
+    ASSERT_EQ(out.size(), 2) << out.join('\n').toStdString();
+    EXPECT_TRUE(out[0].contains(":DL1ABC-7 :Part 4{")) << out[0].toStdString();
+    EXPECT_TRUE(out[1].contains(":DL1ABC-7 :Part 5{")) << out[1].toStdString();
+    EXPECT_EQ(next.objectsOnAir(), QStringList({"SHOP"}));
+    out.clear();
+    auto plotterNext = next.newAddOn();
+    QString shop = QStringLiteral("SHOP");
+    plotterNext->KillObject(shop, 0);
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_TRUE(out[0].endsWith("5230.00N\\00215.00W?Open 9-18")) << out[0].toStdString();
+
+    // A new callsign: everything on the air goes off under the old one
+    // before the next station starts.
+    record->setObjectName(QStringLiteral("CAFE"));
+    plotterNext->PlotObject(*record);
+    out.clear();
+    next.handOver(QStringLiteral("DL0NEW"));
+    ASSERT_EQ(out.size(), 1) << out.join('\n').toStdString();
+    EXPECT_TRUE(out[0].startsWith("DL0GP>APZGDP,WIDE1-1,WIDE2-1:;CAFE     _"))
+        << out[0].toStdString();
+}

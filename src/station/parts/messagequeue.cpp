@@ -200,6 +200,19 @@ QList<MessageQueue::Entry> MessageQueue::entries() const
     return list;
 }
 
+QList<MessageQueue::Waiting> MessageQueue::waitingMessages() const
+{
+    // In the order they were queued, across addressees.
+    std::map<quint64, Waiting> ordered;
+    for (const Peer &p : peers_)
+        for (const Outgoing &m : p.waiting)
+            ordered.emplace(m.order, Waiting{m.addressee, m.path, m.port, m.text, m.once});
+    QList<Waiting> out;
+    for (const auto &[order, w] : ordered)
+        out.append(w);
+    return out;
+}
+
 void MessageQueue::sendCopy(Outgoing &m)
 {
     if (m.copies > 0)

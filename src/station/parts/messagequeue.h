@@ -79,6 +79,16 @@ public:
         int copies = 0;
     };
     QList<Entry> entries() const;
+    // The messages not yet sent (waiting their turn), for a station that
+    // starts again to send.
+    struct Waiting
+    {
+        QString addressee, path;
+        int port = 0;
+        QString text;
+        bool once = false;
+    };
+    QList<Waiting> waitingMessages() const;
     // Copies repeated and messages given up since the queue was made.
     quint64 retries() const { return retries_; }
     quint64 givenUp() const { return givenUp_; }

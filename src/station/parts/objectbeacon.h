@@ -52,6 +52,19 @@ public:
     // The station closes: withdrawals go out at once, no longer spread.
     void closing() { closing_ = true; }
 
+    // What a station that starts again takes over: the objects on the air
+    // and each object as it was last plotted (its withdrawal carries them).
+    struct State
+    {
+        QMap<QString, aprs::Object> live, plotted;
+    };
+    State state() const { return {live_, plotted_}; }
+    void restore(const State &state)
+    {
+        live_ = state.live;
+        plotted_ = state.plotted;
+    }
+
     // The live objects as they go on the air now, by name.
     QList<QByteArray> liveObjects() const;
     // The names of the objects on the air (plotted and not withdrawn).
