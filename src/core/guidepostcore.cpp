@@ -3,6 +3,7 @@
 #include "base/prompter.h"
 #include "base/text.h"
 #include "core/corelog.h"
+#include "service/airtext.h"
 #include "station/codec/aprs.h"
 
 namespace guidepost {
@@ -89,6 +90,7 @@ bool GuidepostCore::startUp(HostFactory &factory, Prompter &prompter, QString *e
         // The store stays empty and the file is never overwritten this run.
         prompter.tell(why);
     }
+    warnings << airNameClashes(store);
     for (const QString &w : std::as_const(warnings))
         prompter.tell(w);
     store.sortObjects();

@@ -1,6 +1,7 @@
 #include "service/airtext.h"
 
 #include "base/encoding.h"
+#include "objects/objectstore.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -109,6 +110,31 @@ QString airObjectName(const QString &name)
     if (known.size() < 4096)
         known.insert(name, ascii);
     return ascii;
+}
+
+QStringList airNameClashes(const ObjectStore &store)
+{
+    QHash<QString, QStringList> byAir; // name on the air -> stored names, in store order
+    QStringList order;
+    for (int i = 0; i < store.count(); ++i) {
+        const QString &name = store.at(i).name;
+        const QString air = airObjectName(name);
+        QStringList &names = byAir[air];
+        if (names.isEmpty())
+            order << air;
+        if (!names.contains(name))
+            names << name;
+    }
+    QStringList out;
+    for (const QString &air : std::as_const(order))
+        if (const QStringList &names = byAir.value(air); names.size() > 1)
+            out << QStringLiteral("The object names %1 all go on the air as \"%2\": the maps "
+                                  "show one object for them; give them names that differ in "
+                                  "A-Z and digits")
+                       .arg(QLatin1Char('"') + names.join(QStringLiteral("\", \""))
+                                + QLatin1Char('"'),
+                            air);
+    return out;
 }
 
 } // namespace guidepost

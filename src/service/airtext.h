@@ -6,6 +6,7 @@
 // operator typed; only the copies handed to the station change.
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace guidepost {
@@ -29,5 +30,10 @@ QString airComment(QStringView text);
 // transliterated, "Ü" as "U", what cannot be is left out), at most nine
 // characters.
 QString airObjectName(const QString &name);
+
+class ObjectStore;
+// One sentence for each name on the air that two stored names share
+// ("MÜHLE" and "MUHLE" both go out as "MUHLE": one object on the maps).
+QStringList airNameClashes(const ObjectStore &store);
 
 } // namespace guidepost

@@ -3,6 +3,7 @@
 // Dire Wolf's decoder when it is installed.
 
 #include "decodeaprs.h"
+#include "objects/objectstore.h"
 #include "service/airtext.h"
 #include "station/codec/aprs.h"
 #include "station/codec/packet.h"
@@ -162,4 +163,18 @@ TEST(AirText, MessagesSplitAtSixtySevenBytesBetweenCharacters)
         joined += p;
     }
     EXPECT_EQ(joined, QString(40, u'\u00fc') + QString(30, u'\u20ac'));
+}
+
+TEST(AirText, NamesThatGoOutAlikeAreNamed)
+{
+    ObjectStore store;
+    for (const char *name : {"M\u00dcHLE", "SHOP", "MUHLE", "CAF\u00c9", "BANK"})
+        store.add(
+            {QString::fromUtf8(name), QStringLiteral("x"), QString(), QString(), 52.5, -2.25});
+    const QStringList clashes = airNameClashes(store);
+    ASSERT_EQ(clashes.size(), 1) << clashes.join(u'\n').toStdString();
+    EXPECT_TRUE(
+        clashes[0].startsWith(QStringLiteral("The object names \"M\u00dcHLE\", \"MUHLE\" all "
+                                             "go on the air as \"MUHLE\"")))
+        << clashes[0].toStdString();
 }
