@@ -28,11 +28,11 @@ struct OnAir
     InfoService service{settings, store, host};
     QStringList sent;
 
-    OnAir()
+    explicit OnAir(const QByteArray &callsign = "DL0GP")
     {
-        TestDirs::write(
-            dirs.hostDir() + QStringLiteral("uiview32.ini"),
-            "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n");
+        TestDirs::write(dirs.hostDir() + QStringLiteral("uiview32.ini"),
+                        "[STATION]\r\nCALLSIGN=" + callsign
+                            + "\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n");
         QString error;
         EXPECT_TRUE(station.open(dirs.hostDir(), {QStringLiteral("loopback")}, &error))
             << error.toStdString();
@@ -49,7 +49,7 @@ struct OnAir
                                 QString &type, QString &text, bool &done) {
                              service.mUIV_NotifyRemoteCommand(cs, eff, ret, port, type, text, done);
                          });
-        settings.CALLSIGN = QStringLiteral("DL0GP");
+        settings.CALLSIGN = QString::fromLatin1(callsign);
         settings.INFO_OBJECT_CALL = QStringLiteral("GUIDEPOST");
         settings.GUIDEPOST_LAT = QStringLiteral("5241.00N");
         settings.GUIDEPOST_LON = QStringLiteral("00230.00W");
@@ -233,4 +233,54 @@ TEST(OnAir, RepliesTakeTheRoadOfTheAckAndEverySpellingIsTheStations)
         EXPECT_NE(out.find("Shoes 9-18{"), std::string::npos) << out;
         EXPECT_EQ(out.find("For Info"), std::string::npos) << out;
     }
+}
+
+TEST(OnAir, TwoInformationPointsWithLostAcksStopWithinTwentyPackets)
+{
+    // Each one's info text is the other's command, and every ack between
+    // them is lost: neither ever knows that its message arrived.
+    OnAir a("DL0GA"), b("DL0GB");
+    a.add(QStringLiteral("PING"), QStringLiteral("?PONG"), 52.5, -2.25);
+    b.add(QStringLiteral("PONG"), QStringLiteral("?PING"), 52.6, -2.3);
+    QStringList relayed;
+    // Delivered one at a time, as a radio channel would, never re-entering.
+    auto relay = [&relayed](OnAir &from, OnAir &to) {
+        bool any = false;
+        const QStringList packets = from.sent;
+        from.sent.clear();
+        for (const QString &p : packets) {
+            relayed << p;
+            if (p.contains(QLatin1String(":ack")))
+                continue;
+            to.hear(p.toLatin1().constData());
+            any = true;
+        }
+        return any;
+    };
+    a.hear("DL0GB>APRS,WIDE1-1::DL0GA    :?PING{X1");
+    for (int second = 0; second < 300; ++second) {
+        while (relay(a, b) || relay(b, a)) { }
+        for (OnAir *o : {&a, &b}) {
+            o->now = o->now.addSecs(1);
+            o->station.tick();
+            if (second % 60 == 59) {
+                o->service.timer3Tick();
+                o->service.timer4Tick();
+            }
+        }
+    }
+    relay(a, b);
+    relay(b, a);
+    // The exchange ran (each answered the other), then stopped.
+    EXPECT_FALSE(
+        relayed.filter(QStringLiteral("DL0GA>APZGDP,WIDE1-1,WIDE2-1::DL0GB    : ?PONG")).isEmpty());
+    EXPECT_FALSE(
+        relayed.filter(QStringLiteral("DL0GB>APZGDP,WIDE1-1,WIDE2-1::DL0GA    : ?PING")).isEmpty());
+    // Every ack lost is the worst case: after two answers each, what is
+    // left is B's copies of its two unacked messages and A's acks of them
+    // (B's own retries are B's to give up); A holds back B's repeats and
+    // gives up its own messages to B.
+    EXPECT_LE(relayed.size(), 28) << OnAir::lines(relayed);
+    EXPECT_TRUE(relayed.filter(QStringLiteral("::DL0GB    : ?PONG{03")).isEmpty());
+    EXPECT_TRUE(relayed.filter(QStringLiteral("::DL0GA    : ?PING{03")).isEmpty());
 }

@@ -56,14 +56,19 @@ void HandOver::receive(int port, const Packet &packet, const aprs::Message &m)
         return;
     QString why;
     if (!guard_.admit(sender, &why)) {
-        // Not remembered: the same message sent again later is judged anew,
-        // so a person whose query came too soon is answered when it repeats.
+        // From a station that acks (a person's radio) not remembered: the
+        // same message sent again later is judged anew, so a person whose
+        // query came too soon is answered when it repeats. From one that
+        // never acked, its repeats would only start the exchange again.
         const QString line
             = QStringLiteral("Loop guard: message \"%1\" from %2 %3, not answered: %4")
                   .arg(printableText(m.text), sender,
                        m.numbered() && !group ? QStringLiteral("acked") : QStringLiteral("heard"),
                        why);
         qCInfo(lcStation).noquote() << line;
+        if (!queue_.peerAcks(sender))
+            handedOver_.insert(key, now + (m.numbered() ? numberedMemoryMs : unnumberedMemoryMs));
+        queue_.giveUpIfSilent(sender);
         if (refused_)
             refused_(port, line);
         return;

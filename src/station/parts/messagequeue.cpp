@@ -98,6 +98,26 @@ bool MessageQueue::acknowledged(const QString &peer, const QString &number, cons
     return false;
 }
 
+int MessageQueue::giveUpIfSilent(const QString &peer)
+{
+    const QString key = normalCallsign(peer);
+    const auto it = peers_.find(key);
+    if (it == peers_.end() || it.value().acks || it.value().out.isEmpty())
+        return 0;
+    Peer &p = it.value();
+    const int n = int(p.out.size());
+    for (const Outgoing &m : std::as_const(p.out))
+        release(m);
+    givenUp_ += quint64(n);
+    p.out.clear();
+    qCInfo(lcStation).noquote()
+        << QStringLiteral("%1 messages to %2 given up: it never acked one and answers as a robot")
+               .arg(n)
+               .arg(peer);
+    pump(key, p);
+    return n;
+}
+
 void MessageQueue::peerSpeaksReplyAck(const QString &peer, const QString &number)
 {
     const QString key = normalCallsign(peer);

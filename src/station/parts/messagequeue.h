@@ -56,6 +56,16 @@ public:
     // The peer acked or rejected our message number: no more copies. False
     // when no message of ours to peer is out under that number.
     bool acknowledged(const QString &peer, const QString &number, const char *why);
+    // The loop guard took the peer for a robot: when it never acked any of
+    // our messages, the copies of ours still out to it are given up (each
+    // would only draw another answer or another lost ack). Returns how many.
+    int giveUpIfSilent(const QString &peer);
+    // Whether the peer has acked one of our messages (a person's radio does).
+    bool peerAcks(const QString &peer) const
+    {
+        const auto it = peers_.constFind(normalCallsign(peer));
+        return it != peers_.constEnd() && it.value().acks;
+    }
     // The peer speaks reply-ack; number is the last message number heard from it.
     void peerSpeaksReplyAck(const QString &peer, const QString &number);
 
