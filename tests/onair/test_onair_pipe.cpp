@@ -1,5 +1,5 @@
 // A broad run of guidepostd on the TNC2 pipe, with an object file copied
-// from Windows (Latin-1) and a settings file from a Linux editor (UTF-8):
+// from Windows (Windows-1252) and a settings file from a Linux editor (UTF-8):
 // every packet it transmits is decoded by Dire Wolf and must read as sent.
 
 #include "../service/decodeaprs.h"
@@ -65,7 +65,7 @@ TEST(OnAirPipe, BroadRunReadsAsSentAndKeepsTheFilesEncodings)
           "GUIDEPOST_LAT=5241.50N\r\nGUIDEPOST_LON=00230.50W\r\n"
           "INFO_OBJECT_TEXT=Msg ?INFO to $CALLSIGN f\xc3\xbcr Befehle\r\n";
     TestDirs::write(dirs.appDir() + "/guidepost.ini", ini);
-    // A Windows copy: Latin-1, with a name that is not ASCII and one longer
+    // A Windows copy: Windows-1252, with a name that is not ASCII and one longer
     // than nine characters (both only come from imports or old files).
     const QByteArray obj = "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n"
                            "\"M\xdcHLE\",\"Caf\xe9 25\xb0 {warm}\",\"5242.00N\",\"00231.00W\"\r\n"

@@ -1,5 +1,5 @@
 // The program's text files in the encoding of whoever wrote them: UTF-8
-// from a Linux editor, Latin-1 from a Windows copy, written back as read,
+// from a Linux editor, Windows-1252 from a Windows copy, written back as read,
 // pure ASCII byte for byte; info texts bounded at load; what entry tells
 // the operator about texts the air changes.
 
