@@ -6,6 +6,9 @@
 #include "stationfixture.h"
 
 #include <QFile>
+#include <QRegularExpression>
+
+#include <optional>
 
 using namespace guidepost;
 using namespace guidepost::test;
@@ -567,4 +570,60 @@ TEST_F(StationTest, ARestartKeepsItsWordAndANewCallsignWithdrawsTheOldOnesObject
     ASSERT_EQ(out.size(), 1) << out.join('\n').toStdString();
     EXPECT_TRUE(out[0].startsWith("DL0GP>APZGDP,WIDE1-1,WIDE2-1:;CAFE     _"))
         << out[0].toStdString();
+}
+
+namespace {
+// A new-N digipeater: repeats a packet whose first unused path element is
+// its own call or a WIDEn-N with hops left, as the chain between the
+// station and an asker two hops away does. Empty when it does not repeat.
+std::optional<Packet> digipeat(Packet p, const QString &call)
+{
+    for (qsizetype i = 0; i < p.path.size(); ++i) {
+        QString &e = p.path[i];
+        if (e.endsWith(u'*'))
+            continue;
+        if (e == call) {
+            e += u'*';
+            return p;
+        }
+        static const QRegularExpression wide(QStringLiteral("^WIDE([1-7])-([1-7])$"));
+        const QRegularExpressionMatch m = wide.match(e);
+        if (!m.hasMatch())
+            return std::nullopt;
+        const int left = m.captured(2).toInt() - 1;
+        // The hop used is recorded as the digipeater's call before it.
+        p.path.insert(i, call + u'*');
+        if (left == 0)
+            p.path[i + 1] = QStringLiteral("WIDE%1*").arg(m.captured(1));
+        else
+            p.path[i + 1] = QStringLiteral("WIDE%1-%2").arg(m.captured(1)).arg(left);
+        return p;
+    }
+    return std::nullopt;
+}
+
+// Whether the packet reaches an asker behind DIGI1 and then DIGI2.
+bool reachesTwoHops(const QString &tnc2)
+{
+    auto p = parseTnc2(tnc2.toLatin1());
+    if (!p)
+        return false;
+    p = digipeat(*p, QStringLiteral("DIGI1"));
+    return p && digipeat(*p, QStringLiteral("DIGI2"));
+}
+} // namespace
+
+TEST_F(StationTest, AnAskerTwoNewNHopsAwayHearsTheAckTheReplyAndItsRetries)
+{
+    openStation();
+    hear("DL1ABC-7>APRS,DIGI2,WIDE1,DIGI1,WIDE2*::DL0GP    :?SHOP{42");
+    QStringList out = takeSent();
+    advance(30);
+    out << takeSent();
+    const QStringList replies = out.filter(QStringLiteral(":Open 9-18{"));
+    ASSERT_EQ(replies.size(), 2) << out.join('\n').toStdString();
+    for (const QString &s : out)
+        EXPECT_TRUE(reachesTwoHops(s)) << s.toStdString();
+    // The chain is real: a one-hop path does not get through it.
+    EXPECT_FALSE(reachesTwoHops("DL0GP>APZGDP,WIDE1-1::DL1ABC-7 :Open 9-18{01"));
 }
