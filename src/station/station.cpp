@@ -1,6 +1,5 @@
 #include "station/station.h"
 
-#include "base/atomicfile.h"
 #include "station/codec/aprs.h"
 #include "station/codec/packet.h"
 #include "station/common/stationlog.h"
@@ -19,7 +18,6 @@
 #include "station/trafficlog.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHash>
 #include <QMetaMethod>
 #include <QPointer>
@@ -83,9 +81,6 @@ struct Station::Private
     QTimer timer;
     TrafficLog trafficLog;
     QHash<int, int> beaconChannel; // port -> KISS channel of its own beacons
-    // Object name -> (port, KISS channel) it was asked on besides the
-    // beacons' channel: the object and its withdrawals go there too.
-    QHash<QString, QList<std::pair<int, int>>> askedChannels;
     // Port -> callsign (upper case) -> KISS channel last heard on; at most
     // maxHeard callsigns in all.
     QHash<int, QHash<QString, int>> heardChannel;
@@ -292,18 +287,7 @@ bool Station::open(const QString &hostFolder, const QStringList &portDescription
                        aprs::parseLongitude(d->settings.longitude).value_or(0.0));
     d->messages.setLimits(qint64(d->settings.messageMaxWaitMinutes) * 60'000,
                           d->settings.messageQueueLimit);
-    // Message numbers go on across restarts: a client that drops repeats
-    // by sender and number would drop a new message under a recent number.
-    const QString numberFile = hostFolder + QStringLiteral("messagenumber");
-    QFile kept(numberFile);
-    const int next = kept.open(QIODevice::ReadOnly) ? kept.read(16).trimmed().toInt() : 1;
-    d->messages.continueNumbers(next, [numberFile](int goOnFrom) {
-        QString failure;
-        if (!writeFileAtomically(numberFile, QByteArray::number(goOnFrom) + '\n', &failure))
-            qCWarning(lcStation).noquote()
-                << QStringLiteral("Cannot keep the message number in %1: %2")
-                       .arg(numberFile, failure);
-    });
+    d->messages.keepNumbersIn(hostFolder + QStringLiteral("messagenumber"));
     d->loopGuard.setLimits(
         {d->settings.loopAnswers, d->settings.loopWindowSeconds, d->settings.loopQuickSeconds});
     d->queries.setBeacon(
@@ -526,26 +510,19 @@ void Station::transmit(int port, const QString &path, const QByteArray &info)
         d->sendOn(p, packet);
         return;
     }
+    // An object also goes to the radio it was asked on, and so do its
+    // withdrawals later.
     const QString object = ObjectBeacon::objectName(info);
-    if (!object.isEmpty() && d->replyPort != 0) {
-        QList<std::pair<int, int>> &asked = d->askedChannels[object];
-        const std::pair<int, int> here{d->replyPort, d->replyChannel};
-        if (d->beaconChannel.value(here.first) != here.second && !asked.contains(here)) {
-            asked.append(here);
-            if (d->askedChannels.size() > 4096) // names are few; a flood is not kept
-                d->askedChannels.clear();
-        }
-    }
-    const QList<std::pair<int, int>> asked = object.isEmpty() ? QList<std::pair<int, int>>()
-                                                              : d->askedChannels.value(object);
+    if (!object.isEmpty() && d->replyPort != 0
+        && d->beaconChannel.value(d->replyPort) != d->replyChannel)
+        d->objects.askedOn(object, d->replyPort, d->replyChannel);
     for (StationPort *p : std::as_const(d->ports)) {
         packet.channel = d->beaconChannel.value(p->number());
         d->sendOn(p, packet);
-        for (const auto &[askedPort, channel] : asked)
-            if (askedPort == p->number()) {
-                packet.channel = channel;
-                d->sendOn(p, packet);
-            }
+        for (const int channel : d->objects.channelsAskedOn(object, p->number())) {
+            packet.channel = channel;
+            d->sendOn(p, packet);
+        }
     }
 }
 

@@ -1,8 +1,11 @@
 #include "station/parts/messagequeue.h"
 
+#include "base/atomicfile.h"
 #include "station/codec/aprs.h"
 #include "station/common/stationlog.h"
 #include "station/parts/prunetable.h"
+
+#include <QFile>
 
 namespace guidepost {
 
@@ -249,6 +252,18 @@ void MessageQueue::continueNumbers(int next, std::function<void(int goOnFrom)> r
     advancedSinceReserve_ = 0;
     if (reserve_)
         reserve_((nextNumber_ - 1 + numberReserve) % messageNumbers + 1);
+}
+
+void MessageQueue::keepNumbersIn(const QString &path)
+{
+    QFile kept(path);
+    const int next = kept.open(QIODevice::ReadOnly) ? kept.read(16).trimmed().toInt() : 1;
+    continueNumbers(next, [path](int goOnFrom) {
+        QString failure;
+        if (!writeFileAtomically(path, QByteArray::number(goOnFrom) + '\n', &failure))
+            qCWarning(lcStation).noquote()
+                << QStringLiteral("Cannot keep the message number in %1: %2").arg(path, failure);
+    });
 }
 
 void MessageQueue::advanceNumber()

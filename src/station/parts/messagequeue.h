@@ -42,6 +42,10 @@ public:
     // numberReserve numbers, so a restart never reuses a recent number.
     static constexpr int numberReserve = 20;
     void continueNumbers(int next, std::function<void(int goOnFrom)> reserve);
+    // The same with the number kept in a file (one line), as the station
+    // does: a client that drops repeats by sender and number would drop a
+    // new message under a recent number.
+    void keepNumbersIn(const QString &path);
     // A message waiting longer than maxWaitMs for its turn is dropped; the
     // queue holds at most maxQueued messages.
     void setLimits(qint64 maxWaitMs, int maxQueued);

@@ -136,4 +136,25 @@ QList<Packet> ObjectBeacon::takeUnsent(int port)
     return unsent_.take(port).values();
 }
 
+void ObjectBeacon::askedOn(const QString &name, int port, int channel)
+{
+    QList<std::pair<int, int>> &asked = askedOn_[name];
+    if (asked.contains(std::pair{port, channel}))
+        return;
+    asked.append({port, channel});
+    if (askedOn_.size() > 4096) // names are few; a flood of them is not kept
+        askedOn_.clear();
+}
+
+QList<int> ObjectBeacon::channelsAskedOn(const QString &name, int port) const
+{
+    QList<int> out;
+    if (name.isEmpty())
+        return out;
+    for (const auto &[p, channel] : askedOn_.value(name))
+        if (p == port)
+            out << channel;
+    return out;
+}
+
 } // namespace guidepost

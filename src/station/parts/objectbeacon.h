@@ -81,6 +81,12 @@ public:
     // What port could not send, to go out now it is up.
     QList<Packet> takeUnsent(int port);
 
+    // The object was asked for on a KISS channel of port other than the
+    // one its beacons go to: it and its withdrawals go there as well.
+    void askedOn(const QString &name, int port, int channel);
+    // Those channels of port, for the object's name (empty for none).
+    QList<int> channelsAskedOn(const QString &name, int port) const;
+
 private:
     struct KillRepeat
     {
@@ -106,6 +112,7 @@ private:
     QList<qint64> killsSent_; // times of the withdrawals sent in the window
     bool closing_ = false;
     QHash<int, QMap<QString, Packet>> unsent_;
+    QHash<QString, QList<std::pair<int, int>>> askedOn_; // name -> (port, channel)
 };
 
 } // namespace guidepost
