@@ -18,10 +18,18 @@
 #include "station/stationoutput.h"
 #include "station/trafficlog.h"
 
+#include <QElapsedTimer>
 #include <QMetaMethod>
 #include <QTimer>
 
 namespace guidepost {
+
+// What a station hands to the one that replaces it.
+struct StationCarry
+{
+    ObjectBeacon::State objects;
+    QList<MessageQueue::Waiting> waiting;
+};
 
 // Built as Private{station}: each part on the station's clock.
 struct Station::Private
@@ -32,12 +40,26 @@ struct Station::Private
     PortSet ports;
     StationAddOns addOns;
     std::function<QDateTime()> clock; // a test's; none: the system's
+    std::function<qint64()> intervals; // a test's; none: clock's or the monotonic one
+    // Intervals run on the monotonic clock unless a test sets its own.
+    QElapsedTimer steady = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
     QTimer timer;
     TrafficLog trafficLog;
     TransmitPaths paths;
 
-    // Asked for every packet heard: the system's time without a QDateTime.
+    // Far from 0, which some parts take for "never".
+    static constexpr qint64 steadyBase = qint64(1) << 40;
+    // Asked for every packet heard: no QDateTime built for it.
     StationClock ms = [this] {
+        if (intervals)
+            return intervals();
+        return clock ? clock().toMSecsSinceEpoch() : steadyBase + steady.elapsed();
+    };
+    WallClock wallMs = [this] {
         return clock ? clock().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
     };
     MessageQueue::Transmit send = [this](int port, const QString &path, const QByteArray &info) {
@@ -45,8 +67,13 @@ struct Station::Private
     };
     HeardStations heard{ms};
     CopyGate gate{ms};
-    MessageQueue messages{ms, send};
-    ObjectBeacon objects{ms, [this](const QByteArray &info) { q->transmit(0, QString(), info); }};
+    MessageQueue messages{ms, [this](int port, const QString &path, const QByteArray &info) {
+                              if (const auto m = aprs::parseMessage(info))
+                                  loopGuard.sentTo(m->addressee);
+                              q->transmit(port, path, info);
+                          }};
+    ObjectBeacon objects{ms, [this](const QByteArray &info) { q->transmit(0, QString(), info); },
+                         wallMs};
     QueryResponder queries{ms, send, objects};
     LoopGuard loopGuard{ms};
     // A message to the station goes to the add-ons; the station answers a
@@ -59,7 +86,7 @@ struct Station::Private
     HandOver handOver{ms, messages, gate, loopGuard, send, deliver};
     StationOutput::Sent logSent = [this](int n, const Packet &p) { logPacket(n, true, p); };
     StationInput::Logged logHeard = [this](int n, const Packet &p) { logPacket(n, false, p); };
-    StationOutput output{settings, ports, heard, gate, objects, paths, logSent};
+    StationOutput output{settings, ports, heard, gate, objects, paths, wallMs, logSent};
     StationInput input{settings, heard, addOns, handOver, queries, output, logHeard};
     const QMetaMethod trafficSignal = QMetaMethod::fromSignal(&Station::traffic);
     const QMetaMethod packetsSignal = QMetaMethod::fromSignal(&Station::packetLogged);
@@ -72,6 +99,11 @@ Station::Station(QObject *parent)
     : QObject(parent)
     , d(std::make_unique<Private>(this))
 {
+    d->handOver.setRefusedSink([this](int port, const QString &line) {
+        if (d->trafficHeard)
+            Q_EMIT traffic(line);
+        Q_EMIT messageRefused(port, line);
+    });
     d->timer.setInterval(1000);
     connect(&d->timer, &QTimer::timeout, this, &Station::tick);
 }
@@ -101,6 +133,7 @@ bool Station::open(const QString &hostFolder, const QStringList &portDescription
     d->objects.setHome(aprs::parseLatitude(s.latitude).value_or(0.0),
                        aprs::parseLongitude(s.longitude).value_or(0.0));
     d->messages.setLimits(qint64(s.messageMaxWaitMinutes) * 60'000, s.messageQueueLimit);
+    d->messages.keepNumbersIn(hostFolder + QStringLiteral("messagenumber"));
     d->loopGuard.setLimits({s.loopAnswers, s.loopWindowSeconds, s.loopQuickSeconds});
     d->queries.setBeacon({s.latitude, s.longitude, s.symbol, s.status});
     for (StationPort *p : std::as_const(d->ports.ports))
@@ -163,7 +196,38 @@ void Station::mapChanged()
 
 void Station::closeHost()
 {
+    d->objects.closing();
     d->addOns.hostClosing();
+}
+
+std::shared_ptr<StationCarry> Station::handOver(const QString &nextCallsign)
+{
+    d->output.sendHeld(d->gate.takeAll());
+    auto carry = std::make_shared<StationCarry>();
+    carry->waiting = d->messages.waitingMessages();
+    if (aprs::sameCallsign(nextCallsign, d->settings.callsign)) {
+        carry->objects = d->objects.state();
+    } else {
+        // Nothing sent under this callsign may stay on the maps: the next
+        // station could never withdraw it.
+        d->objects.closing();
+        const QStringList live = d->objects.liveNames();
+        for (const QString &name : live)
+            d->objects.kill(name);
+        if (!live.isEmpty())
+            qCInfo(lcStation).noquote()
+                << QStringLiteral("The callsign changes from %1 to %2: %3 withdrawn under %1")
+                       .arg(d->settings.callsign, nextCallsign, live.join(QStringLiteral(", ")));
+    }
+    flushPorts();
+    return carry;
+}
+
+void Station::takeOver(const StationCarry &carry)
+{
+    d->objects.restore(carry.objects);
+    for (const MessageQueue::Waiting &w : carry.waiting)
+        d->messages.send(w.addressee, w.path, w.port, w.text, w.once);
 }
 
 QString Station::callsign() const
@@ -197,7 +261,7 @@ QStringList Station::objectsOnAir() const
 StationCounters Station::counters() const
 {
     return {d->handOver.acksReceived(), d->handOver.acksSent(), d->messages.retries(),
-            d->messages.givenUp()};
+            d->messages.givenUp(), d->loopGuard.refused()};
 }
 
 QList<HeardStation> Station::heardStations() const
@@ -223,7 +287,13 @@ bool Station::killObject(const QString &name)
 bool Station::sendMessage(const QString &callsign, const QString &path, int port,
                           const QString &text)
 {
-    return d->messages.send(callsign, path, port, text);
+    // A reply to the asker takes the road of its ack (the add-on's default
+    // path may go less far); a reply to a message without a number cannot
+    // be acked: it goes once.
+    const StationAddOns::Asker &asker = d->addOns.asker();
+    const bool reply = !asker.callsign.isEmpty() && aprs::sameCallsign(callsign, asker.callsign);
+    return d->messages.send(callsign, reply ? asker.back : path, port, text,
+                            reply && !asker.numbered);
 }
 
 void Station::attach(StationAddOn *addOn)
@@ -239,6 +309,12 @@ void Station::detach(StationAddOn *addOn)
 void Station::setClock(std::function<QDateTime()> clock)
 {
     d->clock = std::move(clock);
+}
+
+void Station::setClocks(std::function<QDateTime()> wall, std::function<qint64()> intervals)
+{
+    d->clock = std::move(wall);
+    d->intervals = std::move(intervals);
 }
 
 void Station::tick()
