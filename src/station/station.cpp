@@ -18,7 +18,6 @@
 #include "station/stationoutput.h"
 #include "station/trafficlog.h"
 
-#include <QElapsedTimer>
 #include <QMetaMethod>
 #include <QTimer>
 
@@ -39,29 +38,14 @@ struct Station::Private
     StationMap *map = nullptr;
     PortSet ports;
     StationAddOns addOns;
-    std::function<QDateTime()> clock; // a test's; none: the system's
-    std::function<qint64()> intervals; // a test's; none: clock's or the monotonic one
-    // Intervals run on the monotonic clock unless a test sets its own.
-    QElapsedTimer steady = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
+    StationClocks clocks;
     QTimer timer;
     TrafficLog trafficLog;
     TransmitPaths paths;
 
-    // Far from 0, which some parts take for "never".
-    static constexpr qint64 steadyBase = qint64(1) << 40;
     // Asked for every packet heard: no QDateTime built for it.
-    StationClock ms = [this] {
-        if (intervals)
-            return intervals();
-        return clock ? clock().toMSecsSinceEpoch() : steadyBase + steady.elapsed();
-    };
-    WallClock wallMs = [this] {
-        return clock ? clock().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
-    };
+    StationClock ms = [this] { return clocks.intervalMs(); };
+    WallClock wallMs = [this] { return clocks.wallMs(); };
     MessageQueue::Transmit send = [this](int port, const QString &path, const QByteArray &info) {
         q->transmit(port, path, info);
     };
@@ -210,11 +194,7 @@ std::shared_ptr<StationCarry> Station::handOver(const QString &nextCallsign)
     } else {
         // Nothing sent under this callsign may stay on the maps: the next
         // station could never withdraw it.
-        d->objects.closing();
-        const QStringList live = d->objects.liveNames();
-        for (const QString &name : live)
-            d->objects.kill(name);
-        if (!live.isEmpty())
+        if (const QStringList live = d->objects.withdrawAll(); !live.isEmpty())
             qCInfo(lcStation).noquote()
                 << QStringLiteral("The callsign changes from %1 to %2: %3 withdrawn under %1")
                        .arg(d->settings.callsign, nextCallsign, live.join(QStringLiteral(", ")));
@@ -308,13 +288,12 @@ void Station::detach(StationAddOn *addOn)
 
 void Station::setClock(std::function<QDateTime()> clock)
 {
-    d->clock = std::move(clock);
+    d->clocks.set(std::move(clock));
 }
 
 void Station::setClocks(std::function<QDateTime()> wall, std::function<qint64()> intervals)
 {
-    d->clock = std::move(wall);
-    d->intervals = std::move(intervals);
+    d->clocks.set(std::move(wall), std::move(intervals));
 }
 
 void Station::tick()

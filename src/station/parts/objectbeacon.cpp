@@ -52,6 +52,15 @@ bool ObjectBeacon::plot(const ObjectRecord &r)
     return true;
 }
 
+QStringList ObjectBeacon::withdrawAll()
+{
+    closing_ = true;
+    const QStringList live = liveNames();
+    for (const QString &name : live)
+        kill(name);
+    return live;
+}
+
 bool ObjectBeacon::kill(const QString &name)
 {
     if (name.trimmed().isEmpty())

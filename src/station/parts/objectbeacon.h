@@ -51,6 +51,9 @@ public:
     void tick();
     // The station closes: withdrawals go out at once, no longer spread.
     void closing() { closing_ = true; }
+    // The station goes and its callsign with it: every object on the air
+    // is withdrawn at once. Their names.
+    QStringList withdrawAll();
 
     // What a station that starts again takes over: the objects on the air
     // and each object as it was last plotted (its withdrawal carries them).
