@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unicode/ucnv.h>
 
 namespace guidepost {
 
@@ -16,46 +17,75 @@ bool startsWithBom(QByteArrayView bytes)
     return bytes.startsWith(QByteArrayView(utf8Bom, 3));
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF),
+// as Qt checks it.
 bool isValidUtf8(QByteArrayView bytes)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
+    return bytes.isValidUtf8();
+}
+
+// Windows-1252 as ICU knows it; one converter per thread, as ICU's
+// converters are not shared.
+UConverter *windows1252()
+{
+    struct Converter
+    {
+        UConverter *c = nullptr;
+        Converter()
+        {
+            UErrorCode status = U_ZERO_ERROR;
+            c = ucnv_open("windows-1252", &status);
+            if (U_FAILURE(status))
+                c = nullptr;
         }
-        int follow = 0;
-        unsigned char lo = 0x80, hi = 0xBF; // range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            follow = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            follow = 2;
-            if (c == 0xE0)
-                lo = 0xA0;
-            else if (c == 0xED)
-                hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            follow = 3;
-            if (c == 0xF0)
-                lo = 0x90;
-            else if (c == 0xF4)
-                hi = 0x8F;
-        } else {
-            return false;
+        ~Converter()
+        {
+            if (c)
+                ucnv_close(c);
         }
-        if (i + follow >= n)
-            return false;
-        if (p[i + 1] < lo || p[i + 1] > hi)
-            return false;
-        for (int k = 2; k <= follow; ++k)
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
-                return false;
-        i += follow + 1;
+    };
+    thread_local Converter converter;
+    return converter.c;
+}
+
+QString fromWindows1252(QByteArrayView bytes)
+{
+    UConverter *c = windows1252();
+    if (!c || bytes.isEmpty())
+        return QString::fromLatin1(bytes);
+    ucnv_reset(c);
+    QString out(bytes.size() * 2 + 2, Qt::Uninitialized);
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t n = ucnv_toUChars(c, reinterpret_cast<UChar *>(out.data()), int32_t(out.size()),
+                                    bytes.data(), int32_t(bytes.size()), &status);
+    if (U_FAILURE(status))
+        return QString::fromLatin1(bytes);
+    out.truncate(n);
+    return out;
+}
+
+// The Windows-1252 bytes of text; false when a character has none.
+bool toWindows1252(QStringView text, QByteArray *out)
+{
+    UConverter *c = windows1252();
+    if (!c) {
+        if (out)
+            *out = text.toLatin1();
+        return fitsLatin1(text);
     }
+    ucnv_reset(c);
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(c, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    QByteArray bytes(text.size() * 2 + 2, Qt::Uninitialized);
+    status = U_ZERO_ERROR;
+    const int32_t n = ucnv_fromUChars(c, bytes.data(), int32_t(bytes.size()),
+                                      reinterpret_cast<const UChar *>(text.utf16()),
+                                      int32_t(text.size()), &status);
+    if (U_FAILURE(status))
+        return false;
+    bytes.truncate(n);
+    if (out)
+        *out = bytes;
     return true;
 }
 
@@ -64,14 +94,14 @@ bool isValidUtf8(QByteArrayView bytes)
 TextEncoding detectEncoding(QByteArrayView bytes)
 {
     if (startsWithBom(bytes))
-        return isValidUtf8(bytes.sliced(3)) ? TextEncoding::Utf8WithBom : TextEncoding::Latin1;
-    return isValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Latin1;
+        return isValidUtf8(bytes.sliced(3)) ? TextEncoding::Utf8WithBom : TextEncoding::Windows1252;
+    return isValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
 }
 
 QString decodeAs(QByteArrayView bytes, TextEncoding encoding)
 {
-    if (encoding == TextEncoding::Latin1)
-        return QString::fromLatin1(bytes);
+    if (encoding == TextEncoding::Windows1252)
+        return fromWindows1252(bytes);
     return QString::fromUtf8(bytes);
 }
 
@@ -91,27 +121,38 @@ bool fitsLatin1(QStringView text)
     return true;
 }
 
+bool fitsWindows1252(QStringView text)
+{
+    return toWindows1252(text, nullptr);
+}
+
 TextEncoding encodingForWriting(QStringView text, TextEncoding readAs)
 {
-    if (readAs != TextEncoding::Latin1)
+    if (readAs != TextEncoding::Windows1252)
         return readAs;
-    if (!fitsLatin1(text))
+    QByteArray bytes;
+    if (!toWindows1252(text, &bytes))
         return TextEncoding::Utf8;
-    // Latin-1 bytes that happen to be valid UTF-8 (the bytes that were not
-    // were in what the write left out) would be read back as UTF-8, other
-    // characters than were written: such a text goes out as UTF-8.
-    const QByteArray bytes = text.toLatin1();
+    // Windows-1252 bytes that happen to be valid UTF-8 (the bytes that were
+    // not were in what the write left out) would be read back as UTF-8,
+    // other characters than were written: such a text goes out as UTF-8.
     const bool ascii = std::all_of(bytes.begin(), bytes.end(),
                                    [](char c) { return uchar(c) < 0x80; });
-    if (!ascii && detectEncoding(bytes) != TextEncoding::Latin1)
+    if (!ascii && detectEncoding(bytes) != TextEncoding::Windows1252)
         return TextEncoding::Utf8;
-    return TextEncoding::Latin1;
+    return TextEncoding::Windows1252;
 }
 
 QByteArray encodeAs(QStringView text, TextEncoding encoding)
 {
-    if (encoding == TextEncoding::Latin1)
-        return text.toLatin1();
+    if (encoding == TextEncoding::Windows1252) {
+        QByteArray bytes;
+        if (toWindows1252(text, &bytes))
+            return bytes;
+        // encodingForWriting keeps such a text from getting here; should it
+        // come, it is not lost.
+        return text.toUtf8();
+    }
     return text.toUtf8();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Text encodings of the program's files and of the air. A file that is valid
-// UTF-8 is read as UTF-8 (what Linux editors write), otherwise as Latin-1 (a
-// copy from Windows), and goes back in the encoding it was read; on the air
-// text is always UTF-8, and the air's limits count bytes.
+// UTF-8 is read as UTF-8 (what Linux editors write), otherwise as
+// Windows-1252 (a copy from Windows, by ICU's converter), and goes back in
+// the encoding it was read; on the air text is always UTF-8, and the air's
+// limits count bytes.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -14,11 +15,11 @@ namespace guidepost {
 enum class TextEncoding {
     Utf8, // also every pure-ASCII file
     Utf8WithBom, // UTF-8 behind a byte order mark, which is kept on writing
-    Latin1,
+    Windows1252, // the code page of Western Windows; Latin-1 but for 0x80-0x9F
 };
 
 // UTF-8 (with or without its byte order mark) when the bytes are valid
-// UTF-8, else Latin-1.
+// UTF-8, else Windows-1252.
 TextEncoding detectEncoding(QByteArrayView bytes);
 
 // The bytes decoded by the encoding they hold; found receives it. A byte
@@ -28,7 +29,7 @@ QString decodeText(QByteArrayView bytes, TextEncoding *found = nullptr);
 QString decodeAs(QByteArrayView bytes, TextEncoding encoding);
 
 // The encoding a file read as `readAs` is written back in: the same one,
-// unless Latin-1 cannot hold text or its Latin-1 bytes would be read back as
+// unless Windows-1252 cannot hold text or its bytes would be read back as
 // UTF-8; the text then goes out as UTF-8 rather than change.
 TextEncoding encodingForWriting(QStringView text, TextEncoding readAs);
 // text in encoding, without a byte order mark (see encodeFile).
@@ -38,6 +39,8 @@ QByteArray encodeFile(QStringView text, TextEncoding encoding);
 
 // Every character is one Latin-1 byte.
 bool fitsLatin1(QStringView text);
+// Every character has a Windows-1252 byte.
+bool fitsWindows1252(QStringView text);
 
 // The longest start of text whose UTF-8 form takes at most maxBytes, never
 // cutting a character (nor a surrogate pair) in two.

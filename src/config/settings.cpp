@@ -15,7 +15,7 @@ namespace {
 const QString settingsName = QStringLiteral("guidepost.ini");
 
 // The file's lines, read as UTF-8 when the file is valid UTF-8, else as
-// Latin-1 (encoding receives which); CR LF and LF both end a line, and the
+// Windows-1252 (encoding receives which); CR LF and LF both end a line, and the
 // line break after the last line adds none.
 QStringList splitLines(const QByteArray &bytes, TextEncoding *encoding = nullptr)
 {

@@ -1,7 +1,9 @@
 #include "core/guidepostcore.h"
 
 #include "base/prompter.h"
+#include "base/text.h"
 #include "core/corelog.h"
+#include "service/airtext.h"
 #include "station/codec/aprs.h"
 
 namespace guidepost {
@@ -78,6 +80,9 @@ bool GuidepostCore::startUp(HostFactory &factory, Prompter &prompter, QString *e
         return false;
     }
 
+    if (!adoptStationIdentity(error))
+        return false;
+
     QStringList warnings;
     // Told once: the daemon's prompter writes to the log, the windows' one
     // shows a message box.
@@ -85,12 +90,51 @@ bool GuidepostCore::startUp(HostFactory &factory, Prompter &prompter, QString *e
         // The store stays empty and the file is never overwritten this run.
         prompter.tell(why);
     }
+    warnings << airNameClashes(store);
     for (const QString &w : std::as_const(warnings))
         prompter.tell(w);
     store.sortObjects();
 
     createHostObjects(factory);
     service.sendServiceObject();
+    return true;
+}
+
+bool GuidepostCore::adoptStationIdentity(QString *error)
+{
+    auto write = [&](const char *key, const QString &value) {
+        const FileResult r = changeConfig(QString::fromLatin1(key), value, true);
+        if (!r && error)
+            *error = r.error;
+        return bool(r);
+    };
+    const QString own = trimSpaces(settings.CALLSIGN);
+    if (!aprs::isValidCallsign(own.toUpper()) && aprs::isValidCallsign(stationCallsign)) {
+        if (!write("CALLSIGN=", stationCallsign))
+            return false;
+        qCInfo(lcCore).noquote() << QStringLiteral(
+                                        "The add-on's callsign \"%1\" is none: it takes the "
+                                        "station's, %2 (written to %3)")
+                                        .arg(own, stationCallsign,
+                                             settingsFilePath(applicationDir));
+        setCALLSIGN(stationCallsign);
+    }
+    // The service object is never sent off the coast of Africa by default.
+    const auto lat = aprs::parseLatitude(settings.GUIDEPOST_LAT);
+    const auto lon = aprs::parseLongitude(settings.GUIDEPOST_LON);
+    const bool defaultPosition = lat.value_or(0.0) == 0.0 && lon.value_or(0.0) == 0.0;
+    const auto stationLat = aprs::parseLatitude(stationLatitude);
+    const auto stationLon = aprs::parseLongitude(stationLongitude);
+    if (defaultPosition && stationLat && stationLon && (*stationLat != 0.0 || *stationLon != 0.0)) {
+        if (!write("GUIDEPOST_LAT=", stationLatitude) || !write("GUIDEPOST_LON=", stationLongitude))
+            return false;
+        settings.GUIDEPOST_LAT = stationLatitude.toUpper();
+        settings.GUIDEPOST_LON = stationLongitude.toUpper();
+        qCInfo(lcCore).noquote()
+            << QStringLiteral("The service object's position is the default: it takes the "
+                              "station's, %1 %2 (written to %3)")
+                   .arg(stationLatitude, stationLongitude, settingsFilePath(applicationDir));
+    }
     return true;
 }
 

@@ -54,6 +54,10 @@ public:
     void setGUIDEPOST_CALLSIGN(const QString &inGUIDEPOST_CALLSIGN);
     void setGUIDEPOST_TEXT(const QString &objectText);
     FileResult changeConfig(const QString &key, const QString &value, bool upCase);
+    // On every start: the add-on takes the station's callsign while its own
+    // is none, and the station's position while its own is the default.
+    // False with error set when the settings file cannot be written.
+    bool adoptStationIdentity(QString *error);
 
     // Writes the store; on failure tells the operator and keeps the store.
     // The store itself signals its changes (ObjectStore::changed).
@@ -71,6 +75,9 @@ public:
     // The station's callsign, taken into the default settings file of a
     // first start when it is a valid one.
     QString stationCallsign;
+    // The station's position (APRS text), taken for the service object's
+    // while the add-on's is the default.
+    QString stationLatitude, stationLongitude;
 
     // True while the Objects editor window is open: it writes its whole list
     // back when it closes, so other editors of the store wait.

@@ -2,6 +2,7 @@
 
 #include "core/corelog.h"
 #include "core/guidepostcore.h"
+#include "station/common/stationsettings.h"
 #include "station/station.h"
 #include "station/stationmap.h"
 
@@ -90,6 +91,8 @@ bool Runtime::start(Prompter &prompter, QString *error)
     qCInfo(lcCore).noquote() << "Program folder" << dir << QStringLiteral("(%1)").arg(folder_.why)
                              << "- station folder" << stationFolder_;
     core_->stationCallsign = station_->callsign();
+    core_->stationLatitude = station_->settings().latitude;
+    core_->stationLongitude = station_->settings().longitude;
     if (!core_->startUp(*station_, prompter, error))
         return false;
     noteSettingsRead();
@@ -99,6 +102,16 @@ bool Runtime::start(Prompter &prompter, QString *error)
 bool Runtime::restartStation(QString *error)
 {
     const QString oldMap = station_->map() ? station_->map()->mapFile() : QString();
+    // The station keeps its word across the restart: what it holds goes to
+    // the next one, and under a new callsign the old one's objects go off
+    // the air first.
+    StationSettings next;
+    QString unread;
+    const QString nextCallsign = loadStationSettings(stationSettingsPath(stationFolder_), next,
+                                                     &unread)
+                                     ? next.callsign
+                                     : station_->callsign();
+    const std::shared_ptr<StationCarry> carry = station_->handOver(nextCallsign);
     // The host objects belong to the station: dropped before it goes, so
     // that the ports are closed before the new ones open.
     core_->host = HostObjects();
@@ -108,7 +121,10 @@ bool Runtime::restartStation(QString *error)
     const bool opened = station_->open(stationFolder_, options_.ports, &why);
     if (!opened)
         qCWarning(lcCore).noquote() << "The station could not start again:" << why;
+    if (opened)
+        station_->takeOver(*carry);
     core_->createHostObjects(*station_);
+    core_->stationCallsign = station_->callsign();
     Q_EMIT stationRestarted();
     if (!opened) {
         if (error)

@@ -5,6 +5,7 @@
 #include "config/setupchecks.h"
 #include "core/guidepostcore.h"
 #include "core/stationchanges.h"
+#include "station/codec/aprs.h"
 
 namespace guidepost {
 
@@ -118,7 +119,10 @@ SetupOutcome applySetup(GuidepostCore &core, const SetupEntries &entries)
     core.setGUIDEPOST_CALLSIGN(e.objectCall);
     core.setGUIDEPOST_TEXT(e.objectText);
     core.setDEFAULT_PATH(e.path);
-    out.warnings = serviceTextWarnings(e.objectText);
+    out.identityWarnings = setupchecks::identityWarnings(
+        e.callsign, aprs::isValidCallsign(core.stationCallsign) ? core.stationCallsign : QString(),
+        e.objectCall);
+    out.warnings = serviceTextWarnings(e.objectText) + out.identityWarnings;
     return out;
 }
 

@@ -45,7 +45,10 @@ struct SetupOutcome
     enum class Result { Applied, Refused, NotSaved };
     Result result = Result::Applied;
     QString message; // Refused, NotSaved: why
-    QStringList warnings; // Applied: told, not refused
+    QStringList warnings; // Applied: told, not refused (identityWarnings among them)
+    // Applied: the callsign is not the station's, the object name is empty
+    // (the service text's warnings are told as the text is typed).
+    QStringList identityWarnings;
     explicit operator bool() const { return result == Result::Applied; }
 };
 

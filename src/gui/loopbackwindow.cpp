@@ -12,9 +12,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMutex>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -23,23 +21,7 @@ namespace guidepost {
 
 namespace {
 
-// The open Loopback windows, for the station's log lines of the loop guard:
-// they say why a message got no answer. The handler is there only while a
-// window is open; the lines may come from any thread.
-struct OpenWindows
-{
-    QMutex lock;
-    QList<QPointer<LoopbackWindow>> windows;
-    QtMessageHandler previous = nullptr;
-};
-
-// Never destroyed: a line logged while the program ends still finds it.
-OpenWindows &openWindows()
-{
-    static auto *open = new OpenWindows;
-    return *open;
-}
-
+// The start of the station's line for a message its loop guard held back.
 const QString loopGuardLine = QStringLiteral("Loop guard: ");
 
 } // namespace
@@ -91,53 +73,27 @@ LoopbackWindow::LoopbackWindow(Station &station, LoopbackPort &port, QWidget *pa
     connect(send_, &QPushButton::clicked, this, &LoopbackWindow::sendMessage);
     connect(text_, &QLineEdit::returnPressed, this, &LoopbackWindow::sendMessage);
     setStation(station, port);
-
-    OpenWindows &open = openWindows();
-    QMutexLocker lock(&open.lock);
-    if (open.windows.isEmpty())
-        open.previous = qInstallMessageHandler(&LoopbackWindow::forwardLogMessage);
-    open.windows << this;
 }
 
-LoopbackWindow::~LoopbackWindow()
-{
-    OpenWindows &open = openWindows();
-    QMutexLocker lock(&open.lock);
-    open.windows.removeAll(this);
-    open.windows.removeAll(nullptr);
-    if (open.windows.isEmpty())
-        qInstallMessageHandler(open.previous);
-}
-
-void LoopbackWindow::forwardLogMessage(QtMsgType type, const QMessageLogContext &context,
-                                       const QString &message)
-{
-    OpenWindows &open = openWindows();
-    QMutexLocker lock(&open.lock);
-    if (open.previous) // Qt's own handler when there was no other
-        open.previous(type, context, message);
-    if (!message.startsWith(loopGuardLine))
-        return;
-    for (const QPointer<LoopbackWindow> &w : std::as_const(open.windows))
-        if (w)
-            QMetaObject::invokeMethod(
-                w,
-                [w, why = message.mid(loopGuardLine.size())] {
-                    if (w)
-                        w->showLoopGuard(why);
-                },
-                Qt::QueuedConnection);
-}
+LoopbackWindow::~LoopbackWindow() = default;
 
 void LoopbackWindow::setStation(Station &station, LoopbackPort &port)
 {
     disconnect(portConnection_);
+    disconnect(refusedConnection_);
     station_ = &station;
     port_ = &port;
     setWindowTitle(tr("Loopback: %1").arg(station.callsign()));
     prompt_->setText(tr("&Message to %1").arg(station.callsign()));
     portConnection_ = connect(&port, &LoopbackPort::transmitted, this,
                               &LoopbackWindow::showTransmitted);
+    // Only what the visitor sent here: a refusal on the radio is not its.
+    refusedConnection_ = connect(
+        &station, &Station::messageRefused, this, [this](int from, const QString &line) {
+            if (port_ && from == port_->number())
+                showLoopGuard(line.startsWith(loopGuardLine) ? line.mid(loopGuardLine.size())
+                                                             : line);
+        });
 }
 
 void LoopbackWindow::showLine(const QString &line)

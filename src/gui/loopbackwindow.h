@@ -35,12 +35,11 @@ private:
     void showTransmitted(const Packet &packet);
     void showLine(const QString &line);
     void showLoopGuard(const QString &why);
-    static void forwardLogMessage(QtMsgType type, const QMessageLogContext &context,
-                                  const QString &message);
 
     Station *station_;
     LoopbackPort *port_;
     QMetaObject::Connection portConnection_;
+    QMetaObject::Connection refusedConnection_;
     QLabel *prompt_;
     QLineEdit *from_;
     QLineEdit *text_;

@@ -251,7 +251,7 @@ void SetupDialog::checkTextField()
 {
     QString text = serviceTextEdit->text();
     if (setupchecks::serviceTextTooLong(text)) {
-        text.truncate(setupchecks::serviceTextLimit);
+        text = leftCharacters(text, setupchecks::serviceTextLimit);
         serviceTextEdit->setText(text);
         prompter_.tell(tr("Text truncated as maximum length is 36 characters"));
     }
@@ -274,6 +274,8 @@ void SetupDialog::okClicked()
                                               pathEdit->text()});
     switch (r.result) {
     case SetupOutcome::Result::Applied:
+        for (const QString &w : r.identityWarnings)
+            prompter_.tell(w);
         accept();
         return;
     case SetupOutcome::Result::Refused:

@@ -44,8 +44,7 @@ bool ObjectsEditor::editText(int i, Prompter &prompter)
     QString answer = commandprompts::askText(prompter, e.text);
     if (answer.isEmpty())
         return false;
-    if (answer.size() > commandprompts::maxTextLength)
-        answer.truncate(commandprompts::maxTextLength);
+    answer = leftCharacters(answer, commandprompts::maxTextLength);
     lines_[i] = listLine(e.name, answer);
     e.text = answer;
     return true;

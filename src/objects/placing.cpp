@@ -34,8 +34,9 @@ PlaceOutcome placeObject(ObjectStore &store, const PlacePosition &at, Prompter &
         return PlaceOutcome::Rejected;
     name = name.toUpper();
 
-    const QString text = commandprompts::askText(prompter, QStringLiteral("The Local Shop"))
-                             .left(commandprompts::maxTextLength);
+    const QString text = leftCharacters(
+        commandprompts::askText(prompter, QStringLiteral("The Local Shop")),
+        commandprompts::maxTextLength);
 
     if (store.contains(name)) {
         prompter.tell(QStringLiteral("Name already in use, please pick another name"));

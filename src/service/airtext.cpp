@@ -1,6 +1,7 @@
 #include "service/airtext.h"
 
 #include "base/encoding.h"
+#include "objects/objectstore.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -27,7 +28,9 @@ const QRegularExpression &extensionStart()
 }
 
 // Read anywhere in a comment: the altitude and the DAO (datum and extra
-// position digits). The space goes after "/A=" and after the DAO's first "!".
+// position digits). The space goes after the altitude's "/" (some decoders
+// reject an object whose "/A=" is not followed by digits) and after the
+// DAO's first "!".
 const QRegularExpression &extensionAnywhere()
 {
     static const QRegularExpression re(
@@ -59,8 +62,8 @@ QString airMessageText(QStringView text)
     QString out = replaceReserved(text);
     // Decoders take a text opening with "ack" or "rej" for an ack or a
     // reject, and one opening with "?" for a directed query, not a message.
-    if (out.startsWith(QLatin1String("ack")) || out.startsWith(QLatin1String("rej"))
-        || out.startsWith(u'?'))
+    if (out.startsWith(u'?') || out.startsWith(QLatin1String("ack"), Qt::CaseInsensitive)
+        || out.startsWith(QLatin1String("rej"), Qt::CaseInsensitive))
         out.prepend(u' ');
     return out;
 }
@@ -72,13 +75,18 @@ QString airComment(QStringView text)
     qsizetype from = 0;
     for (QRegularExpressionMatch m = anywhere.match(out, from); m.hasMatch();
          m = anywhere.match(out, from)) {
-        const qsizetype at = m.capturedStart() + (out.at(m.capturedStart()) == u'/' ? 3 : 1);
+        const qsizetype at = m.capturedStart() + 1;
         out.insert(at, u' ');
         from = at + 1;
     }
     // One space ends a 7-byte extension; a frequency may follow one, so a
     // second may be needed.
     for (int i = 0; i < 2 && extensionStart().match(out).hasMatch(); ++i)
+        out.prepend(u' ');
+    // Dire Wolf takes any "/" in the fourth place for course/speed and
+    // drops seven characters ("Mon/Fri 9-17" shows as " 9-17"), also one
+    // that "|" became.
+    while (out.size() > 3 && out.at(3) == u'/')
         out.prepend(u' ');
     return out;
 }
@@ -102,6 +110,31 @@ QString airObjectName(const QString &name)
     if (known.size() < 4096)
         known.insert(name, ascii);
     return ascii;
+}
+
+QStringList airNameClashes(const ObjectStore &store)
+{
+    QHash<QString, QStringList> byAir; // name on the air -> stored names, in store order
+    QStringList order;
+    for (int i = 0; i < store.count(); ++i) {
+        const QString &name = store.at(i).name;
+        const QString air = airObjectName(name);
+        QStringList &names = byAir[air];
+        if (names.isEmpty())
+            order << air;
+        if (!names.contains(name))
+            names << name;
+    }
+    QStringList out;
+    for (const QString &air : std::as_const(order))
+        if (const QStringList &names = byAir.value(air); names.size() > 1)
+            out << QStringLiteral("The object names %1 all go on the air as \"%2\": the maps "
+                                  "show one object for them; give them names that differ in "
+                                  "A-Z and digits")
+                       .arg(QLatin1Char('"') + names.join(QStringLiteral("\", \""))
+                                + QLatin1Char('"'),
+                            air);
+    return out;
 }
 
 } // namespace guidepost

@@ -2,6 +2,7 @@
 // hand-over of overheard messages.
 
 #include "base/bytescan.h"
+#include "base/callsign.h"
 #include "base/text.h"
 #include "service/infoservice.h"
 
@@ -133,8 +134,9 @@ void InfoService::parseAPRSData(const QString &aprsData)
         return;
     }
 
-    // 8. Only messages to other stations are handled here.
-    if (addressee == trimSpacesView(settings_.CALLSIGN))
+    // 8. Only messages to other stations are handled here; the station
+    // takes every spelling of its callsign ("dl0gp", "DL0GP-0") as its own.
+    if (sameCallsign(addressee, settings_.CALLSIGN))
         return;
     directRequest = false;
     bool done = false;

@@ -23,6 +23,13 @@
 
 namespace guidepost {
 
+// What a station hands to the one that replaces it.
+struct StationCarry
+{
+    ObjectBeacon::State objects;
+    QList<MessageQueue::Waiting> waiting;
+};
+
 // Built as Private{station}: each part on the station's clock.
 struct Station::Private
 {
@@ -31,22 +38,26 @@ struct Station::Private
     StationMap *map = nullptr;
     PortSet ports;
     StationAddOns addOns;
-    std::function<QDateTime()> clock; // a test's; none: the system's
+    StationClocks clocks;
     QTimer timer;
     TrafficLog trafficLog;
     TransmitPaths paths;
 
-    // Asked for every packet heard: the system's time without a QDateTime.
-    StationClock ms = [this] {
-        return clock ? clock().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
-    };
+    // Asked for every packet heard: no QDateTime built for it.
+    StationClock ms = [this] { return clocks.intervalMs(); };
+    WallClock wallMs = [this] { return clocks.wallMs(); };
     MessageQueue::Transmit send = [this](int port, const QString &path, const QByteArray &info) {
         q->transmit(port, path, info);
     };
     HeardStations heard{ms};
     CopyGate gate{ms};
-    MessageQueue messages{ms, send};
-    ObjectBeacon objects{ms, [this](const QByteArray &info) { q->transmit(0, QString(), info); }};
+    MessageQueue messages{ms, [this](int port, const QString &path, const QByteArray &info) {
+                              if (const auto m = aprs::parseMessage(info))
+                                  loopGuard.sentTo(m->addressee);
+                              q->transmit(port, path, info);
+                          }};
+    ObjectBeacon objects{ms, [this](const QByteArray &info) { q->transmit(0, QString(), info); },
+                         wallMs};
     QueryResponder queries{ms, send, objects};
     LoopGuard loopGuard{ms};
     // A message to the station goes to the add-ons; the station answers a
@@ -59,7 +70,7 @@ struct Station::Private
     HandOver handOver{ms, messages, gate, loopGuard, send, deliver};
     StationOutput::Sent logSent = [this](int n, const Packet &p) { logPacket(n, true, p); };
     StationInput::Logged logHeard = [this](int n, const Packet &p) { logPacket(n, false, p); };
-    StationOutput output{settings, ports, heard, gate, objects, paths, logSent};
+    StationOutput output{settings, ports, heard, gate, objects, paths, wallMs, logSent};
     StationInput input{settings, heard, addOns, handOver, queries, output, logHeard};
     const QMetaMethod trafficSignal = QMetaMethod::fromSignal(&Station::traffic);
     const QMetaMethod packetsSignal = QMetaMethod::fromSignal(&Station::packetLogged);
@@ -72,6 +83,11 @@ Station::Station(QObject *parent)
     : QObject(parent)
     , d(std::make_unique<Private>(this))
 {
+    d->handOver.setRefusedSink([this](int port, const QString &line) {
+        if (d->trafficHeard)
+            Q_EMIT traffic(line);
+        Q_EMIT messageRefused(port, line);
+    });
     d->timer.setInterval(1000);
     connect(&d->timer, &QTimer::timeout, this, &Station::tick);
 }
@@ -101,6 +117,7 @@ bool Station::open(const QString &hostFolder, const QStringList &portDescription
     d->objects.setHome(aprs::parseLatitude(s.latitude).value_or(0.0),
                        aprs::parseLongitude(s.longitude).value_or(0.0));
     d->messages.setLimits(qint64(s.messageMaxWaitMinutes) * 60'000, s.messageQueueLimit);
+    d->messages.keepNumbersIn(hostFolder + QStringLiteral("messagenumber"));
     d->loopGuard.setLimits({s.loopAnswers, s.loopWindowSeconds, s.loopQuickSeconds});
     d->queries.setBeacon({s.latitude, s.longitude, s.symbol, s.status});
     for (StationPort *p : std::as_const(d->ports.ports))
@@ -163,7 +180,34 @@ void Station::mapChanged()
 
 void Station::closeHost()
 {
+    d->objects.closing();
     d->addOns.hostClosing();
+}
+
+std::shared_ptr<StationCarry> Station::handOver(const QString &nextCallsign)
+{
+    d->output.sendHeld(d->gate.takeAll());
+    auto carry = std::make_shared<StationCarry>();
+    carry->waiting = d->messages.waitingMessages();
+    if (aprs::sameCallsign(nextCallsign, d->settings.callsign)) {
+        carry->objects = d->objects.state();
+    } else {
+        // Nothing sent under this callsign may stay on the maps: the next
+        // station could never withdraw it.
+        if (const QStringList live = d->objects.withdrawAll(); !live.isEmpty())
+            qCInfo(lcStation).noquote()
+                << QStringLiteral("The callsign changes from %1 to %2: %3 withdrawn under %1")
+                       .arg(d->settings.callsign, nextCallsign, live.join(QStringLiteral(", ")));
+    }
+    flushPorts();
+    return carry;
+}
+
+void Station::takeOver(const StationCarry &carry)
+{
+    d->objects.restore(carry.objects);
+    for (const MessageQueue::Waiting &w : carry.waiting)
+        d->messages.send(w.addressee, w.path, w.port, w.text, w.once);
 }
 
 QString Station::callsign() const
@@ -197,7 +241,7 @@ QStringList Station::objectsOnAir() const
 StationCounters Station::counters() const
 {
     return {d->handOver.acksReceived(), d->handOver.acksSent(), d->messages.retries(),
-            d->messages.givenUp()};
+            d->messages.givenUp(), d->loopGuard.refused()};
 }
 
 QList<HeardStation> Station::heardStations() const
@@ -223,7 +267,13 @@ bool Station::killObject(const QString &name)
 bool Station::sendMessage(const QString &callsign, const QString &path, int port,
                           const QString &text)
 {
-    return d->messages.send(callsign, path, port, text);
+    // A reply to the asker takes the road of its ack (the add-on's default
+    // path may go less far); a reply to a message without a number cannot
+    // be acked: it goes once.
+    const StationAddOns::Asker &asker = d->addOns.asker();
+    const bool reply = !asker.callsign.isEmpty() && aprs::sameCallsign(callsign, asker.callsign);
+    return d->messages.send(callsign, reply ? asker.back : path, port, text,
+                            reply && !asker.numbered);
 }
 
 void Station::attach(StationAddOn *addOn)
@@ -238,7 +288,12 @@ void Station::detach(StationAddOn *addOn)
 
 void Station::setClock(std::function<QDateTime()> clock)
 {
-    d->clock = std::move(clock);
+    d->clocks.set(std::move(clock));
+}
+
+void Station::setClocks(std::function<QDateTime()> wall, std::function<qint64()> intervals)
+{
+    d->clocks.set(std::move(wall), std::move(intervals));
 }
 
 void Station::tick()

@@ -39,6 +39,10 @@ struct WaitingMessage
     int copies = 0;
 };
 
+// What a station hands to the one that replaces it (a restart after its
+// settings changed): opaque to all but the station.
+struct StationCarry;
+
 // What the station counted since it opened, for monitoring.
 struct StationCounters
 {
@@ -46,6 +50,7 @@ struct StationCounters
     quint64 acksSent = 0;
     quint64 retries = 0;
     quint64 givenUp = 0;
+    quint64 loopGuardRefused = 0; // messages acked and not handed to the add-on
 };
 
 class Station : public QObject, public HostFactory
@@ -73,6 +78,14 @@ public:
     // The host closes: UIView32IsClosing is raised on the add-on objects.
     void closeHost();
 
+    // Before the station is replaced: copies held back go out, and when
+    // the next station's callsign differs, everything on the air is
+    // withdrawn under this one's. What is left for the next station (the
+    // objects on the air, messages waiting their turn) is returned.
+    std::shared_ptr<StationCarry> handOver(const QString &nextCallsign);
+    // Takes over from the station before (after open()).
+    void takeOver(const StationCarry &carry);
+
     QString callsign() const;
     const StationSettings &settings() const;
     QList<StationPort *> ports() const;
@@ -94,6 +107,9 @@ public:
     // The clock the station's timing runs on (UTC); tests set their own and
     // call tick() instead of waiting.
     void setClock(std::function<QDateTime()> clock);
+    // The same with the wall clock (time stamps) and the clock of intervals
+    // apart, as when the system clock is stepped.
+    void setClocks(std::function<QDateTime()> wall, std::function<qint64()> intervals);
     // Sends what is due: message retries, kill repeats, copies held back
     // because an identical one went out less than 30 s before.
     void tick();
@@ -116,6 +132,8 @@ Q_SIGNALS:
     void traffic(const QString &line);
     // Every packet received or transmitted, for the history.
     void packetLogged(int port, bool transmitted, const Packet &packet);
+    // The loop guard held back a message heard on port; line says why.
+    void messageRefused(int port, const QString &line);
     // A port's state changed (its text: "connected to ...", "...;
     // reconnecting in 4 s", ...).
     void portStateChanged(int port, const guidepost::PortState &state);

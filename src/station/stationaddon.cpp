@@ -1,9 +1,12 @@
 #include "station/stationaddon.h"
 
+#include "station/codec/aprs.h"
 #include "station/codec/packet.h"
 #include "station/parts/screening.h"
 #include "station/station.h"
 #include "station/stationmap.h"
+
+#include <QScopedValueRollback>
 
 namespace guidepost {
 
@@ -66,6 +69,9 @@ bool StationAddOns::remoteCommand(int port, const Packet &packet, const QString 
     QString strType = QStringLiteral("A");
     QString strText = text;
     bool blnDoneIt = false;
+    const QScopedValueRollback asking(
+        asker_, Asker{packet.source, back,
+                      aprs::parseMessage(packet.info).value_or(aprs::Message()).numbered()});
     forEach([&](StationAddOn *a) {
         Q_EMIT a->NotifyRemoteCommand(strCallsign, strEffective, strReturn, intPort, strType,
                                       strText, blnDoneIt);

@@ -46,6 +46,16 @@ public:
     // A message to the station: true when an add-on answered it.
     bool remoteCommand(int port, const Packet &packet, const QString &text, const QString &back);
 
+    // While a message is handed over: its sender, the road its ack took,
+    // and whether it carried a number (empty callsign otherwise).
+    struct Asker
+    {
+        QString callsign;
+        QString back;
+        bool numbered = true;
+    };
+    const Asker &asker() const { return asker_; }
+
 private:
     template<typename F> void forEach(F f)
     {
@@ -57,6 +67,7 @@ private:
 
     QList<StationAddOn *> list_;
     QString data_;
+    Asker asker_;
 };
 
 } // namespace guidepost

@@ -1,5 +1,6 @@
 #include "station/stationoutput.h"
 
+#include "station/codec/aprs.h"
 #include "station/common/stationlog.h"
 #include "station/common/stationsettings.h"
 #include "station/parts/heardstations.h"
@@ -8,6 +9,8 @@
 #include "station/parts/routes.h"
 #include "station/ports/port.h"
 #include "station/ports/portset.h"
+
+#include <QDateTime>
 
 namespace guidepost {
 
@@ -18,13 +21,14 @@ const QString tocall = QStringLiteral("APZGDP");
 
 StationOutput::StationOutput(const StationSettings &settings, const PortSet &ports,
                              const HeardStations &heard, CopyGate &gate, ObjectBeacon &objects,
-                             TransmitPaths &paths, Sent sent)
+                             TransmitPaths &paths, WallClock wall, Sent sent)
     : settings_(settings)
     , ports_(ports)
     , heard_(heard)
     , gate_(gate)
     , objects_(objects)
     , paths_(paths)
+    , wall_(std::move(wall))
     , sent_(std::move(sent))
 {
 }
@@ -41,17 +45,27 @@ void StationOutput::transmit(int port, const QString &path, const QByteArray &in
         sendOn(p, packet);
         return;
     }
+    const QString object = ObjectBeacon::objectName(info);
+    if (!object.isEmpty() && replyTo.port != 0
+        && ports_.beaconChannel.value(replyTo.port) != replyTo.channel)
+        objects_.askedOn(object, replyTo.port, replyTo.channel);
     for (StationPort *p : ports_.ports) {
         packet.channel = ports_.beaconChannel.value(p->number());
         sendOn(p, packet);
+        for (const int channel : objects_.channelsAskedOn(object, p->number())) {
+            packet.channel = channel;
+            sendOn(p, packet);
+        }
     }
 }
 
-void StationOutput::sendHeld(const QList<CopyGate::Held> &held)
+void StationOutput::sendHeld(QList<CopyGate::Held> held)
 {
-    for (const CopyGate::Held &h : held)
-        if (StationPort *p = ports_.port(h.port))
+    for (CopyGate::Held &h : held)
+        if (StationPort *p = ports_.port(h.port)) {
+            aprs::restampObject(h.packet.info, QDateTime::fromMSecsSinceEpoch(wall_(), Qt::UTC));
             sendOn(p, h.packet);
+        }
 }
 
 void StationOutput::flushAll(MessageQueue &messages)

@@ -5,6 +5,7 @@
 // could not take kept for when it is up.
 
 #include "station/codec/packet.h"
+#include "station/common/stationclock.h"
 #include "station/parts/copygate.h"
 
 #include <QByteArray>
@@ -30,14 +31,18 @@ public:
     using Sent = std::function<void(int port, const Packet &packet)>;
 
     StationOutput(const StationSettings &settings, const PortSet &ports, const HeardStations &heard,
-                  CopyGate &gate, ObjectBeacon &objects, TransmitPaths &paths, Sent sent);
+                  CopyGate &gate, ObjectBeacon &objects, TransmitPaths &paths, WallClock wall,
+                  Sent sent);
 
-    // On one port, or on every port when port is 0 or names no port.
+    // On one port, or on every port when port is 0 or names no port. An
+    // object also goes to the radio it was asked on, and so do its
+    // withdrawals later.
     void transmit(int port, const QString &path, const QByteArray &info);
     // The packet as it stands (its channel chosen) on port.
     void sendOn(StationPort *port, const Packet &packet);
-    // Copies the copy gate held back and now lets go.
-    void sendHeld(const QList<CopyGate::Held> &held);
+    // Copies the copy gate held back and now lets go (an object's time
+    // stamped anew).
+    void sendHeld(QList<CopyGate::Held> held);
     // The station closes: every copy held back goes out at once, and on a
     // port that reaches no network the first copy of every message still
     // waiting for its turn.
@@ -63,6 +68,7 @@ private:
     CopyGate &gate_;
     ObjectBeacon &objects_;
     TransmitPaths &paths_;
+    WallClock wall_;
     Sent sent_;
 };
 

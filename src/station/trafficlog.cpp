@@ -280,7 +280,7 @@ QByteArray shownTnc2(const Packet &packet)
 {
     QByteArray tnc2 = toTnc2(packet);
     if (!isPrintableAsciiBytes(tnc2.constData(), tnc2.size()))
-        tnc2 = printableText(decodeText(tnc2)).toUtf8();
+        tnc2 = printableText(tnc2).toUtf8();
     return tnc2;
 }
 

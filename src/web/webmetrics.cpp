@@ -73,6 +73,9 @@ QByteArray metricsText(const WebReadings &from)
     sample("guidepost_message_retries_total", QString(), qint64(c.retries));
     family("guidepost_messages_given_up_total", "counter", "Messages given up without an ack.");
     sample("guidepost_messages_given_up_total", QString(), qint64(c.givenUp));
+    family("guidepost_loop_guard_refused_total", "counter",
+           "Messages acked and not answered by the loop guard.");
+    sample("guidepost_loop_guard_refused_total", QString(), qint64(c.loopGuardRefused));
     family("guidepost_announcements_total", "counter", "Announcements of info objects heard of.");
     sample("guidepost_announcements_total", QString(), qint64(core.service.announcements));
     family("guidepost_messages_waiting", "gauge", "Messages waiting for an ack.");

@@ -74,6 +74,7 @@ QJsonObject statusJson(const WebReadings &from)
                          {QStringLiteral("acksSent"), qint64(c.acksSent)},
                          {QStringLiteral("retries"), qint64(c.retries)},
                          {QStringLiteral("messagesGivenUp"), qint64(c.givenUp)},
+                         {QStringLiteral("loopGuardRefused"), qint64(c.loopGuardRefused)},
                          {QStringLiteral("announcements"), qint64(core.service.announcements)}}},
             {QStringLiteral("history"),
              QJsonObject{

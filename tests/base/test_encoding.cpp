@@ -7,7 +7,7 @@
 
 using namespace guidepost;
 
-TEST(Encoding, DetectsUtf8AsciiAndLatin1)
+TEST(Encoding, DetectsUtf8AsciiAndWindows1252)
 {
     struct Case
     {
@@ -18,12 +18,16 @@ TEST(Encoding, DetectsUtf8AsciiAndLatin1)
         {"plain ASCII", TextEncoding::Utf8, QStringLiteral("plain ASCII")},
         {"Caf\xc3\xa9 25\xc2\xb0", TextEncoding::Utf8, QStringLiteral("Café 25°")},
         {"\xef\xbb\xbfM\xc3\xbchle", TextEncoding::Utf8WithBom, QStringLiteral("Mühle")},
-        {"Caf\xe9 25\xb0", TextEncoding::Latin1, QStringLiteral("Café 25°")},
-        {"M\xfchle", TextEncoding::Latin1, QStringLiteral("Mühle")},
+        {"Caf\xe9 25\xb0", TextEncoding::Windows1252, QStringLiteral("Café 25°")},
+        {"M\xfchle", TextEncoding::Windows1252, QStringLiteral("Mühle")},
+        // What Windows writes in 0x80-0x9F: letters and signs, never the C1
+        // control characters Latin-1 has there.
+        {"12 \x80, King\x92s \x96 \x84\x85\x93", TextEncoding::Windows1252,
+         QStringLiteral("12 \u20ac, King\u2019s \u2013 \u201e\u2026\u201c")},
         // Not UTF-8: an overlong form, a surrogate, a cut sequence.
-        {"\xc0\xaf", TextEncoding::Latin1, QStringLiteral("À¯")},
-        {"\xed\xa0\x80", TextEncoding::Latin1, QString::fromLatin1("\xed\xa0\x80")},
-        {"ab\xc3", TextEncoding::Latin1, QStringLiteral("abÃ")},
+        {"\xc0\xaf", TextEncoding::Windows1252, QStringLiteral("À¯")},
+        {"\xed\xa0\x80", TextEncoding::Windows1252, QStringLiteral("\u00ed\u00a0\u20ac")},
+        {"ab\xc3", TextEncoding::Windows1252, QStringLiteral("abÃ")},
         {"\xf0\x9f\x98\x80", TextEncoding::Utf8, QString::fromUtf8("\xf0\x9f\x98\x80")},
     };
     for (const Case &c : cases) {
@@ -37,24 +41,28 @@ TEST(Encoding, FilesGoBackInTheEncodingTheyWereRead)
 {
     for (const QByteArray &bytes :
          {QByteArray("A=1\r\nB=plain\r\n"), QByteArray("T=Caf\xc3\xa9\r\n"),
-          QByteArray("\xef\xbb\xbfT=Caf\xc3\xa9\r\n"), QByteArray("T=Caf\xe9\r\n")}) {
+          QByteArray("\xef\xbb\xbfT=Caf\xc3\xa9\r\n"), QByteArray("T=Caf\xe9\r\n"),
+          QByteArray("T=12 \x80 King\x92s\r\n")}) {
         TextEncoding e;
         const QString text = decodeText(bytes, &e);
         EXPECT_EQ(encodeFile(text, encodingForWriting(text, e)), bytes) << bytes.constData();
     }
-    // A Latin-1 file that now holds what Latin-1 cannot: UTF-8 rather than
-    // a lost character.
-    EXPECT_EQ(encodingForWriting(QStringLiteral("Caf\u00e9 \u20ac"), TextEncoding::Latin1),
+    // A Windows file that now holds what its code page cannot: UTF-8 rather
+    // than a lost character; the euro sign it can hold stays as it was.
+    EXPECT_EQ(encodingForWriting(QStringLiteral("Caf\u00e9 \u0101"), TextEncoding::Windows1252),
               TextEncoding::Utf8);
-    EXPECT_EQ(encodingForWriting(QStringLiteral("Caf\u00e9"), TextEncoding::Latin1),
-              TextEncoding::Latin1);
-    // Read as Latin-1 for a byte that is gone now, the rest of whose bytes
-    // are valid UTF-8 ("\xc3\xa9"): written as Latin-1 it would come back
-    // as other characters.
+    EXPECT_EQ(encodeAs(QStringLiteral("12 \u20ac"), TextEncoding::Windows1252), "12 \x80");
+    EXPECT_EQ(encodingForWriting(QStringLiteral("12 \u20ac"), TextEncoding::Windows1252),
+              TextEncoding::Windows1252);
+    EXPECT_EQ(encodingForWriting(QStringLiteral("Caf\u00e9"), TextEncoding::Windows1252),
+              TextEncoding::Windows1252);
+    // Read as Windows-1252 for a byte that is gone now, the rest of whose
+    // bytes are valid UTF-8 ("\xc3\xa9"): written as read it would come
+    // back as other characters.
     const QString mojibake = QString::fromLatin1("T=Caf\xc3\xa9\r\n");
-    EXPECT_EQ(encodingForWriting(mojibake, TextEncoding::Latin1), TextEncoding::Utf8);
+    EXPECT_EQ(encodingForWriting(mojibake, TextEncoding::Windows1252), TextEncoding::Utf8);
     EXPECT_EQ(decodeText(encodeFile(mojibake, TextEncoding::Utf8)), mojibake);
-    EXPECT_EQ(encodingForWriting(u"A=1\r\n", TextEncoding::Latin1), TextEncoding::Latin1);
+    EXPECT_EQ(encodingForWriting(u"A=1\r\n", TextEncoding::Windows1252), TextEncoding::Windows1252);
 }
 
 TEST(Encoding, CutsCountBytesAndNeverSplitACharacter)

@@ -1,4 +1,5 @@
 #include "config/settings.h"
+#include "config/setupchecks.h"
 #include "support/filesizelimit.h"
 #include "support/qtprinters.h"
 #include "support/testdirs.h"
@@ -250,5 +251,32 @@ TEST(TornSettings, EmptyCutOrKeyLossIsTornAndWholeFilesAreNot)
             EXPECT_TRUE(torn.contains(QLatin1String(c.said))) << torn.toStdString();
         else
             EXPECT_TRUE(torn.isEmpty()) << torn.toStdString();
+    }
+}
+
+TEST(SetupChecks, WarnsOfAnotherCallsignThanTheStationsAndAnEmptyObjectName)
+{
+    struct Case
+    {
+        const char *callsign, *station, *objectName;
+        int warnings;
+    } const cases[] = {
+        {"DL0GP", "DL0GP", "GUIDEPOST", 0},
+        {" dl0gp ", "DL0GP", "GUIDEPOST", 0}, // the same station
+        {"DL0GP-0", "DL0GP", "GUIDEPOST", 0},
+        {"DL0GP-1", "DL0GP", "GUIDEPOST", 1},
+        {"G4ABC", "", "GUIDEPOST", 0}, // no valid station callsign to compare
+        {"DL0GP", "DL0GP", "  ", 1},
+        {"G4ABC", "DL0GP", "", 2},
+    };
+    for (const Case &c : cases) {
+        const QStringList w = setupchecks::identityWarnings(QString::fromLatin1(c.callsign),
+                                                            QString::fromLatin1(c.station),
+                                                            QString::fromLatin1(c.objectName));
+        EXPECT_EQ(w.size(), c.warnings) << c.callsign << " " << c.station << " " << c.objectName;
+        if (c.warnings == 2) {
+            EXPECT_TRUE(w[0].contains("also taken as overheard")) << w[0].toStdString();
+            EXPECT_TRUE(w[1].contains("never goes out")) << w[1].toStdString();
+        }
     }
 }

@@ -111,7 +111,7 @@ protected:
             ADD_FAILURE() << "no reply on the air\n" << tncLog() << daemonLog();
             return {};
         }
-        EXPECT_TRUE(reply.startsWith("DL0GP>APZGDP,WIDE1-1::DL1ABC-7 :" + text + "{"))
+        EXPECT_TRUE(reply.startsWith("DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :" + text + "{"))
             << reply.toStdString();
         const QString replyNumber = reply.section(u'{', -1);
 

@@ -6,6 +6,7 @@
 #include "gui/mainwindow.h"
 #include "gui/stationwindows.h"
 #include "gui/trafficwindow.h"
+#include "station/ports/loopbackport.h"
 #include "station/ports/port.h"
 #include "station/stationfixture.h"
 #include "support/scriptedprompter.h"
@@ -53,6 +54,23 @@ TEST_F(StationWindows, VisitorAsksAndSeesTheReplies)
     EXPECT_TRUE(log.contains("port 1  RX  DL9VIS>APRS::DL0GP    :?SHOP{1"));
     EXPECT_TRUE(log.contains("port 1  TX  DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL9VIS   :ack1"));
     EXPECT_TRUE(log.contains("port 1  RX  DL9VIS>APRS::DL0GP    :ack01"));
+}
+
+TEST_F(StationWindows, LoopbackShowsTheLoopGuardOnlyForWhatWasSentThere)
+{
+    openStation();
+    LoopbackWindow loop(station, *station.loopback());
+    const int here = station.loopback()->number();
+    const QString line = QStringLiteral("Loop guard: message \"?PING\" from %1 acked, not "
+                                        "answered: 12 answers in 120 s");
+    Q_EMIT station.messageRefused(here + 1, line.arg("DL1RAD"));
+    Q_EMIT station.messageRefused(here, line.arg("DL9VIS"));
+    const QString replies = loop.findChild<QPlainTextEdit *>("repliesLog")->toPlainText();
+    EXPECT_FALSE(replies.contains("DL1RAD")) << replies.toStdString();
+    EXPECT_TRUE(replies.endsWith("no answer: the station's loop guard held the message back "
+                                 "(message \"?PING\" from DL9VIS acked, not answered: 12 "
+                                 "answers in 120 s)"))
+        << replies.toStdString();
 }
 
 TEST_F(StationWindows, MainWindowGetsStationMenuPortStateAndVisitorWindow)

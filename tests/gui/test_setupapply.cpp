@@ -227,4 +227,29 @@ TEST_F(SetupBothWays, TheWindowAndTheWebTakeAndRefuseTheSameEntries)
     }
 }
 
+TEST_F(SetupBothWays, ACallsignOtherThanTheStationsIsAppliedAndToldBothWays)
+{
+    core().stationCallsign = QStringLiteral("DL0GP");
+    settingsBefore.CALLSIGN = QStringLiteral("DL0GP");
+    const QString told = QStringLiteral(
+        "The callsign G4ABC is not the station's (DL0GP): every query to DL0GP is then also "
+        "taken as overheard, and the asker gets \"Msg ?... For Info\" besides the answer");
+    struct Case
+    {
+        const char *callsign;
+        QString said;
+    } const cases[] = {{"G4ABC", told}, {" dl0gp-0 ", {}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.callsign);
+        Entries e;
+        e.callsign = QString::fromLatin1(c.callsign);
+        const Outcome window = throughWindow(e, false);
+        const Outcome webOutcome = throughWeb(e, false);
+        EXPECT_TRUE(window.applied);
+        EXPECT_TRUE(webOutcome.applied);
+        EXPECT_EQ(window.message, c.said);
+        EXPECT_EQ(webOutcome.message, c.said);
+    }
+}
+
 } // namespace

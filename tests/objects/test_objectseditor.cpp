@@ -223,3 +223,36 @@ TEST_F(Editor, QuotesTypedIntoNameAndTextSurviveTheObjectFile)
 }
 
 } // namespace
+
+TEST_F(Editor, CutsKeepWholeCharactersAndReadBackAsShown)
+{
+    // At the limit: an emoji (two UTF-16 units), a letter with a combining
+    // accent, a space; each case cut at the 55th character.
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");
+    const QString accent = QStringLiteral("e\u0301");
+    struct Case
+    {
+        QString typed, kept;
+    } const cases[] = {
+        {QString(54, u'a') + emoji + "b", QString(54, u'a') + emoji},
+        {QString(54, u'a') + accent + "b", QString(54, u'a') + accent},
+        {QString(54, u'a') + " b", QString(54, u'a')},
+        {QString(53, u'a') + emoji + emoji, QString(53, u'a') + emoji + emoji},
+    };
+    TestDirs dirs;
+    for (const Case &c : cases) {
+        store = std::make_unique<ObjectStore>();
+        openWith({"SHOP"});
+        ScriptedPrompter prompter({c.typed});
+        ASSERT_TRUE(editor->editText(0, prompter));
+        EXPECT_EQ(editor->entry(0).text, c.kept) << c.typed.toStdString();
+        // What the editor showed is what the object file gives back.
+        editor->writeBack(*store);
+        QString why;
+        ASSERT_TRUE(store->saveObjects(dirs.appDir(), &why)) << why.toStdString();
+        ObjectStore reread;
+        ASSERT_TRUE(reread.loadObjects(dirs.appDir(), &why)) << why.toStdString();
+        ASSERT_EQ(reread.count(), 1);
+        EXPECT_EQ(reread.at(0).text, c.kept);
+    }
+}

@@ -3,6 +3,7 @@
 // Dire Wolf's decoder when it is installed.
 
 #include "decodeaprs.h"
+#include "objects/objectstore.h"
 #include "service/airtext.h"
 #include "station/codec/aprs.h"
 #include "station/codec/packet.h"
@@ -32,8 +33,13 @@ const Case comments[] = {
     {"RNG0050 km", " RNG0050 km"},
     {"DFS2360 bearing", " DFS2360 bearing"},
     {"T12/C34 area", " T12/C34 area"},
-    {"/A=001234 up the hill", "/A= 001234 up the hill"},
-    {"Tower /A=001234", "Tower /A= 001234"},
+    {"/A=001234 up the hill", "/ A=001234 up the hill"},
+    {"Tower /A=001234", "Tower / A=001234"},
+    {"Mon/Fri 9-17", " Mon/Fri 9-17"},
+    {"Sat|Sun closed", " Sat/Sun closed"},
+    {"ab/cdefg", "ab/cdefg"},
+    {"ab//cdefg", "  ab//cdefg"},
+    {"1/2 price", "1/2 price"},
     {"!W12! here", "! W12! here"},
     {"see !w!x! now", "see ! w!x! now"},
     {"D023 gate", "  D023 gate"},
@@ -50,7 +56,7 @@ const Case messages[] = {
     {"a|b~c", "a/b-c"},
     {"ack5 please", " ack5 please"},
     {"rejoice", " rejoice"},
-    {"Ack is fine", "Ack is fine"},
+    {"Ack is fine", " Ack is fine"},
     {"?BANK ?CAFE  .", " ?BANK ?CAFE  ."},
     {"Caf\u00e9 25\u00b0", "Caf\u00e9 25\u00b0"},
 };
@@ -119,6 +125,7 @@ TEST(AirText, DireWolfReadsEveryFormAsText)
     // Without the protection the same texts are misread: the check bites.
     const QList<QByteArray> unprotected = {objectPacket(QStringLiteral("PHG5132 mast")),
                                            objectPacket(QStringLiteral("Tower /A=001234")),
+                                           objectPacket(QStringLiteral("Mon/Fri 9-17")),
                                            objectPacket(QStringLiteral("!W12! here")),
                                            messagePacket(QStringLiteral("see {here} now")),
                                            messagePacket(QStringLiteral("ack5 please")),
@@ -156,4 +163,18 @@ TEST(AirText, MessagesSplitAtSixtySevenBytesBetweenCharacters)
         joined += p;
     }
     EXPECT_EQ(joined, QString(40, u'\u00fc') + QString(30, u'\u20ac'));
+}
+
+TEST(AirText, NamesThatGoOutAlikeAreNamed)
+{
+    ObjectStore store;
+    for (const char *name : {"M\u00dcHLE", "SHOP", "MUHLE", "CAF\u00c9", "BANK"})
+        store.add(
+            {QString::fromUtf8(name), QStringLiteral("x"), QString(), QString(), 52.5, -2.25});
+    const QStringList clashes = airNameClashes(store);
+    ASSERT_EQ(clashes.size(), 1) << clashes.join(u'\n').toStdString();
+    EXPECT_TRUE(
+        clashes[0].startsWith(QStringLiteral("The object names \"M\u00dcHLE\", \"MUHLE\" all "
+                                             "go on the air as \"MUHLE\"")))
+        << clashes[0].toStdString();
 }

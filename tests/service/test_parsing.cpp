@@ -40,8 +40,12 @@ TEST(Parsing, MessagesToTheStationItselfAreLeftToNotifyRemoteCommand)
     f.settings.CALLSIGN = QStringLiteral(" STATION ");
     EXPECT_FALSE(
         f.passedOn(dataLine(QStringLiteral("A>APRS,WIDE1-1"), QStringLiteral(":STATION:?SHOP"))));
-    // The comparison is case-sensitive.
-    EXPECT_TRUE(f.passedOn(dataLine(QStringLiteral("B>APRS"), QStringLiteral(":station  :?SHOP"))));
+    // Every spelling the station takes as its own: letter case, "-0".
+    EXPECT_FALSE(
+        f.passedOn(dataLine(QStringLiteral("B>APRS"), QStringLiteral(":station  :?SHOP"))));
+    EXPECT_FALSE(
+        f.passedOn(dataLine(QStringLiteral("B>APRS"), QStringLiteral(":Station-0:?SHOP"))));
+    EXPECT_TRUE(f.passedOn(dataLine(QStringLiteral("B>APRS"), QStringLiteral(":STATION-1:?SHOP"))));
     // The tilde form addresses through the header.
     EXPECT_FALSE(
         f.passedOn(dataLine(QStringLiteral("C>STATION <UI>:"), QStringLiteral("~?SHOP~1"))));

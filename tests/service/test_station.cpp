@@ -28,11 +28,11 @@ struct OnAir
     InfoService service{settings, store, host};
     QStringList sent;
 
-    OnAir()
+    explicit OnAir(const QByteArray &callsign = "DL0GP")
     {
-        TestDirs::write(
-            dirs.hostDir() + QStringLiteral("uiview32.ini"),
-            "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n");
+        TestDirs::write(dirs.hostDir() + QStringLiteral("uiview32.ini"),
+                        "[STATION]\r\nCALLSIGN=" + callsign
+                            + "\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n");
         QString error;
         EXPECT_TRUE(station.open(dirs.hostDir(), {QStringLiteral("loopback")}, &error))
             << error.toStdString();
@@ -49,7 +49,7 @@ struct OnAir
                                 QString &type, QString &text, bool &done) {
                              service.mUIV_NotifyRemoteCommand(cs, eff, ret, port, type, text, done);
                          });
-        settings.CALLSIGN = QStringLiteral("DL0GP");
+        settings.CALLSIGN = QString::fromLatin1(callsign);
         settings.INFO_OBJECT_CALL = QStringLiteral("GUIDEPOST");
         settings.GUIDEPOST_LAT = QStringLiteral("5241.00N");
         settings.GUIDEPOST_LON = QStringLiteral("00230.00W");
@@ -81,7 +81,8 @@ struct OnAir
     }
 };
 
-// The station's own packets (acks, objects) go by its path; replies go by
+// The station's own packets (acks, objects) go by its path, and so do
+// replies to a query (they take the road of its ack); announcements go by
 // the path that the add-on gives, here DEFAULT_PATH.
 const QString station = QStringLiteral("DL0GP>APZGDP,WIDE1-1,WIDE2-1:");
 const QString reply = QStringLiteral("DL0GP>APZGDP,WIDE1-1:");
@@ -97,9 +98,9 @@ TEST(OnAir, QueryToTheStationAnswersEveryMatchInStoreOrder)
     EXPECT_EQ(a.takeSent(),
               OnAir::lines(
                   {station + QStringLiteral(":DL1ABC-7 :ack42"),
-                   reply + QStringLiteral(":DL1ABC-7 :Shoes 9-18{01"),
+                   station + QStringLiteral(":DL1ABC-7 :Shoes 9-18{01"),
                    station + QStringLiteral(";SHOE     *090705z5230.00N\\00215.00W?Shoes 9-18"),
-                   reply + QStringLiteral(":DL1ABC-7 :Open 9-18{02"),
+                   station + QStringLiteral(":DL1ABC-7 :Open 9-18{02"),
                    station + QStringLiteral(";SHOP     *090705z5245.00N\\00230.00W?Open 9-18")}));
     EXPECT_EQ(a.service.withdrawalCount, 2);
 }
@@ -134,7 +135,7 @@ TEST(OnAir, CommandListServiceObjectAndShutdown)
     a.hear("DL1ABC-7>APRS::DL0GP    :?INFO{3");
     EXPECT_EQ(a.takeSent(),
               OnAir::lines({station + QStringLiteral(":DL1ABC-7 :ack3"),
-                            reply + QStringLiteral(":DL1ABC-7 : ?BANK ?CAFE  .{01")}));
+                            station + QStringLiteral(":DL1ABC-7 : ?BANK ?CAFE  .{01")}));
 
     a.hear("DL1ABC-7>APRS::DL0GP    :?BANK{4");
     a.takeSent();
@@ -203,4 +204,83 @@ TEST(OnAir, TextsGoOutAsUtf8WithinByteLimits)
     EXPECT_EQ(object.mid(37), QByteArray(41, 'a') + "\xc3\x9c");
     // The message in UTF-8 with "{" and "}" replaced.
     EXPECT_EQ(message, ":DL1ABC-7 :" + QByteArray(41, 'a') + "\xc3\x9c\xc3\x9c and a (note){01");
+}
+
+TEST(OnAir, RepliesTakeTheRoadOfTheAckAndEverySpellingIsTheStations)
+{
+    OnAir a;
+    a.add(QStringLiteral("SHOE"), QStringLiteral("Shoes 9-18"), 52.5, -2.25);
+    a.settings.BROADCAST_ENABLED = QStringLiteral("TRUE");
+    // Heard through two new-N digipeaters: the reply goes as far as the ack.
+    a.hear("DL1ABC-7>APRS,DIGI2,WIDE1,DIGI1,WIDE2*::DL0GP    :?SHOE{5");
+    QStringList sent = a.sent;
+    a.sent.clear();
+    auto pathOf = [&sent](const char *what) {
+        for (const QString &l : std::as_const(sent))
+            if (l.contains(QLatin1String(what)))
+                return l.section(u':', 0, 0);
+        return QString();
+    };
+    EXPECT_FALSE(pathOf(":ack5").isEmpty()) << OnAir::lines(sent);
+    EXPECT_EQ(pathOf(":Shoes 9-18{"), pathOf(":ack5")) << OnAir::lines(sent);
+    // The station takes "dl0gp" and "DL0GP-0" as its own, and so does the
+    // add-on: answered, never announced as overheard as well.
+    for (const char *query :
+         {"DL2XYZ>APRS,WIDE1-1::dl0gp    :?SHOE{6", "DL3XYZ>APRS,WIDE1-1::DL0GP-0  :?SHOE{7"}) {
+        a.service.timer4Tick();
+        a.hear(query);
+        const std::string out = a.takeSent();
+        EXPECT_NE(out.find("Shoes 9-18{"), std::string::npos) << out;
+        EXPECT_EQ(out.find("For Info"), std::string::npos) << out;
+    }
+}
+
+TEST(OnAir, TwoInformationPointsWithLostAcksStopWithinTwentyPackets)
+{
+    // Each one's info text is the other's command, and every ack between
+    // them is lost: neither ever knows that its message arrived.
+    OnAir a("DL0GA"), b("DL0GB");
+    a.add(QStringLiteral("PING"), QStringLiteral("?PONG"), 52.5, -2.25);
+    b.add(QStringLiteral("PONG"), QStringLiteral("?PING"), 52.6, -2.3);
+    QStringList relayed;
+    // Delivered one at a time, as a radio channel would, never re-entering.
+    auto relay = [&relayed](OnAir &from, OnAir &to) {
+        bool any = false;
+        const QStringList packets = from.sent;
+        from.sent.clear();
+        for (const QString &p : packets) {
+            relayed << p;
+            if (p.contains(QLatin1String(":ack")))
+                continue;
+            to.hear(p.toLatin1().constData());
+            any = true;
+        }
+        return any;
+    };
+    a.hear("DL0GB>APRS,WIDE1-1::DL0GA    :?PING{X1");
+    for (int second = 0; second < 300; ++second) {
+        while (relay(a, b) || relay(b, a)) { }
+        for (OnAir *o : {&a, &b}) {
+            o->now = o->now.addSecs(1);
+            o->station.tick();
+            if (second % 60 == 59) {
+                o->service.timer3Tick();
+                o->service.timer4Tick();
+            }
+        }
+    }
+    relay(a, b);
+    relay(b, a);
+    // The exchange ran (each answered the other), then stopped.
+    EXPECT_FALSE(
+        relayed.filter(QStringLiteral("DL0GA>APZGDP,WIDE1-1,WIDE2-1::DL0GB    : ?PONG")).isEmpty());
+    EXPECT_FALSE(
+        relayed.filter(QStringLiteral("DL0GB>APZGDP,WIDE1-1,WIDE2-1::DL0GA    : ?PING")).isEmpty());
+    // Every ack lost is the worst case: after two answers each, what is
+    // left is B's copies of its two unacked messages and A's acks of them
+    // (B's own retries are B's to give up); A holds back B's repeats and
+    // gives up its own messages to B.
+    EXPECT_LE(relayed.size(), 28) << OnAir::lines(relayed);
+    EXPECT_TRUE(relayed.filter(QStringLiteral("::DL0GB    : ?PONG{03")).isEmpty());
+    EXPECT_TRUE(relayed.filter(QStringLiteral("::DL0GA    : ?PING{03")).isEmpty());
 }

@@ -202,9 +202,10 @@ TEST(StationLoop, InfoPointsWhoseTextsAreEachOthersCommandsStopWithinADozenPacke
         const QString &log = runs[i].log;
         const QString all = packets.join('\n');
         // A answered the query, B answered A: the exchange ran, then stopped.
-        EXPECT_TRUE(all.contains("DL0GA>APZGDP,WIDE1-1::DL0GB    : ?")) << name << '\n'
-                                                                        << all.toStdString();
-        EXPECT_TRUE(all.contains("DL0GB>APZGDP,WIDE1-1::DL0GA    : ?")) << name;
+        EXPECT_TRUE(all.contains("DL0GA>APZGDP,WIDE1-1,WIDE2-1::DL0GB    : ?"))
+            << name << '\n'
+            << all.toStdString();
+        EXPECT_TRUE(all.contains("DL0GB>APZGDP,WIDE1-1,WIDE2-1::DL0GA    : ?")) << name;
         EXPECT_LE(packets.size(), 12) << name << '\n' << all.toStdString();
         EXPECT_TRUE(log.contains("Loop guard")) << name << '\n' << log.toStdString();
     }

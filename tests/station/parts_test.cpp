@@ -205,7 +205,7 @@ TEST(QueryResponder, GeneralQueryOncePerSenderInFiveMinutes)
     ask.source = QStringLiteral("G4XYZ");
     r.generalQuery(1, ask);
     r.generalQuery(1, ask);
-    EXPECT_EQ(b.takeInfos(), QStringList({"!5241.00N/00230.00W-Info", ">Info"}));
+    EXPECT_EQ(b.takeInfos(), QStringList({"=5241.00N/00230.00W-Info", ">Info"}));
     b.now += QueryResponder::generalQueryMemoryMs - 1;
     r.prune();
     r.generalQuery(1, ask);
@@ -246,7 +246,7 @@ TEST(QueryResponder, GeneralQueryWithACircleIsAnsweredOnlyInsideIt)
         ask.source = QStringLiteral("G4XY%1").arg(n++);
         r.generalQuery(1, ask);
         EXPECT_EQ(b.takeInfos(),
-                  c.answered ? QStringList({"!5241.00N/00230.00W-Info", ">Info"}) : QStringList())
+                  c.answered ? QStringList({"=5241.00N/00230.00W-Info", ">Info"}) : QStringList())
             << c.info;
     }
 }
@@ -345,13 +345,33 @@ TEST(LoopGuard, AnswersAPersonButNotAnAnswer)
     b.now += 120'000;
     guard.prune();
     EXPECT_TRUE(guard.admit(QStringLiteral("DL1ABC-7"), &why));
-    // Another information point answers our answer right after its ack.
+    // Another information point answers our answer right after its ack,
+    // again and again: the first quick exchange is taken for a person's
+    // follow-up, the second in a row is not. A pause ends the run.
+    guard.acked(QStringLiteral("DL0GB"));
+    b.now += 400;
+    EXPECT_TRUE(guard.admit(QStringLiteral("DL0GB"), &why));
     guard.acked(QStringLiteral("DL0GB"));
     b.now += 400;
     EXPECT_FALSE(guard.admit(QStringLiteral("DL0GB"), &why));
     EXPECT_TRUE(why.contains("answer to an answer")) << why.toStdString();
+    EXPECT_EQ(guard.refused(), 2u);
     b.now += 5'000;
     EXPECT_TRUE(guard.admit(QStringLiteral("DL0GB"), &why));
+    // Our message to it counts as an exchange too: its acks may be lost.
+    guard.sentTo(QStringLiteral("DL0GB"));
+    b.now += 300;
+    EXPECT_TRUE(guard.admit(QStringLiteral("DL0GB"), &why));
+    guard.sentTo(QStringLiteral("DL0GB"));
+    b.now += 300;
+    EXPECT_FALSE(guard.admit(QStringLiteral("DL0GB"), &why));
+    EXPECT_TRUE(why.contains("was sent our message")) << why.toStdString();
+    // A clock stepped back does not make a message quick.
+    guard.acked(QStringLiteral("DL0GC"));
+    b.now -= 3'600'000;
+    EXPECT_TRUE(guard.admit(QStringLiteral("DL0GC"), &why));
+    EXPECT_TRUE(guard.admit(QStringLiteral("DL0GC"), &why));
+    b.now += 3'600'000;
     // Rules set to 0 are off.
     guard.setLimits({0, 120, 0});
     for (int i = 0; i < 50; ++i) {

@@ -168,19 +168,36 @@ TEST_F(HeardTest, RepliesGoOnTheTncPortAskedOnAndBeaconsOnTheConfiguredOne)
 
     tnc.client->write(kissOf("DL1ABC-7>APRS,WIDE1-1::DL0GP    :?SHOP{9", 1));
     tnc.client->write(kissOf("G4XYZ>APRS:?APRS?", 3));
-    ASSERT_TRUE(waitFor([&] { return kissFrames(in).size() >= 5; }));
-    QStringList heard;
-    for (const kiss::Frame &f : kissFrames(in))
-        heard << QStringLiteral("%1 %2").arg(f.channel).arg(
-            QString::fromLatin1(toTnc2(*ax25::decodeUiFrame(f.data))));
-    ASSERT_EQ(heard.size(), 5) << heard.join('\n').toStdString();
+    ASSERT_TRUE(waitFor([&] { return kissFrames(in).size() >= 6; }));
+    auto heardFrames = [&in] {
+        QStringList out;
+        for (const kiss::Frame &f : kissFrames(in))
+            out << QStringLiteral("%1 %2").arg(f.channel).arg(
+                QString::fromLatin1(toTnc2(*ax25::decodeUiFrame(f.data))));
+        return out;
+    };
+    const QStringList heard = heardFrames();
+    ASSERT_EQ(heard.size(), 6) << heard.join('\n').toStdString();
     EXPECT_EQ(heard[0], "1 DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :ack9");
     EXPECT_EQ(heard[1], "1 DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :Open 9-18{01");
+    // The object where the beacons go, and on the radio it was asked on.
     EXPECT_TRUE(heard[2].startsWith("2 DL0GP>APZGDP,WIDE1-1,WIDE2-1:;SHOP     *"))
         << heard[2].toStdString();
-    EXPECT_EQ(heard[3],
-              "3 DL0GP>APZGDP,WIDE1-1,WIDE2-1:!5241.00N/00230.00W-UI-Guidepost information point");
-    EXPECT_EQ(heard[4], "3 DL0GP>APZGDP,WIDE1-1,WIDE2-1:>UI-Guidepost information point");
+    EXPECT_TRUE(heard[3].startsWith("1 DL0GP>APZGDP,WIDE1-1,WIDE2-1:;SHOP     *"))
+        << heard[3].toStdString();
+    EXPECT_EQ(heard[4],
+              "3 DL0GP>APZGDP,WIDE1-1,WIDE2-1:=5241.00N/00230.00W-UI-Guidepost information point");
+    EXPECT_EQ(heard[5], "3 DL0GP>APZGDP,WIDE1-1,WIDE2-1:>UI-Guidepost information point");
+
+    // Its withdrawal, outside the handling of any packet, goes both ways.
+    in.clear();
+    QString shop = QStringLiteral("SHOP");
+    plotter->KillObject(shop, 0);
+    ASSERT_TRUE(waitFor([&] { return kissFrames(in).size() >= 2; }));
+    const QStringList kills = heardFrames();
+    ASSERT_EQ(kills.size(), 2) << kills.join('\n').toStdString();
+    EXPECT_TRUE(kills[0].startsWith("2 DL0GP>APZGDP,WIDE1-1,WIDE2-1:;SHOP     _"));
+    EXPECT_TRUE(kills[1].startsWith("1 DL0GP>APZGDP,WIDE1-1,WIDE2-1:;SHOP     _"));
 
     // A retry later, outside the handling of any packet, keeps to the radio
     // its addressee was heard on.

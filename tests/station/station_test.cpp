@@ -2,9 +2,13 @@
 // acks and handing over, message retries, objects, standard queries.
 
 #include "station/common/stationsettings.h"
+#include "station/parts/objectbeacon.h"
 #include "stationfixture.h"
 
 #include <QFile>
+#include <QRegularExpression>
+
+#include <optional>
 
 using namespace guidepost;
 using namespace guidepost::test;
@@ -158,7 +162,7 @@ TEST_F(StationTest, LongTextsAreSplitAtWords)
     EXPECT_EQ(s[1], "DL0GP>APZGDP,WIDE2-2::G4XYZ    :one{02");
 }
 
-TEST_F(StationTest, UnnumberedMessagesAreAnsweredNotAcked)
+TEST_F(StationTest, UnnumberedMessagesAreAnsweredOnceNotAcked)
 {
     openStation();
     hear("DL1ABC-7>APRS::DL0GP    :?shop");
@@ -166,6 +170,11 @@ TEST_F(StationTest, UnnumberedMessagesAreAnsweredNotAcked)
     const QStringList s = takeSent();
     ASSERT_EQ(s.size(), 2);
     EXPECT_FALSE(s[0].contains(":ack"));
+    // Its sender cannot ack the reply: sent once, without a number.
+    EXPECT_EQ(s[0], "DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :Open 9-18");
+    advance(600);
+    EXPECT_TRUE(takeSent().isEmpty());
+    EXPECT_TRUE(station.waitingMessages().isEmpty());
     // Messages for other stations and bulletins are only data.
     hear("DL1ABC-7>APRS::DL0XX    :?SHOP{5");
     hear("DL1ABC-7>APRS::BLN1     :?SHOP{6");
@@ -227,13 +236,13 @@ TEST_F(StationTest, StandardQueriesWhenTheAddOnLeavesThem)
     };
     const QString me = QStringLiteral("DL0GP>APZGDP,WIDE1-1,WIDE2-1:");
     const Case cases[] = {
-        {"?APRSP", {me + "!5241.00N/00230.00W-Info point"}},
+        {"?APRSP", {me + "=5241.00N/00230.00W-Info point"}},
         {"?APRSS", {me + ">Info point"}},
         // The route heard goes back by the digipeater it came through.
         {"?APRST", {"DL0GP>APZGDP,DB0XYZ::DL1ABC-7 :DL1ABC-7>APRS,DB0XYZ*"}},
         {"?PING?", {"DL0GP>APZGDP,DB0XYZ::DL1ABC-7 :DL1ABC-7>APRS,DB0XYZ*"}},
         {"?APRSO", {me + ";SHOP     *%1z5230.00N\\00215.00W?Open 9-18"}},
-        {"?APRS?", {me + "!5241.00N/00230.00W-Info point"}},
+        {"?APRS?", {me + "=5241.00N/00230.00W-Info point"}},
         {"?NOTHING", {}},
     };
     hear("DL1ABC-7>APRS,DB0XYZ*::DL0GP    :?SHOP");
@@ -253,7 +262,7 @@ TEST_F(StationTest, StandardQueriesWhenTheAddOnLeavesThem)
     advance(31);
     hear("G4XYZ>APRS:?APRS?");
     hear("G4XYZ>APRS,DB0XYZ*:?APRS?");
-    EXPECT_EQ(takeSent(), QStringList({me + "!5241.00N/00230.00W-Info point", me + ">Info point"}));
+    EXPECT_EQ(takeSent(), QStringList({me + "=5241.00N/00230.00W-Info point", me + ">Info point"}));
 }
 
 TEST_F(StationTest, AddOnThatAnswersKeepsTheStationQuiet)
@@ -332,4 +341,312 @@ TEST(StationOpen, BadPortsAreRefused)
     Station twice;
     QString error;
     EXPECT_FALSE(twice.open(dirs.hostDir(), {"stdio", "stdio"}, &error));
+}
+
+TEST_F(StationTest, APersonAskingQuicklyIsAnsweredARobotLoopIsNot)
+{
+    openStation();
+    auto ackAll = [this] {
+        for (const QString &line : takeSent())
+            if (const qsizetype at = line.indexOf(QLatin1String(":DL1ABC-7 :")); at >= 0) {
+                const qsizetype brace = line.lastIndexOf(u'{');
+                if (brace > at)
+                    hear(("DL1ABC-7>APRS::DL0GP    :ack" + line.mid(brace + 1)).toLatin1());
+            }
+    };
+    // Asks, reads the answer (acked at once by the radio), asks the next
+    // thing 2 s later: answered.
+    hear("DL1ABC-7>APRS::DL0GP    :?SHOP{1");
+    ackAll();
+    advance(2);
+    hear("DL1ABC-7>APRS::DL0GP    :?SHOP{2");
+    EXPECT_EQ(notified.size(), 2);
+    ackAll();
+    // A second quick one in a row is held back, shown to the operator...
+    QStringList shown;
+    QObject::connect(&station, &Station::messageRefused,
+                     [&shown](int, const QString &line) { shown << line; });
+    advance(1);
+    hear("DL1ABC-7>APRS::DL0GP    :?SHOP{3");
+    EXPECT_EQ(notified.size(), 2);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("Loop guard: message \"?SHOP\" from DL1ABC-7 acked"))
+        << shown[0].toStdString();
+    EXPECT_EQ(station.counters().loopGuardRefused, 1u);
+    EXPECT_EQ(takeSent(), QStringList({"DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :ack3"}));
+    // ...and answered when the sender's radio repeats it.
+    advance(30);
+    hear("DL1ABC-7>APRS::DL0GP    :?SHOP{3");
+    EXPECT_EQ(notified.size(), 3);
+}
+
+TEST_F(StationTest, EveryPieceThatWouldReadAsAnAckOrAQueryIsGuarded)
+{
+    openStation();
+    for (const char *text :
+         {"word word word word word word word word word word word word word "
+          "?BANK is at the market",
+          "Open today ackerman.", "Ackerman's bakery", "ACK! closed today", "REJOICE choir"}) {
+        QString to = QStringLiteral("DL1ABC-7");
+        QString path;
+        qint16 port = 1;
+        QString type = QStringLiteral("A");
+        addOn->SendMessage(to, path, port, type, QString::fromLatin1(text));
+    }
+    // Three are out at a time: each acked as it comes.
+    QStringList bodies;
+    for (QStringList lines = takeSent(); !lines.isEmpty(); lines = takeSent())
+        for (const QString &line : lines) {
+            const qsizetype at = line.indexOf(QLatin1String(":DL1ABC-7 :"));
+            ASSERT_GE(at, 0);
+            const qsizetype brace = line.lastIndexOf(u'{');
+            const QString body = line.mid(at + 11, brace - at - 11);
+            EXPECT_LE(body.toUtf8().size(), 67);
+            bodies << body;
+            hear(("DL1ABC-7>APRS::DL0GP    :ack" + line.mid(brace + 1)).toLatin1());
+        }
+    EXPECT_TRUE(bodies.contains(" ?BANK is at the market")) << bodies.join('|').toStdString();
+    EXPECT_TRUE(bodies.contains(" Ackerman's bakery"));
+    EXPECT_TRUE(bodies.contains(" ACK! closed today"));
+    EXPECT_TRUE(bodies.contains(" REJOICE choir"));
+    EXPECT_TRUE(bodies.contains("Open today ackerman."));
+}
+
+TEST_F(StationTest, ASteppedSystemClockMovesTimeStampsNotIntervals)
+{
+    openStation();
+    qint64 steady = 5'000'000;
+    station.setClocks([this] { return now; }, [&steady] { return steady; });
+    auto tick = [&](int seconds) {
+        for (int i = 0; i < seconds; ++i) {
+            ++steady;
+            steady += 999;
+            now = now.addSecs(1);
+            station.tick();
+        }
+    };
+    hear(shopQuery);
+    const QStringList first = takeSent();
+    ASSERT_EQ(first.size(), 3);
+    EXPECT_TRUE(first[2].contains("*090705z")) << first[2].toStdString();
+    // The system clock goes back an hour: the retry still comes 30 s on.
+    now = now.addSecs(-3600);
+    tick(29);
+    EXPECT_TRUE(takeSent().isEmpty());
+    tick(1);
+    EXPECT_EQ(takeSent(), QStringList({"DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :Open 9-18{01"}));
+    // The object's withdrawal carries the wall clock's time.
+    QString name = QStringLiteral("SHOP");
+    plotter->KillObject(name, 0);
+    const QStringList kill = takeSent();
+    ASSERT_FALSE(kill.isEmpty());
+    EXPECT_TRUE(kill.last().contains("_090605z")) << kill.last().toStdString();
+}
+
+TEST_F(StationTest, MessageNumbersGoOnAfterARestart)
+{
+    openStation();
+    hear(shopQuery);
+    ASSERT_TRUE(takeSent().contains("DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :Open 9-18{01"));
+    // The station starts again (Setup's OK, a new run of the program) in
+    // the same folder: its first message is not "01" again, nor any number
+    // the former run may have used.
+    for (int run = 0; run < 2; ++run) {
+        Station again;
+        QString error;
+        ASSERT_TRUE(again.open(dirs.hostDir(), {"loopback"}, &error)) << error.toStdString();
+        QStringList out;
+        QObject::connect(again.loopback(), &LoopbackPort::transmitted,
+                         [&out](const Packet &p) { out << QString::fromLatin1(toTnc2(p)); });
+        auto addOnAgain = again.newAddOn();
+        QString to = QStringLiteral("DL1ABC-7"), path, type = QStringLiteral("A");
+        qint16 port = 1;
+        addOnAgain->SendMessage(to, path, port, type, QStringLiteral("Hello"));
+        ASSERT_EQ(out.size(), 1);
+        EXPECT_TRUE(out[0].endsWith(run == 0 ? "{21" : "{41")) << out[0].toStdString();
+    }
+}
+
+TEST_F(StationTest, WithdrawalsOfManyObjectsAreSpreadButAllGoOut)
+{
+    openStation();
+    for (int i = 0; i < 25; ++i) {
+        record->setObjectName(QStringLiteral("OBJ%1").arg(i));
+        record->setLatitude(52.5f);
+        record->setLongitude(-2.25f);
+        plotter->PlotObject(*record);
+    }
+    takeSent();
+    for (int i = 0; i < 25; ++i) {
+        QString name = QStringLiteral("OBJ%1").arg(i);
+        plotter->KillObject(name, 0);
+    }
+    // Every second for four minutes: when each withdrawal went out.
+    QList<int> at;
+    QHash<QString, int> copies;
+    for (int s = 0; s <= 240; ++s) {
+        for (const QString &line : takeSent()) {
+            ASSERT_TRUE(line.contains(";OBJ")) << line.toStdString();
+            at << s;
+            ++copies[line.mid(line.indexOf(u';') + 1, 9).trimmed()];
+        }
+        advance(1);
+    }
+    for (qsizetype i = 0; i < at.size(); ++i) {
+        int inWindow = 0;
+        for (qsizetype j = i; j < at.size() && at[j] < at[i] + 30; ++j)
+            ++inWindow;
+        EXPECT_LE(inWindow, ObjectBeacon::killBurst) << "from second " << at[i];
+    }
+    EXPECT_EQ(copies.size(), 25);
+    for (auto it = copies.cbegin(); it != copies.cend(); ++it)
+        EXPECT_EQ(it.value(), ObjectBeacon::killCopies) << it.key().toStdString();
+
+    // When the station closes, what is left goes out at once.
+    for (int i = 0; i < 25; ++i) {
+        record->setObjectName(QStringLiteral("END%1").arg(i));
+        plotter->PlotObject(*record);
+    }
+    takeSent();
+    station.closeHost();
+    for (int i = 0; i < 25; ++i) {
+        QString name = QStringLiteral("END%1").arg(i);
+        plotter->KillObject(name, 0);
+    }
+    EXPECT_EQ(takeSent().size(), 25);
+}
+
+TEST_F(StationTest, HeldBackObjectCopiesCarryTheirSendingTimeAndNeverFollowANewerOne)
+{
+    openStation();
+    auto plot = [this](const char *comment) {
+        record->setObjectName(QStringLiteral("SHOP"));
+        record->setLatitude(52.5f);
+        record->setLongitude(-2.25f);
+        record->setComment(QString::fromLatin1(comment));
+        plotter->PlotObject(*record);
+    };
+    advance(45);
+    plot("Open");
+    plot("Open"); // identical within 30 s: held back
+    ASSERT_EQ(takeSent().size(), 1);
+    advance(30);
+    const QStringList later = takeSent();
+    ASSERT_EQ(later.size(), 1);
+    // Sent at 07:06:15, it says so.
+    EXPECT_TRUE(later[0].contains(";SHOP     *090706z")) << later[0].toStdString();
+
+    plot("Open"); // identical to the copy just sent: held back...
+    advance(5);
+    plot("Closed"); // ...and void: a newer copy went out
+    const QStringList newer = takeSent();
+    ASSERT_EQ(newer.size(), 1);
+    EXPECT_TRUE(newer[0].endsWith("?Closed")) << newer[0].toStdString();
+    advance(60);
+    EXPECT_TRUE(takeSent().isEmpty());
+}
+
+TEST_F(StationTest, ARestartKeepsItsWordAndANewCallsignWithdrawsTheOldOnesObjects)
+{
+    openStation();
+    record->setObjectName(QStringLiteral("SHOP"));
+    record->setLatitude(52.5f);
+    record->setLongitude(-2.25f);
+    record->setComment(QStringLiteral("Open 9-18"));
+    plotter->PlotObject(*record);
+    // Five messages to one addressee: three out, two waiting their turn.
+    for (int i = 1; i <= 5; ++i) {
+        QString to = QStringLiteral("DL1ABC-7"), path, type = QStringLiteral("A");
+        qint16 port = 1;
+        addOn->SendMessage(to, path, port, type, QStringLiteral("Part %1").arg(i));
+    }
+    takeSent();
+
+    // The same callsign: the next station sends what waited, and withdraws
+    // the object as it was plotted, not at its own position.
+    auto carry = station.handOver(QStringLiteral("DL0GP"));
+    EXPECT_TRUE(takeSent().isEmpty());
+    Station next;
+    QString error;
+    ASSERT_TRUE(next.open(dirs.hostDir(), {"loopback"}, &error)) << error.toStdString();
+    QStringList out;
+    QObject::connect(next.loopback(), &LoopbackPort::transmitted,
+                     [&out](const Packet &p) { out << QString::fromLatin1(toTnc2(p)); });
+    next.takeOver(*carry);
+    ASSERT_EQ(out.size(), 2) << out.join('\n').toStdString();
+    EXPECT_TRUE(out[0].contains(":DL1ABC-7 :Part 4{")) << out[0].toStdString();
+    EXPECT_TRUE(out[1].contains(":DL1ABC-7 :Part 5{")) << out[1].toStdString();
+    EXPECT_EQ(next.objectsOnAir(), QStringList({"SHOP"}));
+    out.clear();
+    auto plotterNext = next.newAddOn();
+    QString shop = QStringLiteral("SHOP");
+    plotterNext->KillObject(shop, 0);
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_TRUE(out[0].endsWith("5230.00N\\00215.00W?Open 9-18")) << out[0].toStdString();
+
+    // A new callsign: everything on the air goes off under the old one
+    // before the next station starts.
+    record->setObjectName(QStringLiteral("CAFE"));
+    plotterNext->PlotObject(*record);
+    out.clear();
+    next.handOver(QStringLiteral("DL0NEW"));
+    ASSERT_EQ(out.size(), 1) << out.join('\n').toStdString();
+    EXPECT_TRUE(out[0].startsWith("DL0GP>APZGDP,WIDE1-1,WIDE2-1:;CAFE     _"))
+        << out[0].toStdString();
+}
+
+namespace {
+// A new-N digipeater: repeats a packet whose first unused path element is
+// its own call or a WIDEn-N with hops left, as the chain between the
+// station and an asker two hops away does. Empty when it does not repeat.
+std::optional<Packet> digipeat(Packet p, const QString &call)
+{
+    for (qsizetype i = 0; i < p.path.size(); ++i) {
+        QString &e = p.path[i];
+        if (e.endsWith(u'*'))
+            continue;
+        if (e == call) {
+            e += u'*';
+            return p;
+        }
+        static const QRegularExpression wide(QStringLiteral("^WIDE([1-7])-([1-7])$"));
+        const QRegularExpressionMatch m = wide.match(e);
+        if (!m.hasMatch())
+            return std::nullopt;
+        const int left = m.captured(2).toInt() - 1;
+        // The hop used is recorded as the digipeater's call before it.
+        p.path.insert(i, call + u'*');
+        if (left == 0)
+            p.path[i + 1] = QStringLiteral("WIDE%1*").arg(m.captured(1));
+        else
+            p.path[i + 1] = QStringLiteral("WIDE%1-%2").arg(m.captured(1)).arg(left);
+        return p;
+    }
+    return std::nullopt;
+}
+
+// Whether the packet reaches an asker behind DIGI1 and then DIGI2.
+bool reachesTwoHops(const QString &tnc2)
+{
+    auto p = parseTnc2(tnc2.toLatin1());
+    if (!p)
+        return false;
+    p = digipeat(*p, QStringLiteral("DIGI1"));
+    return p && digipeat(*p, QStringLiteral("DIGI2"));
+}
+} // namespace
+
+TEST_F(StationTest, AnAskerTwoNewNHopsAwayHearsTheAckTheReplyAndItsRetries)
+{
+    openStation();
+    hear("DL1ABC-7>APRS,DIGI2,WIDE1,DIGI1,WIDE2*::DL0GP    :?SHOP{42");
+    QStringList out = takeSent();
+    advance(30);
+    out << takeSent();
+    const QStringList replies = out.filter(QStringLiteral(":Open 9-18{"));
+    ASSERT_EQ(replies.size(), 2) << out.join('\n').toStdString();
+    for (const QString &s : out)
+        EXPECT_TRUE(reachesTwoHops(s)) << s.toStdString();
+    // The chain is real: a one-hop path does not get through it.
+    EXPECT_FALSE(reachesTwoHops("DL0GP>APZGDP,WIDE1-1::DL1ABC-7 :Open 9-18{01"));
 }

@@ -1,5 +1,5 @@
 // The program's text files in the encoding of whoever wrote them: UTF-8
-// from a Linux editor, Latin-1 from a Windows copy, written back as read,
+// from a Linux editor, Windows-1252 from a Windows copy, written back as read,
 // pure ASCII byte for byte; info texts bounded at load; what entry tells
 // the operator about texts the air changes.
 
@@ -42,14 +42,18 @@ TEST(TextFiles, SettingsAreReadAndRewrittenInTheirOwnEncoding)
                                 false),
                   c.rewritten);
     }
-    // Pure ASCII stays byte for byte; a value Latin-1 cannot hold turns a
-    // Latin-1 file into UTF-8 rather than lose it; a new file is UTF-8.
+    // Pure ASCII stays byte for byte; a Windows file keeps its code page for
+    // a value it can hold ("\u20ac" is 0x80 there) and turns into UTF-8 for
+    // one it cannot rather than lose it; a new file is UTF-8.
     const QByteArray ascii = "CALLSIGN=DL0GP\r\nINFO_OBJECT_TEXT=Msg ?INFO\r\n";
     EXPECT_EQ(rewriteConfig(ascii, QStringLiteral("CALLSIGN="), QStringLiteral("DL0GP"), false),
               ascii);
     EXPECT_EQ(
         rewriteConfig("T=Caf\xe9\r\n", QStringLiteral("X="), QStringLiteral("5\u20ac"), false),
-        QByteArray("T=Caf\xc3\xa9\r\nX=5\xe2\x82\xac\r\n"));
+        QByteArray("T=Caf\xe9\r\nX=5\x80\r\n"));
+    EXPECT_EQ(
+        rewriteConfig("T=Caf\xe9\r\n", QStringLiteral("X="), QStringLiteral("5\u0101"), false),
+        QByteArray("T=Caf\xc3\xa9\r\nX=5\xc4\x81\r\n"));
     EXPECT_EQ(
         rewriteConfig(QByteArray(), QStringLiteral("X="), QStringLiteral("M\u00fchle"), false),
         QByteArray("X=M\xc3\xbchle\r\n"));

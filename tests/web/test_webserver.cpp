@@ -10,6 +10,7 @@
 #include "map/projection.h"
 #include "objects/objectstore.h"
 #include "overlay/overlay.h"
+#include "station/ports/loopbackport.h"
 #include "station/ports/portdescription.h"
 #include "station/station.h"
 #include "station/stationmap.h"
@@ -405,6 +406,11 @@ TEST(WebServer, StationSetupIsSavedAndTheStationTransmitsAsTheNewCallsign)
     KissTnc tnc;
     const QString port = tnc.description();
     const QString stationIni = web.dirs.hostDir() + QStringLiteral("uiview32.ini");
+    // What the station before the change sends: its service object goes off
+    // the air under its callsign.
+    QStringList before;
+    QObject::connect(web.runtime->station().loopback(), &LoopbackPort::transmitted,
+                     [&before](const Packet &p) { before << QString::fromLatin1(toTnc2(p)); });
 
     const HttpReply ok = web.post(QStringLiteral("/api/setup/station"),
                                   {{QStringLiteral("callsign"), QStringLiteral(" dl0gp-10 ")},
@@ -426,6 +432,9 @@ TEST(WebServer, StationSetupIsSavedAndTheStationTransmitsAsTheNewCallsign)
     EXPECT_EQ(ini.count("[HTTP]"), 1);
     EXPECT_TRUE(ini.contains("PASSWORD=PBKDF2-SHA256$")) << "the login stays";
     EXPECT_EQ(QFile::permissions(stationIni) & 0x0077, 0);
+    EXPECT_TRUE(before.filter(QRegularExpression(QStringLiteral("^NOCALL>.*:;GUIDEPOST_"))).size()
+                == 1)
+        << before.join(u'\n').toStdString();
     // One callsign: the add-on's follows, as after the window's OK.
     EXPECT_EQ(web.runtime->core().settings.CALLSIGN, QStringLiteral("DL0GP-10"));
 

@@ -1,6 +1,7 @@
 #include "station/codec/aprs.h"
 
 #include "base/bytescan.h"
+#include "base/callsign.h"
 #include "base/encoding.h"
 
 #include <algorithm>
@@ -26,13 +27,34 @@ bool isMessageNumber(const QString &n)
     return true;
 }
 
-// Text that goes inside a packet: no line ends, UTF-8 bytes, at most
-// maxBytes of them without cutting a character.
+// Text that goes inside a packet: UTF-8 bytes, at most maxBytes of them
+// without cutting a character, and no control character (C0, DEL or C1: a
+// line end or NEL splits the line in some software, a TAB from a hand-edited
+// file shows as nothing alike); line ends and TABs become spaces.
 QByteArray packetText(const QString &text, qsizetype maxBytes = -1)
 {
-    QString t = text;
-    t.replace(u'\r', u' ').replace(u'\n', u' ');
-    return (maxBytes < 0 ? QStringView(t) : leftUtf8Bytes(t, maxBytes)).toUtf8();
+    // A cut that ends in a space would send the space: dropped.
+    auto cut = [maxBytes](QStringView t) {
+        if (maxBytes < 0)
+            return t.toUtf8();
+        QStringView kept = leftUtf8Bytes(t, maxBytes);
+        if (kept.size() < t.size())
+            while (kept.endsWith(u' '))
+                kept.chop(1);
+        return kept.toUtf8();
+    };
+    if (isPrintableAscii(text))
+        return cut(text);
+    QString t;
+    t.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\r' || u == u'\n' || u == u'\t')
+            t += u' ';
+        else if (u >= 0x20 && (u < 0x7F || u > 0x9F))
+            t += c;
+    }
+    return cut(t);
 }
 
 std::optional<double> parseCoordinate(const QString &raw, int degreeDigits, QChar positive,
@@ -200,28 +222,64 @@ bool isGroupAddressee(const QString &addressee)
     return false;
 }
 
+namespace {
+// The first piece of rest of at most maxLen bytes, taken off rest; the
+// whole of rest when it fits.
+QString takePiece(QString &rest, int maxLen)
+{
+    if (utf8Size(rest) <= maxLen) {
+        QString all = rest;
+        rest.clear();
+        return all;
+    }
+    // The characters that fit in maxLen bytes; never fewer than one.
+    qsizetype fit = leftUtf8Bytes(rest, maxLen).size();
+    if (fit == 0)
+        fit = rest.at(0).isHighSurrogate() ? 2 : 1;
+    const qsizetype cut = rest.lastIndexOf(u' ', fit);
+    QString piece;
+    if (cut <= 0) {
+        piece = rest.left(fit);
+        rest = rest.mid(fit);
+    } else {
+        piece = rest.left(cut);
+        rest = rest.mid(cut + 1);
+    }
+    while (rest.startsWith(u' ') && utf8Size(rest) > maxLen)
+        rest.remove(0, 1);
+    return piece;
+}
+} // namespace
+
 QStringList splitText(const QString &text, int maxLen)
 {
     QStringList out;
     QString rest = text;
-    while (utf8Size(rest) > maxLen) {
-        // The characters that fit in maxLen bytes; never fewer than one.
-        qsizetype fit = leftUtf8Bytes(rest, maxLen).size();
-        if (fit == 0)
-            fit = rest.at(0).isHighSurrogate() ? 2 : 1;
-        qsizetype cut = rest.lastIndexOf(u' ', fit);
-        if (cut <= 0) {
-            out << rest.left(fit);
-            rest = rest.mid(fit);
-        } else {
-            out << rest.left(cut);
-            rest = rest.mid(cut + 1);
+    do
+        out << takePiece(rest, maxLen);
+    while (!rest.isEmpty());
+    return out;
+}
+
+bool readsAsControl(QStringView text)
+{
+    return text.startsWith(u'?') || text.startsWith(QLatin1String("ack"), Qt::CaseInsensitive)
+           || text.startsWith(QLatin1String("rej"), Qt::CaseInsensitive);
+}
+
+QStringList splitMessageText(const QString &text)
+{
+    QStringList out;
+    QString rest = text;
+    do {
+        const QString before = rest;
+        QString piece = takePiece(rest, maxMessageText);
+        if (readsAsControl(piece)) {
+            rest = before;
+            piece = u' ' + takePiece(rest, maxMessageText - 1);
         }
-        while (rest.startsWith(u' ') && utf8Size(rest) > maxLen)
-            rest.remove(0, 1);
-    }
-    if (!rest.isEmpty() || out.isEmpty())
-        out << rest;
+        out << piece;
+    } while (!rest.isEmpty());
     return out;
 }
 
@@ -271,10 +329,19 @@ QByteArray encodeObject(const Object &o, const QDateTime &utc)
     return out;
 }
 
+void restampObject(QByteArray &info, const QDateTime &utc)
+{
+    // ";NAME_____*DDHHMMz": the stamp stands at 11 to 17.
+    if (info.size() < 18 || info.at(0) != ';' || (info.at(10) != '*' && info.at(10) != '_')
+        || info.at(17) != 'z')
+        return;
+    info.replace(11, 7, zuluTimestamp(utc));
+}
+
 QByteArray encodePosition(double latitude, double longitude, QChar table, QChar symbol,
                           const QString &comment)
 {
-    return '!' + latitudeText(latitude) + table.toLatin1() + longitudeText(longitude)
+    return '=' + latitudeText(latitude) + table.toLatin1() + longitudeText(longitude)
            + symbol.toLatin1() + packetText(comment, maxObjectComment);
 }
 
@@ -309,11 +376,6 @@ bool isValidCallsign(const QString &callsign)
 
 namespace {
 
-bool isAscii(QStringView s)
-{
-    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
 // The check of a source callsign already in upper case.
 bool isValidUpperSource(QStringView c)
 {
@@ -340,21 +402,6 @@ bool isValidUpperSource(QStringView c)
     return (ssid.size() == 1 ? ssid[0].unicode() - u'0'
                              : (ssid[0].unicode() - u'0') * 10 + ssid[1].unicode() - u'0')
            <= 15;
-}
-
-// An ASCII callsign trimmed, without "-0"; compared in upper case.
-QStringView callsignCore(QStringView c)
-{
-    // ASCII white space, as trimmed() sees it in an ASCII text.
-    auto space = [](QChar ch) { return ch == u' ' || (ch >= u'\t' && ch <= u'\r'); };
-    QStringView v = c;
-    while (!v.isEmpty() && space(v.front()))
-        v = v.sliced(1);
-    while (!v.isEmpty() && space(v.back()))
-        v.chop(1);
-    if (v.size() >= 2 && v[v.size() - 2] == u'-' && v.back() == u'0')
-        v.chop(2);
-    return v;
 }
 
 } // namespace
@@ -388,39 +435,7 @@ bool isValidSourceCallsign(const QString &callsign)
 
 bool sameCallsign(QStringView a, QStringView b)
 {
-    // Three ways, the cheap ones first. Measured: 12 ns a comparison of
-    // heard addressees with the station's callsign against 100 ns through
-    // the general way alone; 24,000 calls for 20,000 packets heard, so the
-    // two cheap ways save about 10 % of the whole-path run (bench/).
-    // Mostly the callsigns compared differ from the first letter on: first
-    // letters (past white space) that are ASCII and differ settle it.
-    auto first = [](QStringView c) -> char16_t {
-        for (const QChar ch : c)
-            if (ch != u' ' && (ch < u'\t' || ch > u'\r'))
-                return ch.unicode();
-        return 0;
-    };
-    const char16_t fa = first(a), fb = first(b);
-    auto upperAscii = [](char16_t u) { return u >= u'a' && u <= u'z' ? char16_t(u - 32) : u; };
-    if (fa && fb && fa < 0x80 && fb < 0x80 && upperAscii(fa) != upperAscii(fb))
-        return false;
-    if (isAscii(a) && isAscii(b)) {
-        const QStringView x = callsignCore(a), y = callsignCore(b);
-        auto upper = [](QChar c) {
-            const char16_t u = c.unicode();
-            return u >= u'a' && u <= u'z' ? char16_t(u - 32) : u;
-        };
-        return x.size() == y.size()
-               && std::equal(x.begin(), x.end(), y.begin(),
-                             [&upper](QChar l, QChar r) { return upper(l) == upper(r); });
-    }
-    auto norm = [](QStringView c) {
-        QString u = c.trimmed().toString().toUpper();
-        if (u.endsWith(QLatin1String("-0")))
-            u.chop(2);
-        return u;
-    };
-    return norm(a) == norm(b);
+    return guidepost::sameCallsign(a, b);
 }
 
 } // namespace guidepost::aprs

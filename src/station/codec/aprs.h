@@ -57,6 +57,13 @@ bool isGroupAddressee(const QString &addressee);
 // word longer than that is cut between characters. Never returns an empty
 // list for a non-empty text.
 QStringList splitText(const QString &text, int maxLen = maxMessageText);
+// Whether decoders would take a message text for an ack, a reject or a
+// directed query: it begins with "?", "ack" or "rej" (any letter case, as
+// some clients read them).
+bool readsAsControl(QStringView text);
+// splitText for message texts: every piece that would read as an ack, a
+// reject or a query begins with a space, and still fits.
+QStringList splitMessageText(const QString &text);
 
 // APRS position text: "DDMM.hhN" and "DDDMM.hhW", rounded to the nearest
 // hundredth of a minute, clamped to the globe.
@@ -85,7 +92,13 @@ struct Object
 // cut never splits a character.
 QByteArray encodeObject(const Object &object, const QDateTime &utc);
 
-// "!DDMM.hhN/DDDMM.hhW-comment", a position without timestamp.
+// An object's information field with its time stamp set to utc (a copy
+// sent later than it was made carries the time of its sending); any other
+// field is left as it is.
+void restampObject(QByteArray &info, const QDateTime &utc);
+
+// "=DDMM.hhN/DDDMM.hhW-comment", a position without timestamp, of a station
+// that takes messages.
 QByteArray encodePosition(double latitude, double longitude, QChar table, QChar symbol,
                           const QString &comment);
 

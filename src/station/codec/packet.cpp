@@ -252,7 +252,10 @@ QString printableText(const QString &text)
 
 QString printableText(const QByteArray &bytes)
 {
-    return printableText(decodeText(bytes));
+    // Bytes as they came: what is not UTF-8 is shown byte by byte, so that
+    // a C1 control byte is named, not read as a letter of some code page.
+    return printableText(bytes.isValidUtf8() ? QString::fromUtf8(bytes)
+                                             : QString::fromLatin1(bytes));
 }
 
 } // namespace guidepost

@@ -36,8 +36,19 @@ QByteArray CopyGate::key(int port, const Packet &adapted)
 bool CopyGate::admit(int port, const QByteArray &key, const Packet &packet)
 {
     const auto last = lastCopy_.constFind(key);
-    if (last == lastCopy_.constEnd() || clock_() - last.value() >= sameCopyGapMs)
+    if (last == lastCopy_.constEnd() || clock_() - last.value() >= sameCopyGapMs) {
+        // A newer copy of an object goes out: an older one held back would
+        // follow it and undo it.
+        if (packet.info.startsWith(';') && packet.info.size() >= 10 && !held_.isEmpty()) {
+            const QByteArrayView name = QByteArrayView(packet.info).sliced(1, 9);
+            held_.removeIf([&](const Held &h) {
+                return h.port == port && h.packet.channel == packet.channel
+                       && h.packet.info.startsWith(';') && h.packet.info.size() >= 10
+                       && QByteArrayView(h.packet.info).sliced(1, 9) == name;
+            });
+        }
         return true;
+    }
     for (const Held &h : std::as_const(held_))
         if (h.key == key)
             return false;

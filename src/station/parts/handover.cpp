@@ -25,15 +25,17 @@ void HandOver::receive(int port, const Packet &packet, const aprs::Message &m)
 {
     const QString sender = packet.source;
     const QString back = returnPath(packet.path);
+    // Any ack of the sender's is an exchange with it, also one for a number
+    // we never sent (a message in our name reached it).
     if (m.kind == aprs::Message::Kind::Ack) {
         ++acksReceived_;
-        if (ended(sender, m.number, "acknowledged"))
-            guard_.acked(sender);
+        ended(sender, m.number, "acknowledged");
+        guard_.acked(sender);
         return;
     }
     if (m.kind == aprs::Message::Kind::Rej) {
-        if (ended(sender, m.number, "rejected"))
-            guard_.acked(sender);
+        ended(sender, m.number, "rejected");
+        guard_.acked(sender);
         return;
     }
     if (m.replyAck)
@@ -52,14 +54,26 @@ void HandOver::receive(int port, const Packet &packet, const aprs::Message &m)
     if (const auto seen = handedOver_.constFind(key);
         seen != handedOver_.constEnd() && seen.value() > now)
         return;
-    handedOver_.insert(key, now + (m.numbered() ? numberedMemoryMs : unnumberedMemoryMs));
     QString why;
     if (!guard_.admit(sender, &why)) {
-        qCInfo(lcStation).noquote()
-            << QStringLiteral("Loop guard: message \"%1\" from %2 acked, not answered: %3")
-                   .arg(printableText(m.text), sender, why);
+        // From a station that acks (a person's radio) not remembered: the
+        // same message sent again later is judged anew, so a person whose
+        // query came too soon is answered when it repeats. From one that
+        // never acked, its repeats would only start the exchange again.
+        const QString line
+            = QStringLiteral("Loop guard: message \"%1\" from %2 %3, not answered: %4")
+                  .arg(printableText(m.text), sender,
+                       m.numbered() && !group ? QStringLiteral("acked") : QStringLiteral("heard"),
+                       why);
+        qCInfo(lcStation).noquote() << line;
+        if (!queue_.peerAcks(sender))
+            handedOver_.insert(key, now + (m.numbered() ? numberedMemoryMs : unnumberedMemoryMs));
+        queue_.giveUpIfSilent(sender);
+        if (refused_)
+            refused_(port, line);
         return;
     }
+    handedOver_.insert(key, now + (m.numbered() ? numberedMemoryMs : unnumberedMemoryMs));
     deliver_(port, packet, m.text, back);
 }
 

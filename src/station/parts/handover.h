@@ -36,6 +36,11 @@ public:
 
     // A message to the station heard on port in packet.
     void receive(int port, const Packet &packet, const aprs::Message &message);
+    // Told of every message the loop guard held back (port, a line saying why).
+    void setRefusedSink(std::function<void(int port, const QString &line)> sink)
+    {
+        refused_ = std::move(sink);
+    }
     // Forgets messages whose memory is over.
     void prune();
     // Acks of ours received and acks sent, since the hand-over was made.
@@ -52,6 +57,7 @@ private:
     LoopGuard &guard_;
     Transmit transmit_;
     Deliver deliver_;
+    std::function<void(int port, const QString &line)> refused_;
     QHash<QString, qint64> handedOver_; // sender|number|text -> forgotten at
     quint64 acksReceived_ = 0;
     quint64 acksSent_ = 0;

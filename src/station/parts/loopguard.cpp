@@ -16,7 +16,16 @@ void LoopGuard::setLimits(const Limits &limits)
 
 void LoopGuard::acked(const QString &peer)
 {
-    peers_[peer.trimmed().toUpper()].lastAck = clock_();
+    Peer &p = peers_[peer.trimmed().toUpper()];
+    p.lastExchange = clock_();
+    p.lastWasAck = true;
+}
+
+void LoopGuard::sentTo(const QString &peer)
+{
+    Peer &p = peers_[peer.trimmed().toUpper()];
+    p.lastExchange = clock_();
+    p.lastWasAck = false;
 }
 
 bool LoopGuard::admit(const QString &sender, QString *why)
@@ -27,15 +36,23 @@ bool LoopGuard::admit(const QString &sender, QString *why)
     while (!p.handedOver.isEmpty() && now - p.handedOver.first() >= windowMs)
         p.handedOver.removeFirst();
 
-    if (limits_.quickSeconds > 0 && p.lastAck >= 0
-        && now - p.lastAck < qint64(limits_.quickSeconds) * 1000) {
+    const qint64 since = now - p.lastExchange;
+    const bool quick = limits_.quickSeconds > 0 && p.lastExchange >= 0 && since >= 0
+                       && since < qint64(limits_.quickSeconds) * 1000;
+    p.quickRun = quick ? p.quickRun + 1 : 0;
+    if (quick && p.quickRun > limits_.quickRun) {
+        ++refused_;
         if (why)
-            *why = QStringLiteral("it came %1 s after %2 acked our message: an answer to an answer")
-                       .arg(double(now - p.lastAck) / 1000.0, 0, 'f', 1)
-                       .arg(sender);
+            *why = QStringLiteral("it came %1 s after %2 %3, %4 quick exchanges in a row: "
+                                  "an answer to an answer")
+                       .arg(double(since) / 1000.0, 0, 'f', 1)
+                       .arg(sender, p.lastWasAck ? QStringLiteral("acked our message")
+                                                 : QStringLiteral("was sent our message"))
+                       .arg(p.quickRun);
         return false;
     }
     if (limits_.answers > 0 && p.handedOver.size() >= limits_.answers) {
+        ++refused_;
         if (why)
             *why = QStringLiteral("%1 messages of %2 were answered in the last %3 s")
                        .arg(p.handedOver.size())
@@ -55,8 +72,9 @@ void LoopGuard::prune()
         Peer &p = it.value();
         while (!p.handedOver.isEmpty() && now - p.handedOver.first() >= keepMs)
             p.handedOver.removeFirst();
-        const bool ackOld = p.lastAck < 0 || now - p.lastAck >= keepMs;
-        it = p.handedOver.isEmpty() && ackOld ? peers_.erase(it) : std::next(it);
+        const bool exchangeOld = p.lastExchange < 0 || now - p.lastExchange >= keepMs
+                                 || now < p.lastExchange;
+        it = p.handedOver.isEmpty() && exchangeOld ? peers_.erase(it) : std::next(it);
     }
 }
 

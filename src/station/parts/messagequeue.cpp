@@ -1,8 +1,11 @@
 #include "station/parts/messagequeue.h"
 
+#include "base/atomicfile.h"
 #include "station/codec/aprs.h"
 #include "station/common/stationlog.h"
 #include "station/parts/prunetable.h"
+
+#include <QFile>
 
 namespace guidepost {
 
@@ -42,7 +45,8 @@ QString MessageQueue::normalCallsign(const QString &callsign)
     return u;
 }
 
-bool MessageQueue::send(const QString &callsign, const QString &path, int port, const QString &text)
+bool MessageQueue::send(const QString &callsign, const QString &path, int port, const QString &text,
+                        bool once)
 {
     const QString to = callsign.trimmed().toUpper();
     if (to.isEmpty())
@@ -52,7 +56,7 @@ bool MessageQueue::send(const QString &callsign, const QString &path, int port, 
     const qint64 now = clock_();
     p.lastUsed = now;
     auto &index = p.acks ? waitingAcking_ : waitingSilent_;
-    for (const QString &piece : aprs::splitText(text)) {
+    for (const QString &piece : aprs::splitMessageText(text)) {
         Outgoing m;
         m.addressee = to;
         m.path = path;
@@ -60,6 +64,7 @@ bool MessageQueue::send(const QString &callsign, const QString &path, int port, 
         m.text = piece;
         m.queued = now;
         m.order = ++order_;
+        m.once = once;
         index.emplace(m.order, key);
         p.waiting.push_back(std::move(m));
         ++queued_;
@@ -94,6 +99,26 @@ bool MessageQueue::acknowledged(const QString &peer, const QString &number, cons
         return true;
     }
     return false;
+}
+
+int MessageQueue::giveUpIfSilent(const QString &peer)
+{
+    const QString key = normalCallsign(peer);
+    const auto it = peers_.find(key);
+    if (it == peers_.end() || it.value().acks || it.value().out.isEmpty())
+        return 0;
+    Peer &p = it.value();
+    const int n = int(p.out.size());
+    for (const Outgoing &m : std::as_const(p.out))
+        release(m);
+    givenUp_ += quint64(n);
+    p.out.clear();
+    qCInfo(lcStation).noquote()
+        << QStringLiteral("%1 messages to %2 given up: it never acked one and answers as a robot")
+               .arg(n)
+               .arg(peer);
+    pump(key, p);
+    return n;
 }
 
 void MessageQueue::peerSpeaksReplyAck(const QString &peer, const QString &number)
@@ -170,6 +195,11 @@ void MessageQueue::pump(const QString &key, Peer &p, bool unbounded)
         Outgoing m = std::move(p.waiting.front());
         p.waiting.pop_front();
         (p.acks ? waitingAcking_ : waitingSilent_).erase(m.order);
+        if (m.once) {
+            transmit_(m.port, m.path, aprs::encodeMessage(m.addressee, m.text, QString()));
+            release(m);
+            continue;
+        }
         m.number = nextMessageNumber();
         const QString number = numberText(m.number);
         m.info = p.replyAck
@@ -193,6 +223,19 @@ QList<MessageQueue::Entry> MessageQueue::entries() const
     return list;
 }
 
+QList<MessageQueue::Waiting> MessageQueue::waitingMessages() const
+{
+    // In the order they were queued, across addressees.
+    std::map<quint64, Waiting> ordered;
+    for (const Peer &p : peers_)
+        for (const Outgoing &m : p.waiting)
+            ordered.emplace(m.order, Waiting{m.addressee, m.path, m.port, m.text, m.once});
+    QList<Waiting> out;
+    for (const auto &[order, w] : ordered)
+        out.append(w);
+    return out;
+}
+
 void MessageQueue::sendCopy(Outgoing &m)
 {
     if (m.copies > 0)
@@ -202,13 +245,43 @@ void MessageQueue::sendCopy(Outgoing &m)
     ++m.copies;
 }
 
+void MessageQueue::continueNumbers(int next, std::function<void(int goOnFrom)> reserve)
+{
+    nextNumber_ = next >= 1 && next <= messageNumbers ? next : 1;
+    reserve_ = std::move(reserve);
+    advancedSinceReserve_ = 0;
+    if (reserve_)
+        reserve_((nextNumber_ - 1 + numberReserve) % messageNumbers + 1);
+}
+
+void MessageQueue::keepNumbersIn(const QString &path)
+{
+    QFile kept(path);
+    const int next = kept.open(QIODevice::ReadOnly) ? kept.read(16).trimmed().toInt() : 1;
+    continueNumbers(next, [path](int goOnFrom) {
+        QString failure;
+        if (!writeFileAtomically(path, QByteArray::number(goOnFrom) + '\n', &failure))
+            qCWarning(lcStation).noquote()
+                << QStringLiteral("Cannot keep the message number in %1: %2").arg(path, failure);
+    });
+}
+
+void MessageQueue::advanceNumber()
+{
+    nextNumber_ = nextNumber_ >= messageNumbers ? 1 : nextNumber_ + 1;
+    if (reserve_ && ++advancedSinceReserve_ >= numberReserve) {
+        advancedSinceReserve_ = 0;
+        reserve_((nextNumber_ - 1 + numberReserve) % messageNumbers + 1);
+    }
+}
+
 int MessageQueue::nextMessageNumber()
 {
     // Numbers of messages still out are skipped; with every number out, one
     // is used twice rather than the message held back.
     for (int tries = 0; numbersOut_ < messageNumbers && tries < messageNumbers; ++tries) {
         const int n = nextNumber_;
-        nextNumber_ = nextNumber_ >= messageNumbers ? 1 : nextNumber_ + 1;
+        advanceNumber();
         if (numberInUse_[n] == 0) {
             ++numberInUse_[n];
             ++numbersOut_;
@@ -216,7 +289,7 @@ int MessageQueue::nextMessageNumber()
         }
     }
     const int n = nextNumber_;
-    nextNumber_ = nextNumber_ >= messageNumbers ? 1 : nextNumber_ + 1;
+    advanceNumber();
     if (numberInUse_[n]++ == 0)
         ++numbersOut_;
     return n;

@@ -36,17 +36,40 @@ public:
 
     MessageQueue(StationClock clock, Transmit transmit);
 
+    // Numbers go on from next (a number kept from the last run, or 1):
+    // reserve is told, before any of them is used, the number to go on
+    // from should the station end now; it is told again every
+    // numberReserve numbers, so a restart never reuses a recent number.
+    static constexpr int numberReserve = 20;
+    void continueNumbers(int next, std::function<void(int goOnFrom)> reserve);
+    // The same with the number kept in a file (one line), as the station
+    // does: a client that drops repeats by sender and number would drop a
+    // new message under a recent number.
+    void keepNumbersIn(const QString &path);
     // A message waiting longer than maxWaitMs for its turn is dropped; the
     // queue holds at most maxQueued messages.
     void setLimits(qint64 maxWaitMs, int maxQueued);
 
     // Queues text for callsign (split at words into messages that fit) and
-    // sends what the bound allows. False for an empty callsign.
-    bool send(const QString &callsign, const QString &path, int port, const QString &text);
+    // sends what the bound allows. False for an empty callsign. once: a
+    // reply to a message that carried no number (its sender cannot ack):
+    // sent once, without a number, in its turn.
+    bool send(const QString &callsign, const QString &path, int port, const QString &text,
+              bool once = false);
 
     // The peer acked or rejected our message number: no more copies. False
     // when no message of ours to peer is out under that number.
     bool acknowledged(const QString &peer, const QString &number, const char *why);
+    // The loop guard took the peer for a robot: when it never acked any of
+    // our messages, the copies of ours still out to it are given up (each
+    // would only draw another answer or another lost ack). Returns how many.
+    int giveUpIfSilent(const QString &peer);
+    // Whether the peer has acked one of our messages (a person's radio does).
+    bool peerAcks(const QString &peer) const
+    {
+        const auto it = peers_.constFind(normalCallsign(peer));
+        return it != peers_.constEnd() && it.value().acks;
+    }
     // The peer speaks reply-ack; number is the last message number heard from it.
     void peerSpeaksReplyAck(const QString &peer, const QString &number);
 
@@ -70,6 +93,16 @@ public:
         int copies = 0;
     };
     QList<Entry> entries() const;
+    // The messages not yet sent (waiting their turn), for a station that
+    // starts again to send.
+    struct Waiting
+    {
+        QString addressee, path;
+        int port = 0;
+        QString text;
+        bool once = false;
+    };
+    QList<Waiting> waitingMessages() const;
     // Copies repeated and messages given up since the queue was made.
     quint64 retries() const { return retries_; }
     quint64 givenUp() const { return givenUp_; }
@@ -95,6 +128,7 @@ private:
         qint64 due = 0; // next copy
         qint64 queued = 0; // when it was queued
         quint64 order = 0; // queue-wide order of queueing
+        bool once = false; // no number, no retries
     };
     struct Peer
     {
@@ -129,6 +163,9 @@ private:
     std::vector<quint16> numberInUse_ = std::vector<quint16>(messageNumbers + 1, 0);
     int numbersOut_ = 0; // numbers with a message out
     int nextNumber_ = 1;
+    std::function<void(int)> reserve_;
+    int advancedSinceReserve_ = 0;
+    void advanceNumber();
     int queued_ = 0;
     quint64 order_ = 0;
     qint64 lastForget_ = 0;

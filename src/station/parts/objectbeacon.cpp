@@ -4,8 +4,9 @@
 
 namespace guidepost {
 
-ObjectBeacon::ObjectBeacon(StationClock clock, Transmit transmit)
+ObjectBeacon::ObjectBeacon(StationClock clock, Transmit transmit, WallClock wall)
     : clock_(std::move(clock))
+    , wall_(std::move(wall))
     , transmit_(std::move(transmit))
 {
 }
@@ -18,7 +19,7 @@ void ObjectBeacon::setHome(double latitude, double longitude)
 
 QDateTime ObjectBeacon::now() const
 {
-    return QDateTime::fromMSecsSinceEpoch(clock_(), Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(wall_ ? wall_() : clock_(), Qt::UTC);
 }
 
 void ObjectBeacon::dropKillRepeats(const QString &name)
@@ -51,6 +52,15 @@ bool ObjectBeacon::plot(const ObjectRecord &r)
     return true;
 }
 
+QStringList ObjectBeacon::withdrawAll()
+{
+    closing_ = true;
+    const QStringList live = liveNames();
+    for (const QString &name : live)
+        kill(name);
+    return live;
+}
+
 bool ObjectBeacon::kill(const QString &name)
 {
     if (name.trimmed().isEmpty())
@@ -66,26 +76,40 @@ bool ObjectBeacon::kill(const QString &name)
     }
     o.alive = false;
     dropKillRepeats(name);
-    transmit_(aprs::encodeObject(o, now()));
-    killRepeats_.append({o, killCopies - 1, clock_() + killSpacingMs});
+    killRepeats_.append({o, killCopies, clock_()});
+    sendDueKills();
     return true;
 }
 
 void ObjectBeacon::tick()
 {
+    sendDueKills();
+}
+
+void ObjectBeacon::sendDueKills()
+{
     const qint64 t = clock_();
-    for (qsizetype i = 0; i < killRepeats_.size();) {
-        KillRepeat &k = killRepeats_[i];
-        if (k.due > t) {
-            ++i;
-            continue;
-        }
-        transmit_(aprs::encodeObject(k.object, now()));
-        if (--k.left <= 0) {
-            killRepeats_.removeAt(i);
-        } else {
-            k.due = t + killSpacingMs;
-            ++i;
+    while (!killsSent_.isEmpty()
+           && (t - killsSent_.first() >= killBurstWindowMs || t < killsSent_.first()))
+        killsSent_.removeFirst();
+    // First copies before repeats, each in the order it came.
+    for (const bool first : {true, false}) {
+        for (qsizetype i = 0; i < killRepeats_.size();) {
+            KillRepeat &k = killRepeats_[i];
+            if (k.due > t || (k.left == killCopies) != first) {
+                ++i;
+                continue;
+            }
+            if (!closing_ && killsSent_.size() >= killBurst)
+                return;
+            killsSent_.append(t);
+            transmit_(aprs::encodeObject(k.object, now()));
+            if (--k.left <= 0) {
+                killRepeats_.removeAt(i);
+            } else {
+                k.due = t + killSpacingMs;
+                ++i;
+            }
         }
     }
 }
@@ -119,6 +143,27 @@ void ObjectBeacon::sentOn(int port, const QString &name)
 QList<Packet> ObjectBeacon::takeUnsent(int port)
 {
     return unsent_.take(port).values();
+}
+
+void ObjectBeacon::askedOn(const QString &name, int port, int channel)
+{
+    QList<std::pair<int, int>> &asked = askedOn_[name];
+    if (asked.contains(std::pair{port, channel}))
+        return;
+    asked.append({port, channel});
+    if (askedOn_.size() > 4096) // names are few; a flood of them is not kept
+        askedOn_.clear();
+}
+
+QList<int> ObjectBeacon::channelsAskedOn(const QString &name, int port) const
+{
+    QList<int> out;
+    if (name.isEmpty())
+        return out;
+    for (const auto &[p, channel] : askedOn_.value(name))
+        if (p == port)
+            out << channel;
+    return out;
 }
 
 } // namespace guidepost

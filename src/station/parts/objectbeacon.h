@@ -30,8 +30,13 @@ public:
 
     static constexpr int killCopies = 3;
     static constexpr qint64 killSpacingMs = 60'000;
+    // Withdrawals of many objects at once are spread: at most this many
+    // withdrawal packets in any window, the rest wait their turn.
+    static constexpr int killBurst = 10;
+    static constexpr qint64 killBurstWindowMs = 30'000;
 
-    ObjectBeacon(StationClock clock, Transmit transmit);
+    // wall gives the objects' time stamps; without one, clock does.
+    ObjectBeacon(StationClock clock, Transmit transmit, WallClock wall = {});
 
     // Where a withdrawal of an object never plotted is placed.
     void setHome(double latitude, double longitude);
@@ -42,8 +47,26 @@ public:
     // Sends the withdrawal of the object and repeats it later. False for a
     // blank name.
     bool kill(const QString &name);
-    // Sends the withdrawal repeats that are due.
+    // Sends the withdrawals and repeats that are due.
     void tick();
+    // The station closes: withdrawals go out at once, no longer spread.
+    void closing() { closing_ = true; }
+    // The station goes and its callsign with it: every object on the air
+    // is withdrawn at once. Their names.
+    QStringList withdrawAll();
+
+    // What a station that starts again takes over: the objects on the air
+    // and each object as it was last plotted (its withdrawal carries them).
+    struct State
+    {
+        QMap<QString, aprs::Object> live, plotted;
+    };
+    State state() const { return {live_, plotted_}; }
+    void restore(const State &state)
+    {
+        live_ = state.live;
+        plotted_ = state.plotted;
+    }
 
     // The live objects as they go on the air now, by name.
     QList<QByteArray> liveObjects() const;
@@ -61,6 +84,12 @@ public:
     // What port could not send, to go out now it is up.
     QList<Packet> takeUnsent(int port);
 
+    // The object was asked for on a KISS channel of port other than the
+    // one its beacons go to: it and its withdrawals go there as well.
+    void askedOn(const QString &name, int port, int channel);
+    // Those channels of port, for the object's name (empty for none).
+    QList<int> channelsAskedOn(const QString &name, int port) const;
+
 private:
     struct KillRepeat
     {
@@ -70,9 +99,11 @@ private:
     };
 
     void dropKillRepeats(const QString &name);
-    QDateTime now() const;
+    void sendDueKills();
+    QDateTime now() const; // on the wall clock
 
     StationClock clock_;
+    WallClock wall_;
     Transmit transmit_;
     double homeLatitude_ = 0;
     double homeLongitude_ = 0;
@@ -80,8 +111,11 @@ private:
     // Each object as it was last plotted: a kill carries its position,
     // symbol and comment even when an earlier kill of the name went out.
     QMap<QString, aprs::Object> plotted_;
-    QList<KillRepeat> killRepeats_;
+    QList<KillRepeat> killRepeats_; // due first copies and repeats
+    QList<qint64> killsSent_; // times of the withdrawals sent in the window
+    bool closing_ = false;
     QHash<int, QMap<QString, Packet>> unsent_;
+    QHash<QString, QList<std::pair<int, int>>> askedOn_; // name -> (port, channel)
 };
 
 } // namespace guidepost
