@@ -49,7 +49,7 @@ struct Station::Private
     MessageQueue::Transmit send = [this](int port, const QString &path, const QByteArray &info) {
         q->transmit(port, path, info);
     };
-    HeardStations heard{ms};
+    HeardStations heard{ms, wallMs};
     CopyGate gate{ms};
     MessageQueue messages{ms, [this](int port, const QString &path, const QByteArray &info) {
                               if (const auto m = aprs::parseMessage(info))

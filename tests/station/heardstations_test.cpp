@@ -88,6 +88,29 @@ TEST_F(Heard, StationsNotHeardForTheKeepTimeGoOnThePrune)
     EXPECT_EQ(heard.channel(1, QStringLiteral("DL1ABC")), std::nullopt);
 }
 
+// The station's intervals run on a clock that never steps; what people are
+// shown is on the wall clock, also after the wall clock steps back an hour.
+TEST(HeardClocks, TimesShownAreOnTheWallClockPruningOnTheIntervals)
+{
+    qint64 steady = 1'000, wall = 1'700'000'000'000;
+    HeardStations heard{[&] { return steady; }, [&] { return wall; }};
+    heard.setLimits(60'000, 100);
+    Packet p;
+    p.source = QStringLiteral("DL1ABC");
+    p.destination = QStringLiteral("APRS");
+    p.info = ">a";
+    heard.heard(1, p);
+    steady += 10'000;
+    wall += 10'000 - 3'600'000;
+    ASSERT_EQ(heard.snapshot().size(), 1);
+    EXPECT_EQ(heard.snapshot()[0].lastHeardMs, wall - 10'000);
+    heard.prune(); // 10 s on the interval clock: kept, whatever the wall says
+    EXPECT_EQ(heard.size(), 1);
+    steady += 50'000;
+    heard.prune();
+    EXPECT_EQ(heard.size(), 0);
+}
+
 TEST_F(Heard, AFloodOfCallsignsKeepsTheLatestWithinTheBound)
 {
     heard.setLimits(HeardStations::defaultKeepMs, 100);

@@ -7,8 +7,9 @@
 
 namespace guidepost {
 
-HeardStations::HeardStations(StationClock clock)
+HeardStations::HeardStations(StationClock clock, WallClock wall)
     : clock_(std::move(clock))
+    , wall_(std::move(wall))
 {
 }
 
@@ -58,8 +59,11 @@ QList<HeardStations::Station> HeardStations::snapshot() const
 {
     QList<Station> out;
     out.reserve(stations_.size());
-    for (const Entry &e : stations_)
+    const qint64 toWall = wall_ ? wall_() - clock_() : 0;
+    for (const Entry &e : stations_) {
         out << e.station;
+        out.last().lastHeardMs += toWall;
+    }
     std::sort(out.begin(), out.end(), [](const Station &a, const Station &b) {
         return a.lastHeardMs != b.lastHeardMs ? a.lastHeardMs > b.lastHeardMs
                                               : a.callsign < b.callsign;

@@ -26,7 +26,8 @@ public:
         QString callsign; // upper case
         int port = 0;
         int channel = 0; // KISS TNC port, 0 on a port without channels
-        qint64 lastHeardMs = 0; // on the station's clock
+        // On the interval clock inside; a snapshot gives it on the wall clock.
+        qint64 lastHeardMs = 0;
         quint64 count = 0; // packets heard from it
         std::optional<aprs::Position> position;
     };
@@ -36,7 +37,10 @@ public:
     static constexpr qint64 defaultKeepMs = 24 * 3600 * 1000LL;
     static constexpr qsizetype defaultMaxStations = 10'000;
 
-    explicit HeardStations(StationClock clock);
+    // Intervals (pruning) run on clock; the times a snapshot gives are on
+    // wall, when given, so that a step of the system clock neither forgets
+    // stations nor shows them heard at a time of the station's own.
+    explicit HeardStations(StationClock clock, WallClock wall = {});
 
     void setLimits(qint64 keepMs, qsizetype maxStations);
 
@@ -45,7 +49,7 @@ public:
     // The KISS channel callsign was last heard on over port (a station
     // heard on the radio and, gated, on APRS-IS keeps its radio's channel).
     std::optional<int> channel(int port, const QString &callsign) const;
-    // Every station heard, the latest first.
+    // Every station heard, the latest first, its time on the wall clock.
     QList<Station> snapshot() const;
     qsizetype size() const { return stations_.size(); }
     // Forgets the stations not heard for keepMs.
@@ -55,6 +59,7 @@ private:
     void shrink(const QString &latest);
 
     StationClock clock_;
+    WallClock wall_;
     qint64 keepMs_ = defaultKeepMs;
     qsizetype max_ = defaultMaxStations;
     struct Entry
