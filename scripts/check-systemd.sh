@@ -117,6 +117,8 @@ wait_for() {
   return 1
 }
 kiss_has() { inside grep -q -E "$1" /root/kiss.log; }
+# journald writes a moment after systemd acts: the journal is asked again
+journal_has() { inside sh -c "journalctl -u guidepostd --no-pager -q | grep -q -i -E '$1'"; }
 # the stand-in's frames since its last connection
 last_connection() { inside sh -c "awk '/^# connection/{s=\"\"} {s=s \$0 \"\\n\"} END{printf \"%s\", s}' /root/kiss.log"; }
 
@@ -151,7 +153,7 @@ step "Reload"
 pid=$(prop MainPID)
 inside systemctl reload guidepostd || fail "systemctl reload"
 [ "$(prop MainPID)" = "$pid" ] && [ "$(prop ActiveState)" = active ] || fail "reload changed the process"
-inside journalctl -u guidepostd --no-pager -q | grep -q -i 'reload' || fail "the journal does not show the reload"
+wait_for 10 journal_has 'reload' || fail "the journal does not show the reload"
 
 step "The watchdog restarting a hung program"
 inside mkdir -p /etc/systemd/system/guidepostd.service.d
@@ -170,7 +172,7 @@ restarted() {
 wait_for 30 restarted "$pid" ||
   fail "the watchdog did not restart the stopped program"
 echo "Restarted after $(($(date +%s) - t0)) s: process $pid, then $(prop MainPID); restarts $restarts -> $(prop NRestarts)"
-inside journalctl -u guidepostd --no-pager -q | grep -q 'Watchdog timeout' || fail "the journal does not show the watchdog"
+wait_for 10 journal_has 'Watchdog timeout' || fail "the journal does not show the watchdog"
 
 step "Upgrading while it runs"
 inside sh -c "printf '\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n' > $state/guidepost.obj && chown guidepost:guidepost $state/guidepost.obj"
