@@ -5,6 +5,7 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -190,7 +191,6 @@ bool History::open(const QString &path, int keepDays, int maxMegabytes)
         return unusable(db.lastError().text());
     open_ = true;
     problem_.clear();
-    flushTimer_.start();
     startUpkeep(check, migrate, qint64(std::max(0, maxMegabytes)) * 1024 * 1024);
     return true;
 }
@@ -253,6 +253,8 @@ void History::addPacket(const PacketRecord &record)
     pendingPackets_.append(record);
     if (pendingPackets_.size() >= maxBatch)
         flush();
+    else if (!flushTimer_.isActive())
+        flushTimer_.start();
 }
 
 void History::addQuery(const QueryRecord &record)
@@ -262,10 +264,17 @@ void History::addQuery(const QueryRecord &record)
     if (pendingQueries_.size() >= maxPending)
         pendingQueries_.removeFirst();
     pendingQueries_.append(record);
+    if (!flushTimer_.isActive())
+        flushTimer_.start();
 }
 
 void History::flush()
 {
+    // Rows that could not be written yet keep the timer running.
+    const auto idle = qScopeGuard([this] {
+        if (pendingPackets_.isEmpty() && pendingQueries_.isEmpty())
+            flushTimer_.stop();
+    });
     if (!open_ || (pendingPackets_.isEmpty() && pendingQueries_.isEmpty()))
         return;
     // The upkeep builds an index: the rows wait rather than the station.

@@ -78,8 +78,10 @@ public:
 
     void addPacket(const PacketRecord &record);
     void addQuery(const QueryRecord &record);
-    // Writes what is waiting in one transaction; the timer calls it.
+    // Writes what is waiting in one transaction; the timer calls it. The
+    // timer runs only while rows wait, so an idle station is not woken.
     void flush();
+    bool flushScheduled() const { return flushTimer_.isActive(); }
     static constexpr int pruneChunk = 2000;
     // Deletes rows older than keepDays; returns the rows deleted. While
     // running, the hourly prune does the same in chunks between events.

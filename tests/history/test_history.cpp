@@ -89,6 +89,41 @@ TEST(History, PacketsAndQueriesComeBackWithStatistics)
     EXPECT_EQ(h.errorCount(), 0u);
 }
 
+// An idle station is not woken by the history: its timer runs only while
+// rows wait, and again for rows a busy database could not take yet.
+TEST(History, FlushTimerRunsOnlyWhileRowsWait)
+{
+    TestDirs dirs;
+    History h;
+    ASSERT_TRUE(h.open(dirs.appDir() + QStringLiteral("/guidepost.db")))
+        << h.problem().toStdString();
+    EXPECT_FALSE(h.flushScheduled());
+    h.addPacket(packet(now, "G4ABC"));
+    EXPECT_TRUE(h.flushScheduled());
+    h.flush();
+    EXPECT_FALSE(h.flushScheduled());
+    h.addQuery(query(now, "?SHOP"));
+    EXPECT_TRUE(h.flushScheduled());
+
+    // Another connection holds the write lock: the rows wait, the timer runs.
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                   QStringLiteral("lock-holder"));
+    other.setDatabaseName(dirs.appDir() + QStringLiteral("/guidepost.db"));
+    ASSERT_TRUE(other.open());
+    QSqlQuery lock(other);
+    ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    h.flush();
+    EXPECT_TRUE(h.flushScheduled());
+    ASSERT_TRUE(lock.exec(QStringLiteral("COMMIT")));
+    h.flush();
+    EXPECT_FALSE(h.flushScheduled());
+    EXPECT_EQ(h.queriesPerCommand(now.addSecs(-60)).size(), 1);
+    lock = QSqlQuery();
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("lock-holder"));
+}
+
 TEST(History, KeepsItsRowsAcrossARestartInWalMode)
 {
     TestDirs dirs;
