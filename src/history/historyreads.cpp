@@ -48,6 +48,21 @@ PacketRow packetRow(const QSqlQuery &q)
 
 const char *packetColumns = "SELECT id, t, port, tx, source, addressee, text FROM packets ";
 
+// The rows of a query over queries: t, sender, command, names.
+QList<QueryRecord> queryRows(QSqlQuery &q)
+{
+    QList<QueryRecord> out;
+    while (q.next()) {
+        QueryRecord r;
+        r.time = utc(q.value(0));
+        r.sender = q.value(1).toString();
+        r.command = q.value(2).toString();
+        r.objects = q.value(3).toString().split(u' ', Qt::SkipEmptyParts);
+        out.append(r);
+    }
+    return out;
+}
+
 } // namespace
 
 QList<PacketRow> packetsBefore(History &history, qint64 beforeId, int limit,
@@ -144,17 +159,7 @@ QList<QueryRecord> queriesOf(History &history, const QString &callsign, int limi
                              "= ? ORDER BY id DESC LIMIT ?"));
     q.addBindValue(callsign.trimmed().toUpper());
     q.addBindValue(limit);
-    if (!run(q))
-        return out;
-    while (q.next()) {
-        QueryRecord r;
-        r.time = utc(q.value(0));
-        r.sender = q.value(1).toString();
-        r.command = q.value(2).toString();
-        r.objects = q.value(3).toString().split(u' ', Qt::SkipEmptyParts);
-        out.append(r);
-    }
-    return out;
+    return run(q) ? queryRows(q) : out;
 }
 
 QList<QueryRecord> queriesSince(History &history, const QDateTime &since, int limit)
@@ -168,17 +173,7 @@ QList<QueryRecord> queriesSince(History &history, const QDateTime &since, int li
                              "ORDER BY id DESC LIMIT ?"));
     q.addBindValue(since.toMSecsSinceEpoch());
     q.addBindValue(limit);
-    if (!run(q))
-        return out;
-    while (q.next()) {
-        QueryRecord r;
-        r.time = utc(q.value(0));
-        r.sender = q.value(1).toString();
-        r.command = q.value(2).toString();
-        r.objects = q.value(3).toString().split(u' ', Qt::SkipEmptyParts);
-        out.append(r);
-    }
-    return out;
+    return run(q) ? queryRows(q) : out;
 }
 
 QList<PacketRow> conversationWith(History &history, const QString &station, const QString &peer,
