@@ -48,8 +48,14 @@ bool lockProcessGone(qint64 pid, const QString &host, const QString &app)
     QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
     if (app.isEmpty() || !comm.open(QIODevice::ReadOnly))
         return false;
-    // The kernel keeps the first 15 bytes of the name.
-    return comm.readAll().trimmed() != app.toLocal8Bit().left(15);
+    // The kernel keeps the first 15 bytes of the name. A process named as
+    // this one is counts as alive too: under an emulator (qemu-user) every
+    // program has the emulator's name.
+    const QByteArray name = comm.readAll().trimmed();
+    QFile own(QStringLiteral("/proc/self/comm"));
+    const QByteArray ownName = own.open(QIODevice::ReadOnly) ? own.readAll().trimmed()
+                                                             : QByteArray();
+    return name != app.toLocal8Bit().left(15) && name != ownName;
 }
 
 QString fileOwner(const QString &path)

@@ -763,7 +763,9 @@ TEST(Unattended, TncThatNeverReadsNeitherBlocksNorHoldsTheEnding)
     ::close(listener);
     EXPECT_TRUE(reported) << d.err.right(2000).constData();
     ASSERT_TRUE(started) << d.err.mid(before).right(2000).constData();
-    EXPECT_LT(startMs, 1000);
+    // Well before the 5 s a stuck port may take (1.7 s seen under
+    // AddressSanitizer on a loaded machine).
+    EXPECT_LT(startMs, 2500);
     ASSERT_TRUE(ended);
     EXPECT_EQ(d.process.exitCode(), 0);
     EXPECT_LT(exitMs, 10000);
