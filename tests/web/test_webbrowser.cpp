@@ -168,6 +168,29 @@ QString js(const char *text)
     return QString::fromUtf8(text);
 }
 
+// A page of chromium logged in to the console at width x height.
+bool openConsole(DevTools &page, const QUrl &devtools, const WebFixture &web, int width, int height)
+{
+    if (!page.open(devtools))
+        return false;
+    page.send(QStringLiteral("Page.enable"));
+    page.send(QStringLiteral("Emulation.setDeviceMetricsOverride"),
+              {{QStringLiteral("width"), width},
+               {QStringLiteral("height"), height},
+               {QStringLiteral("deviceScaleFactor"), 1},
+               {QStringLiteral("mobile"), false}});
+    page.send(QStringLiteral("Page.navigate"),
+              {{QStringLiteral("url"), web.base() + QStringLiteral("/")}});
+    if (!page.until(js("!!document.getElementById('login') && "
+                       "!document.getElementById('login').hidden")))
+        return false;
+    page.eval(QStringLiteral("document.getElementById('password').value = '%1';"
+                             "document.getElementById('login-form').requestSubmit(); true")
+                  .arg(WebFixture::password));
+    return page.until(js("document.getElementById('login').hidden && "
+                         "document.getElementById('st-ports').children.length > 0"));
+}
+
 } // namespace
 
 TEST(WebBrowser, LogInPlaceEditDeleteAndSeeTheQueryLive)
@@ -180,22 +203,8 @@ TEST(WebBrowser, LogInPlaceEditDeleteAndSeeTheQueryLive)
     const QUrl devtools = chromium.start();
     ASSERT_TRUE(devtools.isValid()) << "chromium gave no DevTools address";
     DevTools page;
-    ASSERT_TRUE(page.open(devtools));
-    page.send(QStringLiteral("Page.enable"));
-    page.send(QStringLiteral("Emulation.setDeviceMetricsOverride"),
-              {{QStringLiteral("width"), 2400},
-               {QStringLiteral("height"), 1600},
-               {QStringLiteral("deviceScaleFactor"), 1},
-               {QStringLiteral("mobile"), false}});
-    page.send(QStringLiteral("Page.navigate"),
-              {{QStringLiteral("url"), web.base() + QStringLiteral("/")}});
-
     // Log in; the status page shows the loopback port's state.
-    ASSERT_TRUE(page.until(
-        js("!!document.getElementById('login') && !document.getElementById('login').hidden")));
-    page.eval(QStringLiteral("document.getElementById('password').value = '%1';"
-                             "document.getElementById('login-form').requestSubmit(); true")
-                  .arg(WebFixture::password));
+    ASSERT_TRUE(openConsole(page, devtools, web, 2400, 1600));
     ASSERT_TRUE(page.until(js("(document.querySelector('#st-ports td[data-port=\"1\"]') || "
                               "{}).textContent === 'loopback ready'")))
         << page.eval(js("document.body.innerText")).toString().toStdString();
@@ -319,33 +328,6 @@ TEST(WebBrowser, LogInPlaceEditDeleteAndSeeTheQueryLive)
         << "the fixture runs with --port";
     EXPECT_EQ(web.runtime->station().callsign(), QStringLiteral("DL0GP"));
 }
-
-namespace {
-
-// A page of chromium logged in to the console at width x height.
-bool openConsole(DevTools &page, const QUrl &devtools, const WebFixture &web, int width, int height)
-{
-    if (!page.open(devtools))
-        return false;
-    page.send(QStringLiteral("Page.enable"));
-    page.send(QStringLiteral("Emulation.setDeviceMetricsOverride"),
-              {{QStringLiteral("width"), width},
-               {QStringLiteral("height"), height},
-               {QStringLiteral("deviceScaleFactor"), 1},
-               {QStringLiteral("mobile"), false}});
-    page.send(QStringLiteral("Page.navigate"),
-              {{QStringLiteral("url"), web.base() + QStringLiteral("/")}});
-    if (!page.until(js("!!document.getElementById('login') && "
-                       "!document.getElementById('login').hidden")))
-        return false;
-    page.eval(QStringLiteral("document.getElementById('password').value = '%1';"
-                             "document.getElementById('login-form').requestSubmit(); true")
-                  .arg(WebFixture::password));
-    return page.until(js("document.getElementById('login').hidden && "
-                         "document.getElementById('st-ports').children.length > 0"));
-}
-
-} // namespace
 
 TEST(WebBrowser, HeardStationOnTheMapTrafficByTypeAMessageAckedAndEveryPageFits)
 {

@@ -38,6 +38,18 @@ QJsonObject stationIn(const HttpReply &heard, const QString &call)
     return {};
 }
 
+// Adds an object through the Objects page's API; the reply's status.
+int addObject(WebFixture &web, const char *name, const char *text, const char *lat, const char *lon)
+{
+    return web
+        .post(QStringLiteral("/api/objects/add"),
+              {{QStringLiteral("name"), QString::fromUtf8(name)},
+               {QStringLiteral("text"), QString::fromUtf8(text)},
+               {QStringLiteral("lat"), QString::fromUtf8(lat)},
+               {QStringLiteral("lon"), QString::fromUtf8(lon)}})
+        .status;
+}
+
 QJsonObject message(const char *to, const char *text)
 {
     return {{QStringLiteral("to"), QString::fromUtf8(to)},
@@ -51,13 +63,7 @@ TEST(WebPages, HeardStationsWithPositionDistanceBearingAndQueries)
     WebFixture web;
     ASSERT_TRUE(web.started());
     ASSERT_TRUE(web.login());
-    ASSERT_EQ(web.post(QStringLiteral("/api/objects/add"),
-                       {{QStringLiteral("name"), QStringLiteral("CAFE")},
-                        {QStringLiteral("text"), QStringLiteral("Tea")},
-                        {QStringLiteral("lat"), QStringLiteral("5130.00N")},
-                        {QStringLiteral("lon"), QStringLiteral("00200.00W")}})
-                  .status,
-              200);
+    ASSERT_EQ(addObject(web, "CAFE", "Tea", "5130.00N", "00200.00W"), 200);
     // One degree north of the station (5130.00N 00200.00W): 111.2 km at 0 degrees.
     web.hear("G4ABC>APRS,WIDE1-1:!5230.00N/00200.00W-Home");
     web.hear("G4ABC>APRS,WIDE1-1::NOCALL   :?CAFE{1");
@@ -467,13 +473,7 @@ TEST(WebPages, TheMapsEdgesAndPositionsInDegrees)
     WebFixture web;
     ASSERT_TRUE(web.started());
     ASSERT_TRUE(web.login());
-    ASSERT_EQ(web.post(QStringLiteral("/api/objects/add"),
-                       {{QStringLiteral("name"), QStringLiteral("CAFE")},
-                        {QStringLiteral("text"), QStringLiteral("Tea")},
-                        {QStringLiteral("lat"), QStringLiteral("5241.00N")},
-                        {QStringLiteral("lon"), QStringLiteral("00230.00W")}})
-                  .status,
-              200);
+    ASSERT_EQ(addObject(web, "CAFE", "Tea", "5241.00N", "00230.00W"), 200);
     const HttpReply r = web.get(QStringLiteral("/api/map?w=2048&h=1024"));
     ASSERT_EQ(r.status, 200);
     // The world map: west and south negative, as the page's map counts them.
@@ -531,13 +531,7 @@ TEST(WebPages, AConversationShowsWhatWasAnsweredAndWhatTheLoopGuardRefused)
                    "CALLSIGN=DL0GP\r\n\r\n[LOOPGUARD]\r\nANSWERS=1\r\nWINDOW=600\r\n");
     ASSERT_TRUE(web.started());
     ASSERT_TRUE(web.login());
-    ASSERT_EQ(web.post(QStringLiteral("/api/objects/add"),
-                       {{QStringLiteral("name"), QStringLiteral("CAFE")},
-                        {QStringLiteral("text"), QStringLiteral("Tea")},
-                        {QStringLiteral("lat"), QStringLiteral("5130.00N")},
-                        {QStringLiteral("lon"), QStringLiteral("00200.00W")}})
-                  .status,
-              200);
+    ASSERT_EQ(addObject(web, "CAFE", "Tea", "5130.00N", "00200.00W"), 200);
     web.hear("G4ABC>APRS::DL0GP    :?CAFE{1");
     web.hear("G4ABC>APRS::DL0GP    :?CAFE{2");
     const HttpReply c = web.get(QStringLiteral("/api/conversation?call=G4ABC"));
