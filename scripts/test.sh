@@ -12,6 +12,8 @@
 # GUIDEPOST_SKIP_PACKAGE=1 skips both even then.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The plain, sanitizer and (under CI) cross builds need about 8 GB of disk.
+df -h . | awk 'NR == 2 { print "Disk free here: " $4 }'
 bash scripts/check-floors.sh
 bash scripts/setup.sh build -DGUIDEPOST_WERROR=ON
 bash scripts/check-format.sh
