@@ -93,9 +93,14 @@ bool Runtime::start(Prompter &prompter, QString *error)
     core_->stationCallsign = station_->callsign();
     core_->stationLatitude = station_->settings().latitude;
     core_->stationLongitude = station_->settings().longitude;
+    // The keys in use are those of the file the start reads, and those the
+    // start itself writes into it (a first start's file, the station's
+    // callsign and position): read before and after, as whoever writes the
+    // file next may do so the moment the service object is out.
+    noteSettingsRead();
     if (!core_->startUp(*station_, prompter, error))
         return false;
-    noteSettingsRead();
+    noteSettingsRead(true);
     return true;
 }
 
@@ -153,13 +158,20 @@ bool readSettingsBytes(const QString &path, QByteArray &bytes, QString *why)
 
 } // namespace
 
-void Runtime::noteSettingsRead()
+void Runtime::noteSettingsRead(bool added)
 {
     QByteArray bytes;
     QString why;
     const QString path = settingsFilePath(options_.applicationDir);
     if (!readSettingsBytes(path, bytes, &why))
         return;
+    if (added) {
+        for (const QString &key : settingsKeys(bytes)) {
+            if (!settingsKeys_.contains(key))
+                settingsKeys_ << key;
+        }
+        return;
+    }
     if (const QString torn = tornSettings(bytes, path); !torn.isEmpty())
         qCWarning(lcCore).noquote() << torn + QStringLiteral("; its lines are used as they stand");
     settingsKeys_ = settingsKeys(bytes);

@@ -53,8 +53,9 @@ Q_SIGNALS:
 
 private:
     // The keys of the settings file as read at start or by the last reload
-    // that took it: a reload of a file that lost some is refused.
-    void noteSettingsRead();
+    // that took it: a reload of a file that lost some is refused. With
+    // added, the keys of the file now are added to those.
+    void noteSettingsRead(bool added = false);
 
     ProgramFolder folder_;
     Options options_;
