@@ -60,6 +60,9 @@ struct Fixture
             o.lonText = convertDecimaltoLatORLon(at.y(), false, false);
         }
         core.store.replaceAll(entries);
+        // The window as first shown.
+        QImage frame(visible().size(), QImage::Format_ARGB32_Premultiplied);
+        view.picture()->render(&frame, QPoint(), QRegion(visible()));
     }
 
     // What the window shows of the picture.
@@ -114,6 +117,27 @@ Fixture *makeTown()
 
 std::unique_ptr<Fixture> spread, world, town; // made after the application, dropped before it
 
+// The labels drawn (all, where the picture draws every label).
+template<typename Picture> qsizetype labelsDrawn(Picture *picture)
+{
+    if constexpr (requires { picture->labelCount(); })
+        return picture->labelCount();
+    else
+        return picture->ringCount();
+}
+
+// One iteration each, apart for callgrind's --toggle-collect.
+[[gnu::noinline]] void paintAfterChange(Fixture &f, QImage &frame, const QRect &visible)
+{
+    f.view.drawObjects();
+    f.view.picture()->render(&frame, QPoint(), QRegion(visible));
+}
+
+[[gnu::noinline]] void paintAgain(Fixture &f, QImage &frame, const QRect &visible)
+{
+    f.view.picture()->render(&frame, QPoint(), QRegion(visible));
+}
+
 // Clearing the drawing layer and projecting and laying out all 2001 objects.
 void BM_drawObjects(benchmark::State &state)
 {
@@ -131,8 +155,7 @@ void BM_fullRedrawWindow(benchmark::State &state)
     QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     const QRect visible(1000, 1000, 1920, 1080);
     for (auto _ : state) {
-        spread->view.drawObjects();
-        spread->view.picture()->render(&frame, QPoint(), QRegion(visible));
+        paintAfterChange(*spread, frame, visible);
         benchmark::DoNotOptimize(frame.bits());
     }
 }
@@ -142,9 +165,9 @@ BENCHMARK(BM_fullRedrawWindow)->Unit(benchmark::kMillisecond);
 void BM_fullRedrawWholeMap(benchmark::State &state)
 {
     QImage frame(4000, 3000, QImage::Format_ARGB32_Premultiplied);
+    const QRect whole(0, 0, 4000, 3000);
     for (auto _ : state) {
-        spread->view.drawObjects();
-        spread->view.picture()->render(&frame);
+        paintAfterChange(*spread, frame, whole);
         benchmark::DoNotOptimize(frame.bits());
     }
 }
@@ -157,10 +180,10 @@ void firstPaint(benchmark::State &state, Fixture &f)
     const QRect visible = f.visible();
     QImage frame(visible.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        f.view.drawObjects();
-        f.view.picture()->render(&frame, QPoint(), QRegion(visible));
+        paintAfterChange(f, frame, visible);
         benchmark::DoNotOptimize(frame.bits());
     }
+    state.counters["labels"] = double(labelsDrawn(f.view.picture()));
 }
 
 // The window painted again with nothing changed (uncovered, say).
@@ -168,10 +191,9 @@ void repaint(benchmark::State &state, Fixture &f)
 {
     const QRect visible = f.visible();
     QImage frame(visible.size(), QImage::Format_ARGB32_Premultiplied);
-    f.view.drawObjects();
-    f.view.picture()->render(&frame, QPoint(), QRegion(visible));
+    paintAfterChange(f, frame, visible);
     for (auto _ : state) {
-        f.view.picture()->render(&frame, QPoint(), QRegion(visible));
+        paintAgain(f, frame, visible);
         benchmark::DoNotOptimize(frame.bits());
     }
 }
@@ -181,6 +203,25 @@ void BM_firstPaintWorld(benchmark::State &state)
     firstPaint(state, *world);
 }
 BENCHMARK(BM_firstPaintWorld)->Unit(benchmark::kMillisecond);
+
+// The first paint after a change of the font: every label measured again.
+void BM_firstPaintWorldNewFont(benchmark::State &state)
+{
+    Fixture &f = *world;
+    const QRect visible = f.visible();
+    QImage frame(visible.size(), QImage::Format_ARGB32_Premultiplied);
+    QFont fonts[2] = {f.view.picture()->font(), f.view.picture()->font()};
+    fonts[1].setPointSizeF(fonts[0].pointSizeF() + 1);
+    int which = 0;
+    for (auto _ : state) {
+        which = 1 - which;
+        f.view.picture()->setFont(fonts[which]);
+        paintAfterChange(f, frame, visible);
+        benchmark::DoNotOptimize(frame.bits());
+    }
+    f.view.picture()->setFont(fonts[0]);
+}
+BENCHMARK(BM_firstPaintWorldNewFont)->Unit(benchmark::kMillisecond);
 
 void BM_repaintWorld(benchmark::State &state)
 {

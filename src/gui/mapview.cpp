@@ -148,6 +148,8 @@ void MapPicture::setExtent(qint32 width, qint32 height)
 
 void MapPicture::setImage(const QImage &image)
 {
+    if (image.size() != image_.size())
+        tiles_.clear();
     image_ = image;
     resize(image_.size());
     invalidate();
@@ -169,14 +171,14 @@ QPointF MapPicture::toPixels(QPointF units) const
             units.y() * image_.height() / extent_.height()};
 }
 
-// The tiles go and the next paint lays the drawing out afresh. Until that
-// paint there are no tiles, and it has been asked for.
+// The next paint lays the drawing out afresh and paints the tiles again.
+// Until that paint, it has been asked for.
 void MapPicture::invalidate()
 {
     if (!laidOut_)
         return;
     laidOut_ = false;
-    tiles_.clear();
+    ++drawing_;
     update();
 }
 
@@ -304,10 +306,13 @@ void MapPicture::makeRing(qreal ratio)
 }
 
 // One tile: the map, the rings over it, the labels over them.
-QImage MapPicture::paintTile(QRect devicePixels, qreal ratio)
+void MapPicture::paintTile(QImage &tile, QRect devicePixels, qreal ratio)
 {
-    QImage tile(devicePixels.size(), QImage::Format_RGB32);
-    // The widget's font at the screen's resolution, as on the widget itself.
+    if (tile.size() != devicePixels.size())
+        tile = QImage(devicePixels.size(), QImage::Format_RGB32);
+    // Painted in its own pixels; the widget's font at the screen's
+    // resolution, as on the widget itself.
+    tile.setDevicePixelRatio(1);
     tile.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
     tile.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
     QPainter p(&tile);
@@ -316,8 +321,9 @@ QImage MapPicture::paintTile(QRect devicePixels, qreal ratio)
     p.setTransform(toTile);
     const QRectF shown(QPointF(devicePixels.topLeft()) / ratio,
                        QSizeF(devicePixels.size()) / ratio);
-    // A map with transparent parts needs the background under it.
-    if (image_.isNull() || image_.hasAlphaChannel())
+    // A map with transparent parts needs the background under it, and so
+    // does an edge the map covers only in part.
+    if (image_.isNull() || image_.hasAlphaChannel() || ratio != std::floor(ratio))
         p.fillRect(shown, palette().window());
     if (!image_.isNull())
         p.drawImage(shown, image_, shown);
@@ -333,12 +339,23 @@ QImage MapPicture::paintTile(QRect devicePixels, qreal ratio)
     std::sort(here.begin(), here.end());
     here.erase(std::unique(here.begin(), here.end()), here.end());
 
-    // The rings in the tile's own pixels, each at the pixel nearest its centre.
-    p.setTransform(QTransform::fromTranslate(-devicePixels.x(), -devicePixels.y()));
+    // The rings in the tile's own pixels, each at the pixel nearest its
+    // centre. They are all alike, black or clear in each pixel, so their
+    // order does not matter and one ring does for all at the same place.
+    std::vector<QPoint> rings;
+    rings.reserve(here.size());
     for (int i : here) {
         const QPointF c = marks_[size_t(i)].centre * ratio;
-        p.drawImage(QPoint(qRound(c.x()), qRound(c.y())) - ringCentre_, ring_);
+        rings.emplace_back(qRound(c.x()), qRound(c.y()));
     }
+    const auto byPlace = [](QPoint a, QPoint b) {
+        return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
+    };
+    std::sort(rings.begin(), rings.end(), byPlace);
+    rings.erase(std::unique(rings.begin(), rings.end()), rings.end());
+    p.setTransform(QTransform::fromTranslate(-devicePixels.x(), -devicePixels.y()));
+    for (QPoint c : rings)
+        p.drawImage(c - ringCentre_, ring_);
     p.setTransform(toTile);
     p.setPen(Qt::white);
     for (int i : here) {
@@ -348,7 +365,6 @@ QImage MapPicture::paintTile(QRect devicePixels, qreal ratio)
     }
     p.end();
     tile.setDevicePixelRatio(ratio);
-    return tile;
 }
 
 void MapPicture::paintEvent(QPaintEvent *event)
@@ -363,10 +379,8 @@ void MapPicture::paintEvent(QPaintEvent *event)
         tiles_.clear();
         ring_ = QImage();
     }
-    if (!laidOut_) {
+    if (!laidOut_)
         layOut();
-        tiles_.clear();
-    }
     if (ring_.isNull())
         makeRing(ratio);
 
@@ -377,7 +391,7 @@ void MapPicture::paintEvent(QPaintEvent *event)
     if (!need.isEmpty()) {
         const int c0 = need.left() / tileSide, c1 = need.right() / tileSide;
         const int r0 = need.top() / tileSide, r1 = need.bottom() / tileSide;
-        tiles_.setMaxCost(qMax(minimumTiles, 2 * (c1 - c0 + 1) * (r1 - r0 + 1)));
+        ++paints_;
         for (int r = r0; r <= r1; ++r) {
             for (int c = c0; c <= c1; ++c) {
                 const QRect pixels = QRect(c * tileSide, r * tileSide, tileSide, tileSide)
@@ -386,14 +400,25 @@ void MapPicture::paintEvent(QPaintEvent *event)
                 if (!event->region().intersects(
                         QRectF(at, QSizeF(pixels.size()) / ratio).toAlignedRect()))
                     continue;
-                const QImage *tile = tiles_.object(tileKey(c, r));
-                if (!tile) {
-                    auto *made = new QImage(paintTile(pixels, ratio));
-                    tiles_.insert(tileKey(c, r), made);
-                    tile = made;
+                Tile &tile = tiles_[tileKey(c, r)];
+                if (tile.painted != drawing_) {
+                    paintTile(tile.image, pixels, ratio);
+                    tile.painted = drawing_;
                 }
-                p.drawImage(at, *tile);
+                tile.used = paints_;
+                p.drawImage(at, tile.image);
             }
+        }
+        // The tiles least recently shown go, beyond twice what this paint showed.
+        const qsizetype keep = qMax<qsizetype>(minimumTiles, 2 * (c1 - c0 + 1) * (r1 - r0 + 1));
+        if (tiles_.size() > keep) {
+            std::vector<quint64> used;
+            used.reserve(size_t(tiles_.size()));
+            for (const Tile &t : std::as_const(tiles_))
+                used.push_back(t.used);
+            std::nth_element(used.begin(), used.end() - keep, used.end());
+            const quint64 oldest = used[used.size() - size_t(keep)];
+            tiles_.removeIf([oldest](const auto &t) { return t.value().used < oldest; });
         }
     }
     // Beyond the picture (none yet): the background.
@@ -579,11 +604,30 @@ void MapView::keyPressEvent(QKeyEvent *event)
 void MapView::drawObjects()
 {
     picture_->clearDrawing();
+    const MapState &map = core_.map;
+    const std::array<float, 6> calibration{map.topLat,   map.leftLon,    map.bottomLat,
+                                           map.rightLon, map.latPerUnit, map.lonPerUnit};
+    if (calibration != calibration_) {
+        projected_.clear();
+        calibration_ = calibration;
+    }
     const ObjectStore &store = core_.store;
+    QHash<QString, std::optional<QPoint>> projected;
+    projected.reserve(store.count());
     for (qint16 i = 0; i < store.count(); ++i) {
         const InfoObject &o = store.at(i);
-        printText(o.latText, o.lonText, o.name);
+        const QString key = o.latText + QLatin1Char(' ') + o.lonText;
+        auto at = projected.constFind(key);
+        if (at == projected.cend()) {
+            const auto before = projected_.constFind(key);
+            at = projected.insert(key, before != projected_.cend()
+                                           ? *before
+                                           : projectObject(map, o.latText, o.lonText));
+        }
+        if (*at)
+            picture_->drawRing(**at, o.name);
     }
+    projected_ = std::move(projected);
 }
 
 void MapView::printText(const QString &lat, const QString &lon, const QString &printText)

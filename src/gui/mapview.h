@@ -3,13 +3,14 @@
 // drawn over it, the scroll bars, the pointer read-out and placing an object
 // by a click or by the keyboard's pointer and Enter.
 
-#include <QCache>
 #include <QHash>
 #include <QImage>
 #include <QPointF>
 #include <QStaticText>
 #include <QWidget>
 
+#include <array>
+#include <optional>
 #include <vector>
 
 class QScrollBar;
@@ -81,6 +82,12 @@ private:
         bool labelled = false;
         QStaticText text; // where labelled
     };
+    struct Tile
+    {
+        QImage image;
+        quint64 painted = 0; // the drawing it shows
+        quint64 used = 0; // the paint that last showed it
+    };
     struct LabelText
     {
         qreal width = -1; // not measured yet
@@ -90,7 +97,7 @@ private:
     void invalidate(); // the tiles go, the layout is made afresh
     void layOut();
     void makeRing(qreal ratio);
-    QImage paintTile(QRect devicePixels, qreal ratio);
+    void paintTile(QImage &tile, QRect devicePixels, qreal ratio);
 
     QImage image_;
     QSize extent_;
@@ -104,8 +111,11 @@ private:
     // The labels' widths and texts by label, for the next layout.
     QHash<QString, LabelText> labels_;
     // The tiles of the screen's pixels painted so far, by row and column, at
-    // ratio_ screen pixels to a picture pixel; the ring drawn once at it.
-    QCache<quint64, QImage> tiles_;
+    // ratio_ screen pixels to a picture pixel; the ring drawn once at it. A
+    // tile of an earlier drawing is painted again in place when next shown.
+    QHash<quint64, Tile> tiles_;
+    quint64 drawing_ = 1;
+    quint64 paints_ = 0;
     qreal ratio_ = 0;
     QImage ring_;
     QPoint ringCentre_; // within ring_, in its pixels
@@ -168,6 +178,11 @@ private:
     QString homeLon_;
     bool centred_ = false;
     bool operatorScrolled_ = false; // from then on the view stays where it is put
+    // Where the objects' positions fell at the last drawing, by position
+    // text, while the calibration is the same: reading a position's texts
+    // costs more than all the rest of laying out its ring.
+    QHash<QString, std::optional<QPoint>> projected_;
+    std::array<float, 6> calibration_{};
 };
 
 // Puts a MapView into the main window and connects it: activation, the
