@@ -47,6 +47,8 @@ public:
     qsizetype ringCount() const { return qsizetype(marks_.size()); }
     // The labels drawn: those that overlap no other (laid out on demand).
     qsizetype labelCount();
+    // The tiles kept, for the memory they hold (256 KB each).
+    qsizetype tileCount() const { return tiles_.size(); }
 
     QPointF toUnits(QPointF pixel) const;
     QPointF toPixels(QPointF units) const;
