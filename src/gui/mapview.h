@@ -96,7 +96,7 @@ private:
         QStaticText text; // made when first drawn
     };
 
-    void invalidate(); // the tiles go, the layout is made afresh
+    void invalidate(); // laid out and painted afresh at the next paint
     void layOut();
     void makeRing(qreal ratio);
     void paintTile(QImage &tile, QRect devicePixels, qreal ratio);
