@@ -17,6 +17,9 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
+
 namespace guidepost {
 
 namespace {
@@ -27,6 +30,32 @@ constexpr int largeChange = twips(500);
 constexpr double ringRadius = 20.0; // picture units
 constexpr int ringPen = 4; // pixels
 constexpr int cursorArm = 12; // pixels, the keyboard pointer's cross
+constexpr int tileSide = 256; // screen pixels
+constexpr int minimumTiles = 96; // kept at least (24 MB), or twice what one paint needs
+constexpr int markCell = 256; // pixels, the squares marks are found by
+constexpr int labelCell = 64; // pixels, the squares labels are checked by
+
+quint64 tileKey(int column, int row)
+{
+    return (quint64(quint32(row)) << 32) | quint32(column);
+}
+
+// The cells of a grid of side `cell` that r touches, clamped to columns x rows.
+template<typename F> void forCells(const QRectF &r, int cell, int columns, int rows, F &&f)
+{
+    const int x0 = qBound(0, int(std::floor(r.left() / cell)), columns - 1);
+    const int x1 = qBound(0, int(std::floor(r.right() / cell)), columns - 1);
+    const int y0 = qBound(0, int(std::floor(r.top() / cell)), rows - 1);
+    const int y1 = qBound(0, int(std::floor(r.bottom() / cell)), rows - 1);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            f(y * columns + x);
+}
+
+int cellsFor(int length, int cell)
+{
+    return qMax(1, (length + cell - 1) / cell);
+}
 
 } // namespace
 
@@ -111,14 +140,19 @@ void MapPicture::focusOutEvent(QFocusEvent *event)
 
 void MapPicture::setExtent(qint32 width, qint32 height)
 {
+    if (extent_ == QSize(width, height))
+        return;
     extent_ = QSize(width, height);
+    invalidate();
 }
 
 void MapPicture::setImage(const QImage &image)
 {
+    if (image.size() != image_.size())
+        tiles_.clear();
     image_ = image;
     resize(image_.size());
-    update();
+    invalidate();
 }
 
 QPointF MapPicture::toUnits(QPointF pixel) const
@@ -137,16 +171,28 @@ QPointF MapPicture::toPixels(QPointF units) const
             units.y() * image_.height() / extent_.height()};
 }
 
+// The next paint lays the drawing out afresh and paints the tiles again.
+// Until that paint, it has been asked for.
+void MapPicture::invalidate()
+{
+    if (!laidOut_)
+        return;
+    laidOut_ = false;
+    ++drawing_;
+    update();
+}
+
 void MapPicture::clearDrawing()
 {
     marks_.clear();
     // The ring's size follows the picture units, as everything drawn does.
     const QPointF r = toPixels(QPointF(ringRadius, ringRadius));
-    radiusX_ = r.x();
-    radiusY_ = r.y();
-    metrics_ = fontMetrics();
-    cleared_ = true;
-    update();
+    if (r.x() != radiusX_ || r.y() != radiusY_) {
+        radiusX_ = r.x();
+        radiusY_ = r.y();
+        ring_ = QImage();
+    }
+    invalidate();
 }
 
 void MapPicture::drawRing(QPoint centreUnits, const QString &label)
@@ -154,46 +200,232 @@ void MapPicture::drawRing(QPoint centreUnits, const QString &label)
     Mark m;
     m.centre = toPixels(QPointF(centreUnits));
     m.label = label;
-    const QFontMetrics &fm = metrics_;
-    // The label's top left corner is at the ring's centre.
-    m.textOrigin = QPointF(m.centre.x(), m.centre.y() + fm.ascent());
-    const double grow = ringPen / 2.0 + 1.0;
-    const QRectF ring(m.centre.x() - radiusX_ - grow, m.centre.y() - radiusY_ - grow,
-                      2 * (radiusX_ + grow), 2 * (radiusY_ + grow));
-    // A bound, not the exact width: it only decides what a repaint skips,
-    // and measuring every label would cost more than drawing them.
-    const QRectF text(m.centre.x(), m.centre.y(), fm.maxWidth() * label.size() + 2, fm.height());
-    m.bounds = ring.united(text).toAlignedRect();
-    // After a clear the whole picture is repainted anyway; marking each ring
-    // as well would cost more than all the drawing.
-    if (!cleared_)
-        update(m.bounds);
     marks_.push_back(std::move(m));
+    invalidate();
+}
+
+qsizetype MapPicture::labelCount()
+{
+    if (!laidOut_)
+        layOut();
+    return std::count_if(marks_.begin(), marks_.end(), [](const Mark &m) { return m.labelled; });
+}
+
+void MapPicture::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::FontChange:
+        labels_.clear();
+        invalidate();
+        break;
+    case QEvent::PaletteChange:
+        invalidate();
+        break;
+    default:
+        break;
+    }
+}
+
+// Where each label goes, and which marks each square of the picture shows.
+void MapPicture::layOut()
+{
+    laidOut_ = true;
+    const QFontMetricsF metrics(font(), this);
+    const qreal textHeight = metrics.height();
+    const qreal grow = ringPen / 2.0 + 1.0;
+
+    // A label is drawn where it overlaps none drawn already; the later
+    // objects (drawn over the earlier ones) first. The labels' widths are
+    // kept from one layout to the next, for the labels still there.
+    const int labelColumns = cellsFor(width(), labelCell);
+    const int labelRows = cellsFor(height(), labelCell);
+    std::vector<std::vector<QRectF>> placed(size_t(labelColumns) * size_t(labelRows));
+    QHash<QString, LabelText> labels;
+    labels.reserve(qsizetype(marks_.size()));
+    for (auto m = marks_.rbegin(); m != marks_.rend(); ++m) {
+        const QRectF ring(m->centre.x() - radiusX_ - grow, m->centre.y() - radiusY_ - grow,
+                          2 * (radiusX_ + grow), 2 * (radiusY_ + grow));
+        m->bounds = ring;
+        m->labelled = false;
+        m->text = QStaticText();
+        if (m->label.isEmpty())
+            continue;
+        auto known = labels.find(m->label);
+        if (known == labels.end()) {
+            LabelText t = labels_.take(m->label);
+            if (t.width < 0)
+                t.width = metrics.horizontalAdvance(m->label);
+            known = labels.insert(m->label, std::move(t));
+        }
+        // The label's top left corner is at the ring's centre.
+        const QRectF text(m->centre, QSizeF(known->width, textHeight));
+        bool free = true;
+        forCells(text, labelCell, labelColumns, labelRows, [&](int cell) {
+            for (const QRectF &other : placed[size_t(cell)])
+                free = free && !other.intersects(text);
+        });
+        if (!free)
+            continue;
+        forCells(text, labelCell, labelColumns, labelRows,
+                 [&](int cell) { placed[size_t(cell)].push_back(text); });
+        if (known->text.text().isEmpty()) {
+            known->text.setTextFormat(Qt::PlainText);
+            known->text.setText(m->label);
+        }
+        m->labelled = true;
+        m->text = known->text;
+        // Antialiased glyphs may reach a pixel beyond their advance.
+        m->bounds = ring.united(text.adjusted(-1, -1, 2, 1));
+    }
+    labels_ = std::move(labels);
+
+    cellColumns_ = cellsFor(width(), markCell);
+    const int cellRows = cellsFor(height(), markCell);
+    marksByCell_.assign(size_t(cellColumns_) * size_t(cellRows), {});
+    for (int i = 0; i < int(marks_.size()); ++i)
+        forCells(marks_[size_t(i)].bounds, markCell, cellColumns_, cellRows,
+                 [&](int cell) { marksByCell_[size_t(cell)].push_back(i); });
+}
+
+// The ring, drawn once at the screen's pixel ratio and copied for each
+// object: stroking an ellipse costs far more than copying its pixels.
+void MapPicture::makeRing(qreal ratio)
+{
+    const qreal grow = ringPen / 2.0 + 1.0;
+    ringCentre_ = QPoint(int(std::ceil((radiusX_ + grow) * ratio)) + 1,
+                         int(std::ceil((radiusY_ + grow) * ratio)) + 1);
+    ring_ = QImage(ringCentre_.x() * 2 + 1, ringCentre_.y() * 2 + 1,
+                   QImage::Format_ARGB32_Premultiplied);
+    ring_.fill(Qt::transparent);
+    QPainter p(&ring_);
+    p.scale(ratio, ratio);
+    p.setPen(QPen(Qt::black, ringPen));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(ringCentre_) / ratio, radiusX_, radiusY_);
+}
+
+// One tile: the map, the rings over it, the labels over them.
+void MapPicture::paintTile(QImage &tile, QRect devicePixels, qreal ratio)
+{
+    if (tile.size() != devicePixels.size())
+        tile = QImage(devicePixels.size(), QImage::Format_RGB32);
+    // Painted in its own pixels; the widget's font at the screen's
+    // resolution, as on the widget itself.
+    tile.setDevicePixelRatio(1);
+    tile.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+    tile.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+    QPainter p(&tile);
+    p.setFont(font());
+    const QTransform toTile(ratio, 0, 0, ratio, -devicePixels.x(), -devicePixels.y());
+    p.setTransform(toTile);
+    const QRectF shown(QPointF(devicePixels.topLeft()) / ratio,
+                       QSizeF(devicePixels.size()) / ratio);
+    // A map with transparent parts needs the background under it, and so
+    // does an edge the map covers only in part.
+    if (image_.isNull() || image_.hasAlphaChannel() || ratio != std::floor(ratio))
+        p.fillRect(shown, palette().window());
+    if (!image_.isNull())
+        p.drawImage(shown, image_, shown);
+
+    // The marks this tile shows, in store order.
+    std::vector<int> here;
+    const int cellRows = int(marksByCell_.size()) / qMax(1, cellColumns_);
+    forCells(shown, markCell, cellColumns_, cellRows, [&](int cell) {
+        for (int i : marksByCell_[size_t(cell)])
+            if (marks_[size_t(i)].bounds.intersects(shown))
+                here.push_back(i);
+    });
+    std::sort(here.begin(), here.end());
+    here.erase(std::unique(here.begin(), here.end()), here.end());
+
+    // The rings in the tile's own pixels, each at the pixel nearest its
+    // centre. They are all alike, black or clear in each pixel, so their
+    // order does not matter and one ring does for all at the same place.
+    std::vector<QPoint> rings;
+    rings.reserve(here.size());
+    for (int i : here) {
+        const QPointF c = marks_[size_t(i)].centre * ratio;
+        rings.emplace_back(qRound(c.x()), qRound(c.y()));
+    }
+    const auto byPlace = [](QPoint a, QPoint b) {
+        return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
+    };
+    std::sort(rings.begin(), rings.end(), byPlace);
+    rings.erase(std::unique(rings.begin(), rings.end()), rings.end());
+    p.setTransform(QTransform::fromTranslate(-devicePixels.x(), -devicePixels.y()));
+    for (QPoint c : rings)
+        p.drawImage(c - ringCentre_, ring_);
+    p.setTransform(toTile);
+    p.setPen(Qt::white);
+    for (int i : here) {
+        const Mark &m = marks_[size_t(i)];
+        if (m.labelled)
+            p.drawStaticText(m.centre, m.text);
+    }
+    p.end();
+    tile.setDevicePixelRatio(ratio);
 }
 
 void MapPicture::paintEvent(QPaintEvent *event)
 {
-    cleared_ = false;
     QPainter p(this);
     const QRect exposed = event->rect();
-    // The widget paints itself opaque, so a map with transparent parts needs
-    // the background first, or rings of an earlier drawing show through.
-    if (image_.isNull() || image_.hasAlphaChannel())
-        p.fillRect(exposed, palette().window());
-    if (!image_.isNull())
-        p.drawImage(exposed.topLeft(), image_, exposed);
+    // Screen pixels to a picture pixel, where the painting goes.
+    const QTransform device = p.deviceTransform();
+    const qreal ratio = device.isScaling() ? qMax(device.m11(), 0.01) : 1.0;
+    if (ratio != ratio_) {
+        ratio_ = ratio;
+        tiles_.clear();
+        ring_ = QImage();
+    }
+    if (!laidOut_)
+        layOut();
+    if (ring_.isNull())
+        makeRing(ratio);
 
-    // Later objects over earlier ones: each ring with its label, in store order.
-    const QPen ring(Qt::black, ringPen);
-    const QPen label(Qt::white);
-    p.setBrush(Qt::NoBrush);
-    for (const Mark &m : marks_) {
-        if (!m.bounds.intersects(exposed))
-            continue;
-        p.setPen(ring);
-        p.drawEllipse(m.centre, radiusX_, radiusY_);
-        p.setPen(label);
-        p.drawText(m.textOrigin, m.label);
+    const QRect picture(QPoint(0, 0), (QSizeF(size()) * ratio).toSize());
+    const QRect need
+        = QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio).toAlignedRect()
+          & picture;
+    if (!need.isEmpty()) {
+        const int c0 = need.left() / tileSide, c1 = need.right() / tileSide;
+        const int r0 = need.top() / tileSide, r1 = need.bottom() / tileSide;
+        ++paints_;
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c) {
+                const QRect pixels = QRect(c * tileSide, r * tileSide, tileSide, tileSide)
+                                     & picture;
+                const QPointF at = QPointF(pixels.topLeft()) / ratio;
+                if (!event->region().intersects(
+                        QRectF(at, QSizeF(pixels.size()) / ratio).toAlignedRect()))
+                    continue;
+                Tile &tile = tiles_[tileKey(c, r)];
+                if (tile.painted != drawing_) {
+                    paintTile(tile.image, pixels, ratio);
+                    tile.painted = drawing_;
+                }
+                tile.used = paints_;
+                p.drawImage(at, tile.image);
+            }
+        }
+        // The tiles least recently shown go, beyond twice what this paint showed.
+        const qsizetype keep = qMax<qsizetype>(minimumTiles, 2 * (c1 - c0 + 1) * (r1 - r0 + 1));
+        if (tiles_.size() > keep) {
+            std::vector<quint64> used;
+            used.reserve(size_t(tiles_.size()));
+            for (const Tile &t : std::as_const(tiles_))
+                used.push_back(t.used);
+            std::nth_element(used.begin(), used.end() - keep, used.end());
+            const quint64 oldest = used[used.size() - size_t(keep)];
+            tiles_.removeIf([oldest](const auto &t) { return t.value().used < oldest; });
+        }
+    }
+    // Beyond the picture (none yet): the background.
+    if (!rect().contains(exposed)) {
+        const QRegion rest = QRegion(exposed) - rect();
+        for (const QRect &r : rest)
+            p.fillRect(r, palette().window());
     }
 
     // The keyboard's pointer, while the map has the focus: a cross in both
@@ -372,11 +604,30 @@ void MapView::keyPressEvent(QKeyEvent *event)
 void MapView::drawObjects()
 {
     picture_->clearDrawing();
+    const MapState &map = core_.map;
+    const std::array<float, 6> calibration{map.topLat,   map.leftLon,    map.bottomLat,
+                                           map.rightLon, map.latPerUnit, map.lonPerUnit};
+    if (calibration != calibration_) {
+        projected_.clear();
+        calibration_ = calibration;
+    }
     const ObjectStore &store = core_.store;
+    QHash<QString, std::optional<QPoint>> projected;
+    projected.reserve(store.count());
     for (qint16 i = 0; i < store.count(); ++i) {
         const InfoObject &o = store.at(i);
-        printText(o.latText, o.lonText, o.name);
+        const QString key = o.latText + QLatin1Char(' ') + o.lonText;
+        auto at = projected.constFind(key);
+        if (at == projected.cend()) {
+            const auto before = projected_.constFind(key);
+            at = projected.insert(key, before != projected_.cend()
+                                           ? *before
+                                           : projectObject(map, o.latText, o.lonText));
+        }
+        if (*at)
+            picture_->drawRing(**at, o.name);
     }
+    projected_ = std::move(projected);
 }
 
 void MapView::printText(const QString &lat, const QString &lon, const QString &printText)

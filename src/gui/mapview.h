@@ -3,11 +3,14 @@
 // drawn over it, the scroll bars, the pointer read-out and placing an object
 // by a click or by the keyboard's pointer and Enter.
 
-#include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QPointF>
+#include <QStaticText>
 #include <QWidget>
 
+#include <array>
+#include <optional>
 #include <vector>
 
 class QScrollBar;
@@ -21,6 +24,12 @@ class Prompter;
 // The picture: the image at its own pixel size, with a drawing layer over it.
 // Its coordinates are picture units, 0 to the extent's width across and 0 to
 // its height down, whatever the image's size in pixels.
+//
+// What it shows is painted once into tiles of the screen's pixels, the map
+// with the rings and labels over it, and a repaint copies the tiles; any
+// change of the drawing, the image, the font, the palette or the pixel
+// ratio paints them afresh. Every ring is drawn; a label only where it
+// overlaps no other label, a later object's before an earlier one's.
 class MapPicture : public QWidget
 {
     Q_OBJECT
@@ -36,6 +45,10 @@ public:
     void clearDrawing();
     void drawRing(QPoint centreUnits, const QString &label);
     qsizetype ringCount() const { return qsizetype(marks_.size()); }
+    // The labels drawn: those that overlap no other (laid out on demand).
+    qsizetype labelCount();
+    // The tiles kept, for the memory they hold (256 KB each).
+    qsizetype tileCount() const { return tiles_.size(); }
 
     QPointF toUnits(QPointF pixel) const;
     QPointF toPixels(QPointF units) const;
@@ -60,23 +73,54 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     struct Mark
     {
         QPointF centre; // pixels
-        QPointF textOrigin;
-        QRect bounds;
         QString label;
+        QRectF bounds; // the ring, and the label where it is drawn
+        bool labelled = false;
+        QStaticText text; // where labelled
     };
+    struct Tile
+    {
+        QImage image;
+        quint64 painted = 0; // the drawing it shows
+        quint64 used = 0; // the paint that last showed it
+    };
+    struct LabelText
+    {
+        qreal width = -1; // not measured yet
+        QStaticText text; // made when first drawn
+    };
+
+    void invalidate(); // laid out and painted afresh at the next paint
+    void layOut();
+    void makeRing(qreal ratio);
+    void paintTile(QImage &tile, QRect devicePixels, qreal ratio);
 
     QImage image_;
     QSize extent_;
     std::vector<Mark> marks_;
     double radiusX_ = 20.0;
     double radiusY_ = 20.0;
-    QFontMetrics metrics_{font()};
-    bool cleared_ = false; // a full repaint is pending
+    bool laidOut_ = false;
+    // The marks over each square of the picture, in store order.
+    std::vector<std::vector<int>> marksByCell_;
+    int cellColumns_ = 0;
+    // The labels' widths and texts by label, for the next layout.
+    QHash<QString, LabelText> labels_;
+    // The tiles of the screen's pixels painted so far, by row and column, at
+    // ratio_ screen pixels to a picture pixel; the ring drawn once at it. A
+    // tile of an earlier drawing is painted again in place when next shown.
+    QHash<quint64, Tile> tiles_;
+    quint64 drawing_ = 1;
+    quint64 paints_ = 0;
+    qreal ratio_ = 0;
+    QImage ring_;
+    QPoint ringCentre_; // within ring_, in its pixels
     QPoint cursor_{-1, -1}; // none yet: it starts in the middle of the view
 };
 
@@ -136,6 +180,11 @@ private:
     QString homeLon_;
     bool centred_ = false;
     bool operatorScrolled_ = false; // from then on the view stays where it is put
+    // Where the objects' positions fell at the last drawing, by position
+    // text, while the calibration is the same: reading a position's texts
+    // costs more than all the rest of laying out its ring.
+    QHash<QString, std::optional<QPoint>> projected_;
+    std::array<float, 6> calibration_{};
 };
 
 // Puts a MapView into the main window and connects it: activation, the

@@ -4,6 +4,7 @@
 #include "core/guidepostcore.h"
 #include "gui/mapview.h"
 #include "gui/qtmapimagebackend.h"
+#include "map/positions.h"
 #include "map/projection.h"
 #include "support/qtprinters.h"
 #include "support/recordinghost.h"
@@ -11,6 +12,7 @@
 #include "support/testdirs.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -52,6 +54,33 @@ bool blackNear(const QImage &img, QPoint p)
     return false;
 }
 
+bool isWhite(QRgb c)
+{
+    return c == qRgb(255, 255, 255);
+}
+
+// Some pixel of r is white: a label is drawn there.
+bool whiteIn(const QImage &img, QRect r)
+{
+    r &= img.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (isWhite(img.pixel(x, y)))
+                return true;
+    return false;
+}
+
+// The rightmost white pixel of r, or -1.
+int rightmostWhite(const QImage &img, QRect r)
+{
+    r &= img.rect();
+    for (int x = r.right(); x >= r.left(); --x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (isWhite(img.pixel(x, y)))
+                return x;
+    return -1;
+}
+
 class MapViewTest : public ::testing::Test
 {
 protected:
@@ -74,14 +103,31 @@ protected:
         host.copyResult = true;
     }
 
-    void addObject(const char *name, const char *lat, const char *lon)
+    static InfoObject object(const char *name, const char *lat, const char *lon)
     {
         InfoObject o;
         o.name = QString::fromLatin1(name);
         o.latText = QString::fromLatin1(lat);
         o.lonText = QString::fromLatin1(lon);
+        return o;
+    }
+
+    void addObject(const char *name, const char *lat, const char *lon)
+    {
+        core.store.add(object(name, lat, lon));
+    }
+
+    // An object at pixel (x, y) of the 1000x800 town map (52N 3W to 51N 1W).
+    void addObjectAt(const char *name, int x, int y)
+    {
+        InfoObject o;
+        o.name = QString::fromLatin1(name);
+        o.latText = convertDecimaltoLatORLon(52.0 - y / 800.0, true, false);
+        o.lonText = convertDecimaltoLatORLon(-3.0 + x / 500.0, false, false);
         core.store.add(o);
     }
+
+    QImage shot() { return view.picture()->grab().toImage(); }
 
     TestDirs dirs;
     GuidepostCore core{dirs.appDir(), QStringLiteral("/usr/bin/guidepost")};
@@ -157,6 +203,139 @@ TEST_F(MapViewTest, TransparentPartsOfTheMapShowNoEarlierDrawing)
     EXPECT_FALSE(isBlack(screen.pixel(770, 400)));
     EXPECT_EQ(QColor(screen.pixel(770, 400)), view.picture()->palette().window().color());
     EXPECT_EQ(QColor(screen.pixel(100, 400)), land);
+}
+
+// The picture is painted once and copied on repaints: every change of the
+// store, the map or the font must show at the next repaint.
+TEST_F(MapViewTest, PictureFollowsEveryChange)
+{
+    addObject("SHOP", "5141.00N", "00230.00W"); // (250, 253)
+    view.grabUIView32Image();
+    const QRect shopLabel(250, 253, 80, 20);
+    QImage before = shot();
+    ASSERT_TRUE(blackNear(before, QPoint(270, 253)));
+    ASSERT_TRUE(whiteIn(before, shopLabel));
+    EXPECT_EQ(shot(), before); // painted again from what was kept
+
+    // Renamed: the same ring, another label.
+    core.store.replace(0, object("CAFE", "5141.00N", "00230.00W"));
+    QImage after = shot();
+    EXPECT_TRUE(blackNear(after, QPoint(270, 253)));
+    EXPECT_TRUE(whiteIn(after, shopLabel));
+    EXPECT_NE(after.copy(shopLabel), before.copy(shopLabel));
+
+    // Moved to (500, 400): nothing left where it was.
+    core.store.replace(0, object("CAFE", "5130.00N", "00200.00W"));
+    before = after;
+    after = shot();
+    EXPECT_TRUE(blackNear(after, QPoint(520, 400)));
+    EXPECT_FALSE(blackNear(after, QPoint(270, 253)));
+    EXPECT_FALSE(whiteIn(after, shopLabel));
+    EXPECT_TRUE(whiteIn(after, QRect(500, 400, 80, 20)));
+
+    // Removed: the map alone.
+    core.store.remove(0);
+    after = shot();
+    for (QPoint p : {QPoint(520, 400), QPoint(480, 400), QPoint(510, 405)})
+        EXPECT_EQ(QColor(after.pixel(p)), land) << p.x() << "," << p.y();
+
+    // Another map, of another colour, with an object again.
+    const QColor sea(20, 60, 160);
+    QImage img(1000, 800, QImage::Format_RGB32);
+    img.fill(sea);
+    host.image = QVariant::fromValue(img);
+    addObject("SHOP", "5141.00N", "00230.00W");
+    view.grabUIView32Image();
+    after = shot();
+    EXPECT_EQ(QColor(after.pixel(100, 100)), sea);
+    EXPECT_EQ(QColor(after.pixel(240, 245)), sea);
+    EXPECT_TRUE(blackNear(after, QPoint(270, 253)));
+    EXPECT_TRUE(whiteIn(after, shopLabel));
+
+    // A larger font: the label reaches further.
+    const int right = rightmostWhite(after, QRect(250, 253, 200, 60));
+    QFont larger = view.picture()->font();
+    larger.setPixelSize(QFontInfo(larger).pixelSize() * 2);
+    view.picture()->setFont(larger);
+    EXPECT_GT(rightmostWhite(shot(), QRect(250, 253, 200, 60)), right + 10);
+}
+
+// A label is left out where it would overlap one drawn already, the later
+// object's first; a label beside another, however close, is drawn.
+TEST_F(MapViewTest, LabelsDrawnWhereTheyFit)
+{
+    const QFontMetricsF metrics(view.picture()->font());
+    const int width = qCeil(metrics.horizontalAdvance(QStringLiteral("ALPHA")));
+    const int height = qCeil(metrics.height());
+    struct Case
+    {
+        int gap; // from the end of ALPHA's label to the start of BRAVO's
+        qsizetype labels;
+    };
+    for (const Case c : {Case{3, 2}, Case{-3, 1}}) {
+        SCOPED_TRACE(c.gap);
+        core.store.clear();
+        addObjectAt("ALPHA", 200, 300);
+        addObjectAt("BRAVO", 200 + width + c.gap, 300);
+        addObjectAt("FAR", 700, 600);
+        view.grabUIView32Image();
+        EXPECT_EQ(view.picture()->labelCount(), c.labels + 1);
+        const QImage img = shot();
+        // Every ring, each label that fits.
+        EXPECT_TRUE(blackNear(img, QPoint(180, 300)));
+        EXPECT_TRUE(blackNear(img, QPoint(200 + width + c.gap + 20, 300)));
+        EXPECT_TRUE(whiteIn(img, QRect(700, 600, 30, height)));
+        EXPECT_TRUE(whiteIn(img, QRect(200 + width + c.gap, 300, width, height)));
+        EXPECT_EQ(whiteIn(img, QRect(200, 300, width - 6, height)), c.labels == 2);
+    }
+
+    // Two at one place: the later one's label alone, as if the earlier had
+    // no label at all.
+    core.store.clear();
+    addObjectAt("LATE", 400, 300);
+    view.grabUIView32Image();
+    const QImage late = shot();
+    core.store.clear();
+    addObjectAt("EARLY", 400, 300);
+    view.grabUIView32Image();
+    const QImage early = shot();
+    ASSERT_NE(early, late);
+    addObjectAt("LATE", 400, 300);
+    EXPECT_EQ(view.picture()->labelCount(), 1);
+    EXPECT_EQ(shot(), late);
+}
+
+// On a map far larger than the window only the tiles last shown are kept;
+// those dropped are painted again when shown, with the drawing of then.
+TEST_F(MapViewTest, LargeMapPaintedAgainAfterAScrollRoundIt)
+{
+    TestDirs::write(dirs.hostDir() + QStringLiteral("big.inf"),
+                    "52.00.00N,003.00.00W\r\n51.00.00N,001.00.00W\r\nBig\r\n");
+    host.fileName = dirs.hostDir() + QStringLiteral("big.png");
+    useImage(6000, 4000, 6000, 4000);
+    addObject("NEAR", "5159.00N", "00259.00W"); // (50, 67)
+    view.grabUIView32Image();
+    QScrollBar *h = view.horizontalBar();
+    QScrollBar *v = view.verticalBar();
+    h->setValue(0);
+    v->setValue(0);
+    ASSERT_TRUE(blackNear(view.grab().toImage(), QPoint(70, 67)));
+    for (int y = 0; y <= v->maximum(); y += v->maximum() / 8) {
+        for (int x = 0; x <= h->maximum(); x += h->maximum() / 8) {
+            h->setValue(x);
+            v->setValue(y);
+            view.grab();
+        }
+    }
+    // A 640x480 window shows at most 12 of the 24x16 tiles at a time.
+    EXPECT_LE(view.picture()->tileCount(), 24 * 16 / 3);
+    core.store.replace(0, object("NEAR", "5159.00N", "00258.00W")); // (100, 67)
+    h->setValue(0);
+    v->setValue(0);
+    const QImage img = view.grab().toImage();
+    EXPECT_TRUE(blackNear(img, QPoint(120, 67)));
+    EXPECT_FALSE(blackNear(img, QPoint(30, 67)));
+    EXPECT_EQ(QColor(img.pixel(5, 5)), land);
 }
 
 TEST_F(MapViewTest, FailedCopyAndMissingCalibration)
