@@ -1,10 +1,12 @@
 #pragma once
 // Checks over byte runs, eight bytes at a time, Latin-1 widened to UTF-16
-// sixteen at a time, a search over UTF-16 eight at a time: every packet's
+// sixteen at a time and narrowed back, a search over UTF-16 eight at a
+// time: every packet's
 // bytes pass them on the way to the log and to the add-on.
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -77,6 +79,52 @@ inline void widenLatin1(const char *p, qsizetype n, char16_t *out)
 #endif
     for (; i < n; ++i)
         out[i] = char16_t(uchar(p[i]));
+}
+
+// UTF-16 narrowed to Latin-1 at out, which has room for n; a unit that
+// Latin-1 cannot hold becomes "?". Eight units at a time, or two
+// overlapping runs of four: the fields of a packet's header are mostly four
+// to nine letters long, and a plain loop over them took about 370 of the
+// 9,000 instructions a packet cost on its way through the station.
+inline void narrowLatin1(const char16_t *p, qsizetype n, char *out)
+{
+#if defined(__SSE2__)
+    if (n >= 4) {
+        const __m128i highs = _mm_set1_epi16(short(0xff00));
+        const __m128i zero = _mm_setzero_si128();
+        auto fits = [&](__m128i u) {
+            return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(u, highs), zero)) == 0xffff;
+        };
+        if (n < 8) {
+            const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
+            const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + n - 4));
+            if (fits(a) && fits(b)) {
+                const int first = _mm_cvtsi128_si32(_mm_packus_epi16(a, a));
+                const int last = _mm_cvtsi128_si32(_mm_packus_epi16(b, b));
+                std::memcpy(out + n - 4, &last, 4);
+                std::memcpy(out, &first, 4);
+                return;
+            }
+        } else {
+            bool all = true;
+            for (qsizetype i = 0;; i += 8) {
+                i = std::min(i, n - 8); // the last run overlaps the one before
+                const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+                if (!fits(u)) {
+                    all = false;
+                    break;
+                }
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(u, u));
+                if (i + 8 == n)
+                    break;
+            }
+            if (all)
+                return;
+        }
+    }
+#endif
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = p[i] < 0x100 ? char(p[i]) : '?';
 }
 
 // The index of the first c in the n UTF-16 units at p, or -1; eight units at

@@ -119,9 +119,8 @@ bool headerField(QByteArrayView v, QString &out, const char *end, bool shared)
 // Appends text as Latin-1 ("?" for what Latin-1 cannot hold) at out.
 char *putLatin1(char *out, const QString &text)
 {
-    for (const QChar c : text)
-        *out++ = c.unicode() < 0x100 ? char(c.unicode()) : '?';
-    return out;
+    narrowLatin1(reinterpret_cast<const char16_t *>(text.constData()), text.size(), out);
+    return out + text.size();
 }
 
 } // namespace
@@ -248,6 +247,13 @@ qsizetype readHeader(QByteArrayView line, Packet &p)
     if (!headerField(fields.front(), p.destination, end, true))
         return -1;
     if (fields.size() > 1) {
+        // The list the slot held goes to the new route when no packet holds
+        // it any more: one allocation less a packet (about 250 instructions
+        // of the 9,000 a packet took on the realistic corpus).
+        if (slot && slot->path.isDetached() && slot->path.capacity() >= fields.size() - 1) {
+            p.path = std::move(slot->path);
+            p.path.clear();
+        }
         p.path.resize(fields.size() - 1);
         for (qsizetype i = 1; i < fields.size(); ++i)
             if (!headerField(fields[i], p.path[i - 1], end, true))
