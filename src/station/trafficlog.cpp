@@ -221,10 +221,12 @@ bool ownHandlerInForce()
     return current == flushingHandler;
 }
 
-// The stamp of the second, formatted by Qt; the milliseconds by hand.
+// The stamp of the second, formatted by Qt; the milliseconds by hand, and
+// kept for the next line: a busy feed logs many lines a millisecond.
 struct StampCache
 {
     qint64 second = std::numeric_limits<qint64>::min();
+    qint64 ms = std::numeric_limits<qint64>::min();
     char text[24] = {};
 };
 
@@ -241,15 +243,20 @@ void LogClock::format(qint64 utcMs, bool withMs, char *out)
         std::memcpy(cache.text, text.constData(), size_t(std::min<qsizetype>(19, text.size())));
         cache.text[19] = '.';
         cache.second = second;
+        cache.ms = std::numeric_limits<qint64>::min();
     }
-    std::memcpy(out, cache.text, 20);
     if (withMs) {
-        const int ms = int(utcMs - second * 1000);
-        out[20] = char('0' + ms / 100);
-        out[21] = char('0' + ms / 10 % 10);
-        out[22] = char('0' + ms % 10);
+        if (utcMs != cache.ms) {
+            const int ms = int(utcMs - second * 1000);
+            cache.text[20] = char('0' + ms / 100);
+            cache.text[21] = char('0' + ms / 10 % 10);
+            cache.text[22] = char('0' + ms % 10);
+            cache.ms = utcMs;
+        }
+        std::memcpy(out, cache.text, 23);
         out[23] = 0;
     } else {
+        std::memcpy(out, cache.text, 20);
         out[19] = 0;
     }
 }
