@@ -319,23 +319,38 @@ void TrafficLog::log(int port, bool transmitted, const Packet &packet, QString *
             std::lock_guard lock(w.bufferMutex);
             std::string &buffer = w.buffer;
             first = buffer.empty();
-            if (f.kind == LineFormat::Kind::Timestamped) {
+            // The line's parts written where one resize made room for them
+            // (an append each cost about 130 of the 7,400 instructions a
+            // packet took on its way through the station).
+            const bool stamped = f.kind == LineFormat::Kind::Timestamped;
+            const size_t numberSize = size_t(numberEnd - number);
+            const size_t lead = (stamped ? 24 : 0) + f.prefix.size() + 5 + numberSize + 4;
+            const size_t start = buffer.size();
+            const size_t at = start + lead;
+            buffer.resize(at + size_t(tnc2Size(packet)) + 1);
+            char *out = buffer.data() + start;
+            if (stamped) {
                 LogClock::format(now, true, stamp);
-                buffer.append(stamp, 23).append(1, ' ');
+                std::memcpy(out, stamp, 23);
+                out[23] = ' ';
+                out += 24;
             }
-            buffer.append(f.prefix).append("port ").append(number, numberEnd);
-            buffer.append(1, ' ').append(way).append(1, ' ');
-            // Written straight into the buffer; the rare line with control
-            // characters is written again, escaped.
-            const size_t at = buffer.size();
-            buffer.resize(at + size_t(tnc2Size(packet)));
-            writeTnc2(packet, buffer.data() + at);
-            if (!isPrintableAsciiBytes(buffer.data() + at, qsizetype(buffer.size() - at))) {
+            out = std::copy(f.prefix.begin(), f.prefix.end(), out);
+            out = std::copy_n("port ", 5, out);
+            out = std::copy(number, numberEnd, out);
+            *out++ = ' ';
+            out = std::copy_n(way, 2, out);
+            *out++ = ' ';
+            // The packet written straight into the buffer; the rare line
+            // with control characters is written again, escaped.
+            char *const lineEnd = writeTnc2(packet, out);
+            if (isPrintableAsciiBytes(out, lineEnd - out)) {
+                *lineEnd = '\n';
+            } else {
                 buffer.resize(at);
                 const QByteArray shown = shownTnc2(packet);
-                buffer.append(shown.constData(), size_t(shown.size()));
+                buffer.append(shown.constData(), size_t(shown.size())).append(1, '\n');
             }
-            buffer.append(1, '\n');
             full = buffer.size() >= flushAt;
         }
         if (f.kind != LineFormat::Kind::ThroughQt)
