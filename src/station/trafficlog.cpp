@@ -50,6 +50,8 @@ struct Writer
     std::recursive_mutex writeMutex;
     // Set with bufferMutex held: a warning waits in the buffer.
     bool urgent = false;
+    // With bufferMutex held: the thread waits for a first line.
+    bool idle = false;
 
     Writer()
     {
@@ -83,9 +85,12 @@ struct Writer
     // A line was added: the thread writes the buffer out within
     // writeDelayMs, the caller at once when it is full. Only the first line
     // of a batch wakes the thread, which then sleeps out the delay: one
-    // wake-up per batch, not per line. An urgent line (a warning) has the
-    // thread write without the delay: what a burst of them adds while it
-    // writes goes out with its next write, not with a write each.
+    // wake-up per batch, not per line; first is false while the thread
+    // sleeps out a delay already (a busy feed fills the buffer many times
+    // in one delay: a wake-up for each, 400 in the benchmark's run, had the
+    // thread take the buffer's lock from the station's thread in turn). An urgent line (a warning)
+    // has the thread write without the delay: what a burst of them adds while it writes goes out
+    // with its next write, not with a write each.
     void added(bool full, bool first, bool urgentLine = false)
     {
         if (full) {
@@ -102,7 +107,9 @@ struct Writer
         for (;;) {
             {
                 std::unique_lock lock(bufferMutex);
+                idle = true;
                 wake.wait(lock, [this] { return !buffer.empty(); });
+                idle = false;
                 // Lines come in bursts: one write for the lines of a moment.
                 wake.wait_for(lock, std::chrono::milliseconds(TrafficLog::writeDelayMs),
                               [this] { return buffer.empty() || urgent; });
@@ -150,7 +157,7 @@ void flushingHandler(QtMsgType type, const QMessageLogContext &context, const QS
     bool first = false;
     {
         std::lock_guard lock(w.bufferMutex);
-        first = w.buffer.empty();
+        first = w.buffer.empty() && w.idle;
         if (type != QtDebugMsg && type != QtInfoMsg)
             w.urgent = true;
         // Qt writes a C string: a NUL in the message ends the line.
@@ -318,7 +325,7 @@ void TrafficLog::log(int port, bool transmitted, const Packet &packet, QString *
             Writer &w = writer();
             std::lock_guard lock(w.bufferMutex);
             std::string &buffer = w.buffer;
-            first = buffer.empty();
+            first = buffer.empty() && w.idle;
             // The line's parts written where one resize made room for them
             // (an append each cost about 130 of the 7,400 instructions a
             // packet took on its way through the station).
