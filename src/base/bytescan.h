@@ -37,8 +37,9 @@ constexpr quint64 below(quint64 w, unsigned n)
 } // namespace bytescan
 
 // Whether every byte is below 0x80; sixteen at a time where SSE2 is (the
-// add-on's data line checks every information field: about 150 of the
-// 9,000 instructions a packet took eight at a time, 40 now).
+// add-on's data line checks and widens every information field: 159
+// instructions a packet on the benchmark's realistic corpus eight at a
+// time, 111 now with the widening's tail below).
 inline bool isAsciiBytes(const char *p, qsizetype n)
 {
     qsizetype i = 0;
@@ -59,8 +60,8 @@ inline bool isAsciiBytes(const char *p, qsizetype n)
 }
 
 // Whether every byte is printable ASCII: 0x20 to 0x7e. Sixteen at a time
-// where SSE2 is: the log checks every line it writes (about 150 of the
-// 9,000 instructions a packet took eight at a time, 50 now).
+// where SSE2 is: the log checks every line it writes (152 instructions a
+// packet on the benchmark's realistic corpus eight at a time, 30 now).
 inline bool isPrintableAsciiBytes(const char *p, qsizetype n)
 {
     using namespace bytescan;
@@ -117,8 +118,9 @@ inline void widenLatin1(const char *p, qsizetype n, char16_t *out)
 // UTF-16 narrowed to Latin-1 at out, which has room for n; a unit that
 // Latin-1 cannot hold becomes "?". Eight units at a time, or two
 // overlapping runs of four: the fields of a packet's header are mostly four
-// to nine letters long, and a plain loop over them took about 370 of the
-// 9,000 instructions a packet cost on its way through the station.
+// to nine letters long. The log writes every header back to bytes: 374
+// instructions a packet on the benchmark's realistic corpus with a plain
+// loop, 245 now.
 inline void narrowLatin1(const char16_t *p, qsizetype n, char *out)
 {
 #if defined(__SSE2__)

@@ -229,7 +229,8 @@ bool ownHandlerInForce()
 }
 
 // The stamp of the second, formatted by Qt; the milliseconds by hand, and
-// kept for the next line: a busy feed logs many lines a millisecond.
+// kept for the next line: a busy feed logs many lines a millisecond (70
+// instructions a line to 47 on the benchmark's realistic corpus).
 struct StampCache
 {
     qint64 second = std::numeric_limits<qint64>::min();
@@ -327,8 +328,8 @@ void TrafficLog::log(int port, bool transmitted, const Packet &packet, QString *
             std::string &buffer = w.buffer;
             first = buffer.empty() && w.idle;
             // The line's parts written where one resize made room for them
-            // (an append each cost about 130 of the 7,400 instructions a
-            // packet took on its way through the station).
+            // (an append each cost about 110 instructions a packet on the
+            // benchmark's realistic corpus).
             const bool stamped = f.kind == LineFormat::Kind::Timestamped;
             const size_t numberSize = size_t(numberEnd - number);
             const size_t lead = (stamped ? 24 : 0) + f.prefix.size() + 5 + numberSize + 4;

@@ -249,7 +249,7 @@ qsizetype readHeader(QByteArrayView line, Packet &p)
     if (fields.size() > 1) {
         // The list the slot held goes to the new route when no packet holds
         // it any more: one allocation less a packet (about 250 instructions
-        // of the 9,000 a packet took on the realistic corpus).
+        // a packet on the benchmark's realistic corpus).
         if (slot && slot->path.isDetached() && slot->path.capacity() >= fields.size() - 1) {
             p.path = std::move(slot->path);
             p.path.clear();
