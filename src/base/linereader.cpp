@@ -20,7 +20,8 @@ void LineReader::take(QList<QByteArray> &lines)
 
 QList<QByteArray> LineReader::feed(QByteArrayView bytes)
 {
-    QList<QByteArray> lines;
+    QList<QByteArray> lines = std::move(spare_);
+    lines.clear();
     while (!bytes.isEmpty()) {
         const qsizetype nl = bytes.indexOf('\n');
         const QByteArrayView part = nl < 0 ? bytes : bytes.first(nl);

@@ -50,6 +50,8 @@ struct Writer
     std::recursive_mutex writeMutex;
     // Set with bufferMutex held: a warning waits in the buffer.
     bool urgent = false;
+    // With bufferMutex held: the thread waits for a first line.
+    bool idle = false;
 
     Writer()
     {
@@ -83,9 +85,12 @@ struct Writer
     // A line was added: the thread writes the buffer out within
     // writeDelayMs, the caller at once when it is full. Only the first line
     // of a batch wakes the thread, which then sleeps out the delay: one
-    // wake-up per batch, not per line. An urgent line (a warning) has the
-    // thread write without the delay: what a burst of them adds while it
-    // writes goes out with its next write, not with a write each.
+    // wake-up per batch, not per line; first is false while the thread
+    // sleeps out a delay already (a busy feed fills the buffer many times
+    // in one delay: a wake-up for each, 400 in the benchmark's run, had the
+    // thread take the buffer's lock from the station's thread in turn). An urgent line (a warning)
+    // has the thread write without the delay: what a burst of them adds while it writes goes out
+    // with its next write, not with a write each.
     void added(bool full, bool first, bool urgentLine = false)
     {
         if (full) {
@@ -102,7 +107,9 @@ struct Writer
         for (;;) {
             {
                 std::unique_lock lock(bufferMutex);
+                idle = true;
                 wake.wait(lock, [this] { return !buffer.empty(); });
+                idle = false;
                 // Lines come in bursts: one write for the lines of a moment.
                 wake.wait_for(lock, std::chrono::milliseconds(TrafficLog::writeDelayMs),
                               [this] { return buffer.empty() || urgent; });
@@ -150,7 +157,7 @@ void flushingHandler(QtMsgType type, const QMessageLogContext &context, const QS
     bool first = false;
     {
         std::lock_guard lock(w.bufferMutex);
-        first = w.buffer.empty();
+        first = w.buffer.empty() && w.idle;
         if (type != QtDebugMsg && type != QtInfoMsg)
             w.urgent = true;
         // Qt writes a C string: a NUL in the message ends the line.
@@ -221,10 +228,13 @@ bool ownHandlerInForce()
     return current == flushingHandler;
 }
 
-// The stamp of the second, formatted by Qt; the milliseconds by hand.
+// The stamp of the second, formatted by Qt; the milliseconds by hand, and
+// kept for the next line: a busy feed logs many lines a millisecond (70
+// instructions a line to 47 on the benchmark's realistic corpus).
 struct StampCache
 {
     qint64 second = std::numeric_limits<qint64>::min();
+    qint64 ms = std::numeric_limits<qint64>::min();
     char text[24] = {};
 };
 
@@ -241,15 +251,20 @@ void LogClock::format(qint64 utcMs, bool withMs, char *out)
         std::memcpy(cache.text, text.constData(), size_t(std::min<qsizetype>(19, text.size())));
         cache.text[19] = '.';
         cache.second = second;
+        cache.ms = std::numeric_limits<qint64>::min();
     }
-    std::memcpy(out, cache.text, 20);
     if (withMs) {
-        const int ms = int(utcMs - second * 1000);
-        out[20] = char('0' + ms / 100);
-        out[21] = char('0' + ms / 10 % 10);
-        out[22] = char('0' + ms % 10);
+        if (utcMs != cache.ms) {
+            const int ms = int(utcMs - second * 1000);
+            cache.text[20] = char('0' + ms / 100);
+            cache.text[21] = char('0' + ms / 10 % 10);
+            cache.text[22] = char('0' + ms % 10);
+            cache.ms = utcMs;
+        }
+        std::memcpy(out, cache.text, 23);
         out[23] = 0;
     } else {
+        std::memcpy(out, cache.text, 20);
         out[19] = 0;
     }
 }
@@ -311,24 +326,39 @@ void TrafficLog::log(int port, bool transmitted, const Packet &packet, QString *
             Writer &w = writer();
             std::lock_guard lock(w.bufferMutex);
             std::string &buffer = w.buffer;
-            first = buffer.empty();
-            if (f.kind == LineFormat::Kind::Timestamped) {
+            first = buffer.empty() && w.idle;
+            // The line's parts written where one resize made room for them
+            // (an append each cost about 110 instructions a packet on the
+            // benchmark's realistic corpus).
+            const bool stamped = f.kind == LineFormat::Kind::Timestamped;
+            const size_t numberSize = size_t(numberEnd - number);
+            const size_t lead = (stamped ? 24 : 0) + f.prefix.size() + 5 + numberSize + 4;
+            const size_t start = buffer.size();
+            const size_t at = start + lead;
+            buffer.resize(at + size_t(tnc2Size(packet)) + 1);
+            char *out = buffer.data() + start;
+            if (stamped) {
                 LogClock::format(now, true, stamp);
-                buffer.append(stamp, 23).append(1, ' ');
+                std::memcpy(out, stamp, 23);
+                out[23] = ' ';
+                out += 24;
             }
-            buffer.append(f.prefix).append("port ").append(number, numberEnd);
-            buffer.append(1, ' ').append(way).append(1, ' ');
-            // Written straight into the buffer; the rare line with control
-            // characters is written again, escaped.
-            const size_t at = buffer.size();
-            buffer.resize(at + size_t(tnc2Size(packet)));
-            writeTnc2(packet, buffer.data() + at);
-            if (!isPrintableAsciiBytes(buffer.data() + at, qsizetype(buffer.size() - at))) {
+            out = std::copy(f.prefix.begin(), f.prefix.end(), out);
+            out = std::copy_n("port ", 5, out);
+            out = std::copy(number, numberEnd, out);
+            *out++ = ' ';
+            out = std::copy_n(way, 2, out);
+            *out++ = ' ';
+            // The packet written straight into the buffer; the rare line
+            // with control characters is written again, escaped.
+            char *const lineEnd = writeTnc2(packet, out);
+            if (isPrintableAsciiBytes(out, lineEnd - out)) {
+                *lineEnd = '\n';
+            } else {
                 buffer.resize(at);
                 const QByteArray shown = shownTnc2(packet);
-                buffer.append(shown.constData(), size_t(shown.size()));
+                buffer.append(shown.constData(), size_t(shown.size())).append(1, '\n');
             }
-            buffer.append(1, '\n');
             full = buffer.size() >= flushAt;
         }
         if (f.kind != LineFormat::Kind::ThroughQt)

@@ -63,6 +63,32 @@ TEST(ByteScan, WidensEveryLatin1Byte)
     }
 }
 
+TEST(ByteScan, NarrowsToLatin1)
+{
+    // Every length up to three runs, with a unit beyond Latin-1 (and one
+    // whose low byte alone would pass) at every place: "?" there, the
+    // others as they were, nothing written past the end.
+    for (qsizetype length = 0; length <= 24; ++length) {
+        for (qsizetype at = -1; at < length; ++at) {
+            for (const char16_t odd : {char16_t(0x0141), char16_t(0x2041), char16_t(0x00e9)}) {
+                std::u16string s;
+                for (qsizetype i = 0; i < length; ++i)
+                    s += char16_t(u'A' + i % 26 + (i % 5 == 4 ? 0x80 : 0));
+                if (at >= 0)
+                    s[std::size_t(at)] = odd;
+                std::string out(std::size_t(length) + 1, '!');
+                narrowLatin1(s.data(), length, out.data());
+                for (qsizetype i = 0; i < length; ++i) {
+                    const char16_t u = s[std::size_t(i)];
+                    ASSERT_EQ(out[std::size_t(i)], u < 0x100 ? char(u) : '?')
+                        << length << " at " << i << " odd at " << at;
+                }
+                ASSERT_EQ(out[std::size_t(length)], '!') << "written past the end at " << length;
+            }
+        }
+    }
+}
+
 TEST(ByteScan, FindsTheFirstUnit)
 {
     // Every place in runs up to three blocks long, with a decoy that differs

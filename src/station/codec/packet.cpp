@@ -1,6 +1,9 @@
 #include "station/codec/packet.h"
 
+#include "base/bytescan.h"
 #include "base/encoding.h"
+
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -27,40 +30,97 @@ QByteArrayView trimmedLatin1(QByteArrayView v)
     return v;
 }
 
-// The same few destinations and digipeaters come in nearly every packet,
-// and a station heard once is mostly heard again: the texts of recent
-// addresses are kept and shared instead of made anew each time.
-QString sharedLatin1(QByteArrayView v)
+// A header field of up to 16 bytes as two words, zero beyond its size:
+// read eight bytes at a time where the line goes on far enough, so that it
+// is hashed and compared in a few steps instead of byte by byte.
+struct FieldKey
 {
-    constexpr std::size_t slots = 512;
-    thread_local std::array<QString, slots> recent;
-    std::size_t h = std::size_t(v.size());
-    for (const char c : v)
-        h = h * 31 + uchar(c);
-    QString &slot = recent[h % slots];
-    if (slot.size() != v.size()
-        || !std::equal(v.begin(), v.end(), slot.cbegin(),
-                       [](char b, QChar c) { return c.unicode() == uchar(b); }))
-        slot = QString::fromLatin1(v);
-    return slot;
+    static constexpr qsizetype longest = 16;
+    quint64 lo = 0, hi = 0;
+    qsizetype size = -1;
+
+    bool operator==(const FieldKey &) const = default;
+};
+
+quint64 lowBytes(quint64 w, qsizetype n)
+{
+    return n >= 8 ? w : w & ((quint64(1) << (8 * n)) - 1);
 }
 
-// One address of the header: trimmed, not empty, no space inside.
-bool headerField(QByteArrayView raw, QString &out)
+// v (at most 16 bytes) lies in a line that goes on to end.
+FieldKey fieldKey(QByteArrayView v, const char *end)
 {
-    const QByteArrayView v = trimmedLatin1(raw);
-    if (v.isEmpty() || std::find(v.begin(), v.end(), ' ') != v.end())
+    FieldKey k;
+    k.size = v.size();
+    const char *p = v.data();
+    if (end - p >= 16) {
+        k.lo = lowBytes(bytescan::load(p), v.size());
+        k.hi = v.size() > 8 ? lowBytes(bytescan::load(p + 8), v.size() - 8) : 0;
+    } else {
+        for (qsizetype i = v.size() - 1; i >= 0; --i)
+            (i < 8 ? k.lo : k.hi) |= quint64(uchar(p[i])) << (8 * (i % 8));
+    }
+    return k;
+}
+
+// Whether a byte of w is c.
+bool hasByte(quint64 w, char c)
+{
+    return bytescan::below(w ^ (bytescan::ones * uchar(c)), 1) != 0;
+}
+
+// The same few destinations and digipeaters come in nearly every packet:
+// their texts are kept and shared instead of made anew each time. Sources
+// are not kept: there are too many of them for a small table (5,000 in the
+// benchmark's corpus), and each would push out a digipeater.
+QString sharedLatin1(QByteArrayView v, const FieldKey &key)
+{
+    struct Slot
+    {
+        FieldKey key;
+        QString text;
+    };
+    constexpr std::size_t slots = 1024;
+    thread_local std::array<Slot, slots> recent;
+    const quint64 h = (key.lo * 0x9e3779b97f4a7c15ULL) ^ (key.hi * 0xc2b2ae3d27d4eb4fULL);
+    Slot &slot = recent[((h >> 32) ^ h ^ quint64(key.size)) % slots];
+    if (!(slot.key == key)) {
+        slot.key = key;
+        slot.text = QString::fromLatin1(v);
+    }
+    return slot.text;
+}
+
+// One address of the header, in a line that goes on to end: trimmed, not
+// empty, no space inside; shared with earlier packets when asked
+// (destination and path).
+bool headerField(QByteArrayView v, QString &out, const char *end, bool shared)
+{
+    if (v.isEmpty())
         return false;
-    out = v.size() <= 16 ? sharedLatin1(v) : QString::fromLatin1(v);
+    if (isLatin1Space(v.front()) || isLatin1Space(v.back())) {
+        v = trimmedLatin1(v);
+        if (v.isEmpty())
+            return false;
+    }
+    if (shared && v.size() <= FieldKey::longest) {
+        const FieldKey key = fieldKey(v, end);
+        if (hasByte(key.lo, ' ') || hasByte(key.hi, ' '))
+            return false;
+        out = sharedLatin1(v, key);
+        return true;
+    }
+    if (std::memchr(v.data(), ' ', size_t(v.size())))
+        return false;
+    out = QString::fromLatin1(v);
     return true;
 }
 
 // Appends text as Latin-1 ("?" for what Latin-1 cannot hold) at out.
 char *putLatin1(char *out, const QString &text)
 {
-    for (const QChar c : text)
-        *out++ = c.unicode() < 0x100 ? char(c.unicode()) : '?';
-    return out;
+    narrowLatin1(reinterpret_cast<const char16_t *>(text.constData()), text.size(), out);
+    return out + text.size();
 }
 
 } // namespace
@@ -130,69 +190,82 @@ struct RouteSlot
     QStringList path;
 };
 
-RouteSlot &routeSlot(QByteArrayView route)
+RouteSlot &routeSlot(QByteArrayView route, const char *end)
 {
     constexpr std::size_t slots = 256;
     thread_local std::array<RouteSlot, slots> recent;
-    std::size_t h = std::size_t(route.size());
-    for (const char c : route)
-        h = h * 31 + uchar(c);
-    return recent[h % slots];
+    // Eight bytes at a time, as the fields.
+    constexpr quint64 mix = 0x9e3779b97f4a7c15ULL;
+    quint64 h = quint64(route.size());
+    const char *p = route.data();
+    qsizetype i = 0;
+    for (; i + 8 <= route.size(); i += 8)
+        h = (h ^ bytescan::load(p + i)) * mix;
+    if (i < route.size()) {
+        const QByteArrayView tail = route.sliced(i);
+        h = (h ^ fieldKey(tail, end).lo) * mix;
+    }
+    return recent[((h >> 32) ^ h) % slots];
 }
 
 // Reads source, destination and path of line (without line end) into p;
 // returns where the information field starts, or -1.
 qsizetype readHeader(QByteArrayView line, Packet &p)
 {
-    const qsizetype colon = line.indexOf(':');
-    if (colon < 0)
+    const char *begin = line.data();
+    const char *colon = static_cast<const char *>(std::memchr(begin, ':', size_t(line.size())));
+    if (!colon)
         return -1;
-    const QByteArrayView header = line.first(colon);
-    const auto gtAt = std::find(header.begin(), header.end(), '>');
-    const qsizetype gt = gtAt == header.end() ? -1 : gtAt - header.begin();
-    if (gt <= 0)
+    const char *gt = static_cast<const char *>(std::memchr(begin, '>', size_t(colon - begin)));
+    if (!gt || gt == begin)
         return -1;
-    if (!headerField(header.first(gt), p.source))
+    const char *end = line.end();
+    if (!headerField(QByteArrayView(begin, gt), p.source, end, false))
         return -1;
     // Destination and digipeaters, separated by commas; an empty one spoils
-    // the line. Most packets come by one of a few routes: a route read
-    // before is taken as it was read, with its path list shared.
-    QByteArrayView rest = header.sliced(gt + 1);
+    // the line. A route read lately is taken as it was read, with its path
+    // list shared.
+    const QByteArrayView route(gt + 1, colon);
     RouteSlot *slot = nullptr;
-    if (rest.size() <= RouteSlot::longest) {
-        slot = &routeSlot(rest);
-        if (slot->size == rest.size()
-            && std::equal(rest.begin(), rest.end(), slot->bytes.begin())) {
+    if (route.size() <= RouteSlot::longest) {
+        slot = &routeSlot(route, end);
+        if (slot->size == route.size()
+            && std::memcmp(route.data(), slot->bytes.data(), size_t(route.size())) == 0) {
             p.destination = slot->destination;
             p.path = slot->path;
-            return colon + 1;
+            return colon + 1 - begin;
         }
     }
-    if (const auto digis = std::count(rest.begin(), rest.end(), ','); digis > 0)
-        p.path.reserve(digis);
-    for (bool first = true;; first = false) {
-        const auto at = std::find(rest.begin(), rest.end(), ',');
-        const qsizetype comma = at == rest.end() ? -1 : at - rest.begin();
-        const QByteArrayView field = comma < 0 ? rest : rest.first(comma);
-        QString text;
-        if (!headerField(field, text))
-            return -1;
-        if (first)
-            p.destination = std::move(text);
-        else
-            p.path << std::move(text);
-        if (comma < 0)
+    QVarLengthArray<QByteArrayView, 8> fields;
+    for (const char *at = route.data();;) {
+        const char *comma = static_cast<const char *>(std::memchr(at, ',', size_t(colon - at)));
+        fields.append(QByteArrayView(at, comma ? comma : colon));
+        if (!comma)
             break;
-        rest = rest.sliced(comma + 1);
+        at = comma + 1;
+    }
+    if (!headerField(fields.front(), p.destination, end, true))
+        return -1;
+    if (fields.size() > 1) {
+        // The list the slot held goes to the new route when no packet holds
+        // it any more: one allocation less a packet (about 250 instructions
+        // a packet on the benchmark's realistic corpus).
+        if (slot && slot->path.isDetached() && slot->path.capacity() >= fields.size() - 1) {
+            p.path = std::move(slot->path);
+            p.path.clear();
+        }
+        p.path.resize(fields.size() - 1);
+        for (qsizetype i = 1; i < fields.size(); ++i)
+            if (!headerField(fields[i], p.path[i - 1], end, true))
+                return -1;
     }
     if (slot) {
-        const QByteArrayView route = header.sliced(gt + 1);
-        std::copy(route.begin(), route.end(), slot->bytes.begin());
+        std::memcpy(slot->bytes.data(), route.data(), size_t(route.size()));
         slot->size = route.size();
         slot->destination = p.destination;
         slot->path = p.path;
     }
-    return colon + 1;
+    return colon + 1 - begin;
 }
 
 } // namespace

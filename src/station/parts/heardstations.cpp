@@ -27,7 +27,8 @@ void HeardStations::heard(int port, const Packet &packet)
     const QString callsign = upper ? packet.source : packet.source.toUpper();
     Entry &e = stations_[callsign];
     Station &s = e.station;
-    s.callsign = callsign;
+    if (s.callsign.isEmpty())
+        s.callsign = callsign;
     s.port = port;
     s.channel = packet.channel;
     s.lastHeardMs = clock_();

@@ -78,6 +78,7 @@ void StdioPort::take(QList<QByteArray> lines)
             qCWarning(lcStationStdio).noquote()
                 << "Not a TNC2 packet (SRC>DEST,PATH:INFO), ignored:" << QString::fromLatin1(line);
     }
+    reader_.recycle(std::move(lines));
 }
 
 bool StdioPort::transmit(const Packet &packet)
