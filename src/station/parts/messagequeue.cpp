@@ -71,6 +71,7 @@ bool MessageQueue::send(const QString &callsign, const QString &path, int port, 
     }
     pump(key, p);
     enforceBound();
+    boundPeers(key);
     return true;
 }
 
@@ -128,6 +129,7 @@ void MessageQueue::peerSpeaksReplyAck(const QString &peer, const QString &number
     p.replyAck = true;
     p.replyAckNumber = number;
     p.lastUsed = clock_();
+    boundPeers(key);
 }
 
 void MessageQueue::tick()
@@ -341,6 +343,35 @@ void MessageQueue::dropWaiting(Peer &p, const char *why)
     (p.acks ? waitingAcking_ : waitingSilent_).erase(m.order);
     release(m);
     p.waiting.pop_front();
+}
+
+void MessageQueue::boundPeers(const QString &current)
+{
+    int givenUp = 0, dropped = 0;
+    const qsizetype gone = peerBound_.enforce(
+        peers_, [](const Peer &p) { return p.lastUsed; },
+        [&current](const QString &key, const Peer &p) { return key == current || exchanging(p); },
+        [&](const QString &, Peer &p) {
+            for (const Outgoing &m : std::as_const(p.waiting)) {
+                (p.acks ? waitingAcking_ : waitingSilent_).erase(m.order);
+                release(m);
+            }
+            for (const Outgoing &m : std::as_const(p.out))
+                release(m);
+            givenUp += int(p.out.size());
+            dropped += int(p.waiting.size());
+            if (p.wake >= 0)
+                wakeups_.erase(p.wakeAt);
+        });
+    givenUp_ += quint64(givenUp);
+    if (gone > 0)
+        qCInfo(lcStation).noquote()
+            << QStringLiteral("%1 addressees least recently used forgotten (%2 messages to them "
+                              "given up, %3 waiting dropped): more than %4 addressees known")
+                   .arg(gone)
+                   .arg(givenUp)
+                   .arg(dropped)
+                   .arg(peerBound_.max());
 }
 
 void MessageQueue::forgetIdle()
