@@ -14,8 +14,10 @@
 // replies (numbered, as a person's radio does); every one of them must be
 // answered.
 //
-// Exits non-zero when the heap after the 31 minutes is 2 MB or more above
-// the idle figure, or when a sender that acks went unanswered.
+// Exits non-zero when the peak resident size reaches 64 MB, when the heap
+// after the 31 minutes is 5 MB or more above the idle figure (the heard
+// list keeps its 10,000 latest stations for a day, some 2 MB), or when a
+// sender that acks went unanswered.
 
 #include "benchfolders.h"
 #include "core/logprompter.h"
@@ -186,5 +188,5 @@ int main(int argc, char **argv)
                      qint64(senders - answeredCount));
         return 1;
     }
-    return after - idle < 2.0 ? 0 : 1;
+    return peakRssMb() < 64.0 && after - idle < 5.0 ? 0 : 1;
 }
