@@ -111,6 +111,39 @@ TEST(SenderBounds, MessageQueueKeepsEveryExchangeUnderWayEvenPastItsBound)
     EXPECT_LE(q.peers(), 100);
 }
 
+TEST(SenderBounds, MessagesOutToSilentStationsNeverCrowdOutAStationThatAcks)
+{
+    Bench b;
+    MessageQueue q(b.clock, b.transmit);
+    q.setLimits(30 * 60'000, 8);
+    q.send(QStringLiteral("FRIEND"), {}, 1, QStringLiteral("f0"));
+    ASSERT_TRUE(q.acknowledged(QStringLiteral("FRIEND"), QStringLiteral("01"), "acknowledged"));
+    // Twenty stations that never ack, an answer out to each: the queue is
+    // over its bound with messages out alone.
+    for (int i = 0; i < 20; ++i)
+        q.send(flood(i), {}, 1, QStringLiteral("answer"));
+    // A long answer to FRIEND: three pieces out, two waiting their turn.
+    for (int i = 1; i <= 5; ++i)
+        q.send(QStringLiteral("FRIEND"), {}, 1, QStringLiteral("f%1").arg(i));
+    EXPECT_EQ(q.size(), 25);
+    b.sent.clear();
+    QStringList toFriend;
+    for (int round = 0; round < 2; ++round)
+        for (const MessageQueue::Entry &e : q.entries())
+            if (e.addressee == QLatin1String("FRIEND") && !e.number.isEmpty())
+                q.acknowledged(e.addressee, e.number, "acknowledged");
+    for (const QString &s : std::as_const(b.sent))
+        if (s.startsWith(QLatin1String(":FRIEND")))
+            toFriend << s.section(u':', 2).section(u'{', 0, 0);
+    EXPECT_EQ(toFriend, QStringList({"f4", "f5"})) << "both waiting pieces went out in turn";
+    // A silent station's waiting message still goes first when the queue is full.
+    q.send(flood(0), {}, 1, QStringLiteral("more"));
+    q.send(flood(0), {}, 1, QStringLiteral("and more"));
+    q.send(flood(0), {}, 1, QStringLiteral("still more"));
+    for (const MessageQueue::Entry &e : q.entries())
+        EXPECT_FALSE(e.number.isEmpty()) << "waiting for " << e.addressee.toStdString();
+}
+
 TEST(SenderBounds, HandOverForgetsTheOldestButNotAStationInAnExchange)
 {
     Bench b;

@@ -86,11 +86,12 @@ bool MessageQueue::acknowledged(const QString &peer, const QString &number, cons
         if (numberText(p.out.at(i).number) != number)
             continue;
         qCDebug(lcStation).noquote() << "Message" << number << "to" << peer << why;
-        release(p.out.at(i));
+        releaseOut(p, p.out.at(i));
         p.out.removeAt(i);
         p.lastUsed = clock_();
         if (!p.acks) {
             p.acks = true;
+            outSilent_ -= int(p.out.size());
             for (const Outgoing &m : p.waiting) {
                 waitingSilent_.erase(m.order);
                 waitingAcking_.emplace(m.order, key);
@@ -111,7 +112,7 @@ int MessageQueue::giveUpIfSilent(const QString &peer)
     Peer &p = it.value();
     const int n = int(p.out.size());
     for (const Outgoing &m : std::as_const(p.out))
-        release(m);
+        releaseOut(p, m);
     givenUp_ += quint64(n);
     p.out.clear();
     qCInfo(lcStation).noquote()
@@ -158,7 +159,7 @@ void MessageQueue::tick()
                            .arg(m.addressee, numberText(m.number))
                            .arg(m.copies);
                 ++givenUp_;
-                release(m);
+                releaseOut(p, m);
                 p.out.removeAt(i);
                 continue;
             }
@@ -208,6 +209,8 @@ void MessageQueue::pump(const QString &key, Peer &p, bool unbounded)
                      ? aprs::encodeMessage(m.addressee, m.text, number, true, p.replyAckNumber)
                      : aprs::encodeMessage(m.addressee, m.text, number);
         p.out.append(std::move(m));
+        if (!p.acks)
+            ++outSilent_;
         sendCopy(p.out.last());
     }
     reschedule(key, p);
@@ -304,6 +307,13 @@ void MessageQueue::release(const Outgoing &m)
     --queued_;
 }
 
+void MessageQueue::releaseOut(const Peer &p, const Outgoing &m)
+{
+    release(m);
+    if (!p.acks)
+        --outSilent_;
+}
+
 void MessageQueue::reschedule(const QString &key, Peer &p)
 {
     qint64 wake = -1;
@@ -325,6 +335,12 @@ void MessageQueue::reschedule(const QString &key, Peer &p)
 void MessageQueue::enforceBound()
 {
     while (queued_ > maxQueued_) {
+        // Messages out to stations that never acked (a flood of them, each
+        // asking once) crowd out no message waiting for a station that
+        // acks: theirs end with their copies, or with the bound on the
+        // addressees known.
+        if (waitingSilent_.empty() && queued_ - outSilent_ <= maxQueued_)
+            return;
         auto &index = !waitingSilent_.empty() ? waitingSilent_ : waitingAcking_;
         if (index.empty())
             return; // only messages already out: their copies end on their own
@@ -357,7 +373,7 @@ void MessageQueue::boundPeers(const QString &current)
                 release(m);
             }
             for (const Outgoing &m : std::as_const(p.out))
-                release(m);
+                releaseOut(p, m);
             givenUp += int(p.out.size());
             dropped += int(p.waiting.size());
             if (p.wake >= 0)

@@ -5,7 +5,8 @@
 // and no addressee has more than three messages out at once; the rest wait
 // their turn. One addressee's queue never slows another's. A message that
 // waits longer than a bound is dropped, and when the whole queue is full the
-// oldest waiting messages of stations that never acked go first. Of a flood
+// oldest waiting messages of stations that never acked go first; messages
+// out to those never make a station that acks lose one. Of a flood
 // of addressees a bounded number is known: the least recently used go
 // first, never one that acks while messages to it are under way.
 
@@ -164,6 +165,8 @@ private:
     void sendCopy(Outgoing &m);
     int nextMessageNumber();
     void release(const Outgoing &m);
+    // release for a message out to p, taken from p.out.
+    void releaseOut(const Peer &p, const Outgoing &m);
     void reschedule(const QString &key, Peer &p);
     void enforceBound();
     void dropWaiting(Peer &p, const char *why);
@@ -192,6 +195,7 @@ private:
     int advancedSinceReserve_ = 0;
     void advanceNumber();
     int queued_ = 0;
+    int outSilent_ = 0; // messages out to addressees that never acked
     quint64 order_ = 0;
     qint64 lastForget_ = 0;
     quint64 retries_ = 0;
