@@ -72,7 +72,7 @@ private:
         qint64 lastUsed = 0;
     };
 
-    // The peer's entry, made when new; the bound is kept first.
+    // The peer's entry, made when new (the bound kept, the new one staying).
     Peer &peer(const QString &callsign);
 
     StationClock clock_;
