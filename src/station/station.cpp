@@ -88,6 +88,7 @@ Station::Station(QObject *parent)
             Q_EMIT traffic(line);
         Q_EMIT messageRefused(port, line);
     });
+    d->loopGuard.setExchanging([this](const QString &c) { return d->messages.exchanging(c); });
     d->timer.setInterval(1000);
     connect(&d->timer, &QTimer::timeout, this, &Station::tick);
 }
@@ -242,6 +243,16 @@ StationCounters Station::counters() const
 {
     return {d->handOver.acksReceived(), d->handOver.acksSent(), d->messages.retries(),
             d->messages.givenUp(), d->loopGuard.refused()};
+}
+
+QList<SenderTable> Station::senderTables() const
+{
+    return {{"heard", d->heard.size(), d->heard.dropped()},
+            {"hand_over", d->handOver.remembered(), d->handOver.dropped()},
+            {"message_peers", d->messages.peers(), d->messages.peersDropped()},
+            {"loop_guard", d->loopGuard.size(), d->loopGuard.dropped()},
+            {"copy_gate", d->gate.size(), d->gate.dropped()},
+            {"general_queries", d->queries.generalQueries(), d->queries.dropped()}};
 }
 
 QList<HeardStation> Station::heardStations() const

@@ -53,6 +53,15 @@ struct StationCounters
     quint64 loopGuardRefused = 0; // messages acked and not handed to the add-on
 };
 
+// One of the station's tables kept per sender, for monitoring: its entries
+// now, and those dropped to keep its size bound since the station opened.
+struct SenderTable
+{
+    const char *name; // "heard", "hand_over", "message_peers", ...
+    qint64 entries = 0;
+    quint64 dropped = 0;
+};
+
 class Station : public QObject, public HostFactory
 {
     Q_OBJECT
@@ -94,6 +103,7 @@ public:
     QList<WaitingMessage> waitingMessages() const;
     QStringList objectsOnAir() const;
     StationCounters counters() const;
+    QList<SenderTable> senderTables() const;
     // The stations heard, the latest first.
     QList<HeardStation> heardStations() const;
 

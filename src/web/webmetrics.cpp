@@ -76,6 +76,16 @@ QByteArray metricsText(const WebReadings &from)
     family("guidepost_loop_guard_refused_total", "counter",
            "Messages acked and not answered by the loop guard.");
     sample("guidepost_loop_guard_refused_total", QString(), qint64(c.loopGuardRefused));
+    const QList<SenderTable> tables = station.senderTables();
+    family("guidepost_sender_table_dropped_total", "counter",
+           "Entries of a per-sender table dropped to keep its size bound.");
+    for (const SenderTable &t : tables)
+        sample("guidepost_sender_table_dropped_total",
+               QStringLiteral("table=\"%1\"").arg(QLatin1String(t.name)), qint64(t.dropped));
+    family("guidepost_sender_table_entries", "gauge", "Entries of a per-sender table.");
+    for (const SenderTable &t : tables)
+        sample("guidepost_sender_table_entries",
+               QStringLiteral("table=\"%1\"").arg(QLatin1String(t.name)), t.entries);
     family("guidepost_announcements_total", "counter", "Announcements of info objects heard of.");
     sample("guidepost_announcements_total", QString(), qint64(core.service.announcements));
     family("guidepost_messages_waiting", "gauge", "Messages waiting for an ack.");

@@ -126,6 +126,7 @@ TEST_F(Heard, AFloodOfCallsignsKeepsTheLatestWithinTheBound)
     }
     EXPECT_EQ(heard.channel(1, QStringLiteral("F999")), 0) << "the one just heard stays";
     EXPECT_EQ(heard.channel(1, QStringLiteral("DL1OLD")), std::nullopt) << "the oldest went first";
+    EXPECT_EQ(heard.dropped(), quint64(1001 - heard.size())) << "what went is counted";
 }
 
 } // namespace

@@ -650,3 +650,52 @@ TEST_F(StationTest, AnAskerTwoNewNHopsAwayHearsTheAckTheReplyAndItsRetries)
     // The chain is real: a one-hop path does not get through it.
     EXPECT_FALSE(reachesTwoHops("DL0GP>APZGDP,WIDE1-1::DL1ABC-7 :Open 9-18{01"));
 }
+
+// A burst of new senders past the bounds of the station's per-sender
+// tables (as a busy APRS-IS feed can bring): each table keeps its bound and
+// counts what it dropped, and a person's radio in an exchange with the
+// station throughout is answered once, acked, and its retries end.
+TEST_F(StationTest, ABurstOfNewSendersKeepsTheBoundsAndAPersonsExchange)
+{
+    openStation();
+    const char *person = "DL1ABC-7>APRS,WIDE1-1::DL0GP    :?SHOP{";
+    hear(QByteArray(person + QByteArray("1")).constData());
+    ASSERT_EQ(notified.size(), 1);
+    advance(10);
+    hear("DL1ABC-7>APRS,WIDE1-1::DL0GP    :ack01");
+    advance(10);
+    hear(QByteArray(person + QByteArray("2")).constData());
+    ASSERT_EQ(notified.size(), 2);
+    ASSERT_TRUE(takeSent().contains("DL0GP>APZGDP,WIDE1-1,WIDE2-1::DL1ABC-7 :Open 9-18{02"));
+
+    // 22,000 new senders ask, 200 a second: more than any table keeps.
+    constexpr int burst = 22'000;
+    for (int i = 0; i < burst; ++i) {
+        const QByteArray from = "F" + QByteArray(1, char('A' + i % 26))
+                                + QByteArray::number(100 + i / 26);
+        hear((from + ">APRS,WIDE1-1::DL0GP    :?SHOP{1").constData());
+        if (i % 200 == 199) {
+            advance(1);
+            sent.clear();
+        }
+    }
+    EXPECT_EQ(notified.size(), burst + 2);
+    for (const SenderTable &t : station.senderTables()) {
+        SCOPED_TRACE(t.name);
+        EXPECT_LE(t.entries, 20'000);
+        if (QByteArrayView(t.name) != "general_queries") {
+            EXPECT_GT(t.dropped, 0u);
+        }
+    }
+
+    // The person missed our ack and repeats: acked, not answered again; its
+    // ack of our answer ends the answer's copies.
+    hear(QByteArray(person + QByteArray("2")).constData());
+    EXPECT_EQ(notified.size(), burst + 2);
+    hear("DL1ABC-7>APRS,WIDE1-1::DL0GP    :ack02");
+    advance(1);
+    sent.clear();
+    advance(600);
+    for (const QString &s : takeSent())
+        EXPECT_FALSE(s.contains("DL1ABC-7 :Open 9-18")) << s.toStdString();
+}

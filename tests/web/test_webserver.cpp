@@ -605,6 +605,28 @@ TEST(WebServer, MetricsAreValidPrometheusTextAndCount)
     EXPECT_TRUE(shopOnAir) << status.text();
 }
 
+TEST(WebServer, MetricsCountWhatTheSenderTablesDropped)
+{
+    WebFixture web;
+    ASSERT_TRUE(web.login());
+    // One more station heard than the heard list keeps: a tenth of it goes.
+    for (int i = 0; i <= int(HeardStations::defaultMaxStations); ++i)
+        web.hear("F" + QByteArray(1, char('A' + i % 26)) + QByteArray::number(100 + i / 26)
+                 + ">APRS:>hello");
+    const QByteArray body = web.get(QStringLiteral("/metrics")).body;
+    for (const char *table :
+         {"heard", "hand_over", "message_peers", "loop_guard", "copy_gate", "general_queries"}) {
+        const QByteArray label = QByteArray("{table=\"") + table + "\"} ";
+        EXPECT_TRUE(body.contains("\nguidepost_sender_table_dropped_total" + label)) << table;
+        EXPECT_TRUE(body.contains("\nguidepost_sender_table_entries" + label)) << table;
+    }
+    EXPECT_TRUE(body.contains("# TYPE guidepost_sender_table_dropped_total counter\n"));
+    EXPECT_TRUE(body.contains("\nguidepost_sender_table_dropped_total{table=\"heard\"} 1001\n"))
+        << body.toStdString();
+    EXPECT_TRUE(body.contains("\nguidepost_sender_table_entries{table=\"heard\"} 9000\n"));
+    EXPECT_TRUE(body.contains("\nguidepost_sender_table_dropped_total{table=\"hand_over\"} 0\n"));
+}
+
 TEST(WebServer, MetricsTakeBasicAuthForMonitoringTools)
 {
     WebFixture web;

@@ -59,6 +59,9 @@ bool CopyGate::admit(int port, const QByteArray &key, const Packet &packet)
 void CopyGate::sent(const QByteArray &key)
 {
     lastCopy_.insert(key, clock_());
+    bound_.enforce(
+        lastCopy_, [](qint64 at) { return at; },
+        [&key](const QByteArray &k, qint64) { return k == key; });
 }
 
 void CopyGate::dropMessage(const QString &peer, const QString &number)

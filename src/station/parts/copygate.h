@@ -1,10 +1,12 @@
 #pragma once
 // The gate for identical copies: digipeaters and APRS-IS drop a copy that
 // follows an identical one within 30 seconds, so the station holds such a
-// copy back (once) until the 30 seconds are over.
+// copy back (once) until the 30 seconds are over. Of a flood of copies (an
+// ack to each of many senders) a bounded number is remembered, the latest.
 
 #include "station/codec/packet.h"
 #include "station/common/stationclock.h"
+#include "station/parts/prunetable.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -17,6 +19,8 @@ class CopyGate
 {
 public:
     static constexpr qint64 sameCopyGapMs = 30'000;
+    // Copies remembered at most.
+    static constexpr qsizetype defaultMaxCopies = 20'000;
 
     struct Held
     {
@@ -49,10 +53,15 @@ public:
 
     // Forgets copies older than the gap.
     void prune();
+    void setMaxCopies(qsizetype max) { bound_.setMax(max); }
+    qsizetype size() const { return lastCopy_.size(); }
+    // Copies forgotten early to keep the bound.
+    quint64 dropped() const { return bound_.dropped(); }
 
 private:
     StationClock clock_;
     QHash<QByteArray, qint64> lastCopy_;
+    TableBound bound_{defaultMaxCopies};
     QList<Held> held_;
 };
 

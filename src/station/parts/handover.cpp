@@ -67,13 +67,13 @@ void HandOver::receive(int port, const Packet &packet, const aprs::Message &m)
                        why);
         qCInfo(lcStation).noquote() << line;
         if (!queue_.peerAcks(sender))
-            handedOver_.insert(key, now + (m.numbered() ? numberedMemoryMs : unnumberedMemoryMs));
+            remember(key, now + (m.numbered() ? numberedMemoryMs : unnumberedMemoryMs));
         queue_.giveUpIfSilent(sender);
         if (refused_)
             refused_(port, line);
         return;
     }
-    handedOver_.insert(key, now + (m.numbered() ? numberedMemoryMs : unnumberedMemoryMs));
+    remember(key, now + (m.numbered() ? numberedMemoryMs : unnumberedMemoryMs));
     deliver_(port, packet, m.text, back);
 }
 
@@ -81,6 +81,18 @@ bool HandOver::ended(const QString &peer, const QString &number, const char *why
 {
     gate_.dropMessage(peer, number);
     return queue_.acknowledged(peer, number, why);
+}
+
+void HandOver::remember(const QString &key, qint64 forgetAt)
+{
+    handedOver_.insert(key, forgetAt);
+    // Those nearest to being forgotten go first; a repeat of the message of
+    // a station in an exchange with us would be answered twice.
+    bound_.enforce(
+        handedOver_, [](qint64 at) { return at; },
+        [&](const QString &k, qint64) {
+            return k == key || queue_.exchanging(QStringView(k).left(k.indexOf(u'|')).toString());
+        });
 }
 
 void HandOver::prune()

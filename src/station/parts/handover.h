@@ -3,11 +3,15 @@
 // purge copies held back, a numbered message is acked (every copy heard, as
 // the sender expects), and each message is handed over to the add-on once
 // only, however often its sender repeats it: numbered ones for 30 minutes,
-// others for a minute; and only when the loop guard lets it.
+// others for a minute; and only when the loop guard lets it. Of a flood of
+// messages a bounded number is remembered: those nearest to being forgotten
+// go first, never those of a station that acks while messages to it are
+// under way.
 
 #include "station/codec/aprs.h"
 #include "station/codec/packet.h"
 #include "station/common/stationclock.h"
+#include "station/parts/prunetable.h"
 
 #include <QHash>
 #include <QString>
@@ -30,6 +34,8 @@ public:
 
     static constexpr qint64 numberedMemoryMs = 30 * 60'000;
     static constexpr qint64 unnumberedMemoryMs = 60'000;
+    // Messages remembered at most (a flood of new senders).
+    static constexpr qsizetype defaultMaxRemembered = 20'000;
 
     HandOver(StationClock clock, MessageQueue &queue, CopyGate &gate, LoopGuard &guard,
              Transmit transmit, Deliver deliver);
@@ -41,8 +47,12 @@ public:
     {
         refused_ = std::move(sink);
     }
+    void setMaxRemembered(qsizetype max) { bound_.setMax(max); }
     // Forgets messages whose memory is over.
     void prune();
+    qsizetype remembered() const { return handedOver_.size(); }
+    // Messages forgotten early to keep the bound.
+    quint64 dropped() const { return bound_.dropped(); }
     // Acks of ours received and acks sent, since the hand-over was made.
     quint64 acksReceived() const { return acksReceived_; }
     quint64 acksSent() const { return acksSent_; }
@@ -50,6 +60,7 @@ public:
 private:
     // Our message number to peer was acked or rejected; true when it was out.
     bool ended(const QString &peer, const QString &number, const char *why);
+    void remember(const QString &key, qint64 forgetAt);
 
     StationClock clock_;
     MessageQueue &queue_;
@@ -59,6 +70,7 @@ private:
     Deliver deliver_;
     std::function<void(int port, const QString &line)> refused_;
     QHash<QString, qint64> handedOver_; // sender|number|text -> forgotten at
+    TableBound bound_{defaultMaxRemembered};
     quint64 acksReceived_ = 0;
     quint64 acksSent_ = 0;
 };

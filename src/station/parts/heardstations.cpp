@@ -1,7 +1,6 @@
 #include "station/parts/heardstations.h"
 
 #include "station/codec/packet.h"
-#include "station/parts/prunetable.h"
 
 #include <algorithm>
 
@@ -16,7 +15,7 @@ HeardStations::HeardStations(StationClock clock, WallClock wall)
 void HeardStations::setLimits(qint64 keepMs, qsizetype maxStations)
 {
     keepMs_ = keepMs;
-    max_ = std::max<qsizetype>(1, maxStations);
+    bound_.setMax(maxStations);
 }
 
 void HeardStations::heard(int port, const Packet &packet)
@@ -41,8 +40,11 @@ void HeardStations::heard(int port, const Packet &packet)
         e.channels.append({port, packet.channel});
     else
         known->second = packet.channel;
-    if (stations_.size() > max_)
-        shrink(callsign);
+    // A flood of callsigns: the least recently heard go, never the one just
+    // heard (many may share its millisecond).
+    bound_.enforce(
+        stations_, [](const Entry &x) { return x.station.lastHeardMs; },
+        [&callsign](const QString &key, const Entry &) { return key == callsign; });
 }
 
 std::optional<int> HeardStations::channel(int port, const QString &callsign) const
@@ -76,24 +78,6 @@ void HeardStations::prune()
 {
     const qint64 now = clock_();
     pruneTable(stations_, [&](const Entry &e) { return now - e.station.lastHeardMs >= keepMs_; });
-}
-
-void HeardStations::shrink(const QString &latest)
-{
-    // A flood of callsigns: the oldest tenth goes at once, so that the
-    // sort is paid once per many new senders, not for each.
-    QList<qint64> times;
-    times.reserve(stations_.size());
-    for (const Entry &e : std::as_const(stations_))
-        times << e.station.lastHeardMs;
-    const qsizetype keep = max_ - max_ / 10;
-    std::nth_element(times.begin(), times.begin() + (times.size() - keep), times.end());
-    const qint64 cut = times.at(times.size() - keep);
-    pruneTable(stations_, [&](const Entry &e) { return e.station.lastHeardMs < cut; });
-    // Those heard in the same millisecond as the cut: any of them.
-    for (auto it = stations_.begin(); stations_.size() > keep && it != stations_.end();)
-        it = it.key() != latest && it->station.lastHeardMs == cut ? stations_.erase(it)
-                                                                  : std::next(it);
 }
 
 } // namespace guidepost

@@ -6,6 +6,7 @@
 
 #include "station/codec/positionreport.h"
 #include "station/common/stationclock.h"
+#include "station/parts/prunetable.h"
 
 #include <QHash>
 #include <QList>
@@ -52,16 +53,16 @@ public:
     // Every station heard, the latest first, its time on the wall clock.
     QList<Station> snapshot() const;
     qsizetype size() const { return stations_.size(); }
+    // Stations forgotten to keep the bound (a flood of callsigns).
+    quint64 dropped() const { return bound_.dropped(); }
     // Forgets the stations not heard for keepMs.
     void prune();
 
 private:
-    void shrink(const QString &latest);
-
     StationClock clock_;
     WallClock wall_;
     qint64 keepMs_ = defaultKeepMs;
-    qsizetype max_ = defaultMaxStations;
+    TableBound bound_{defaultMaxStations};
     struct Entry
     {
         Station station;

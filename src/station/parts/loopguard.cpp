@@ -14,16 +14,35 @@ void LoopGuard::setLimits(const Limits &limits)
     limits_ = limits;
 }
 
+LoopGuard::Peer &LoopGuard::peer(const QString &callsign)
+{
+    const QString key = callsign.trimmed().toUpper();
+    auto it = peers_.find(key);
+    if (it == peers_.end()) {
+        it = peers_.insert(key, Peer{{}, -1, false, 0, clock_()});
+        // A flood of senders: the least recently used go, not this one.
+        const auto keep = [&](const QString &k, const Peer &) {
+            return k == key || (exchanging_ && exchanging_(k));
+        };
+        if (bound_.enforce(
+                peers_, [](const Peer &p) { return p.lastUsed; }, keep)
+            > 0)
+            it = peers_.find(key);
+    }
+    it->lastUsed = clock_();
+    return it.value();
+}
+
 void LoopGuard::acked(const QString &peer)
 {
-    Peer &p = peers_[peer.trimmed().toUpper()];
+    Peer &p = this->peer(peer);
     p.lastExchange = clock_();
     p.lastWasAck = true;
 }
 
 void LoopGuard::sentTo(const QString &peer)
 {
-    Peer &p = peers_[peer.trimmed().toUpper()];
+    Peer &p = this->peer(peer);
     p.lastExchange = clock_();
     p.lastWasAck = false;
 }
@@ -31,7 +50,7 @@ void LoopGuard::sentTo(const QString &peer)
 bool LoopGuard::admit(const QString &sender, QString *why)
 {
     const qint64 now = clock_();
-    Peer &p = peers_[sender.trimmed().toUpper()];
+    Peer &p = peer(sender);
     const qint64 windowMs = qint64(limits_.windowSeconds) * 1000;
     while (!p.handedOver.isEmpty() && now - p.handedOver.first() >= windowMs)
         p.handedOver.removeFirst();
@@ -68,14 +87,13 @@ void LoopGuard::prune()
 {
     const qint64 now = clock_();
     const qint64 keepMs = qint64(std::max(limits_.windowSeconds, limits_.quickSeconds)) * 1000;
-    for (auto it = peers_.begin(); it != peers_.end();) {
-        Peer &p = it.value();
+    pruneTable(peers_, [&](Peer &p) {
         while (!p.handedOver.isEmpty() && now - p.handedOver.first() >= keepMs)
             p.handedOver.removeFirst();
         const bool exchangeOld = p.lastExchange < 0 || now - p.lastExchange >= keepMs
                                  || now < p.lastExchange;
-        it = p.handedOver.isEmpty() && exchangeOld ? peers_.erase(it) : std::next(it);
-    }
+        return p.handedOver.isEmpty() && exchangeOld;
+    });
 }
 
 } // namespace guidepost

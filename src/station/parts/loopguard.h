@@ -7,13 +7,18 @@
 // robots make nothing else. So a run of quick exchanges is counted: the
 // first few of a run are handed over, the rest are not, and a message that
 // is not quick ends the run. Besides, no sender gets more than a budget of
-// messages handed over in a window.
+// messages handed over in a window. Of a flood of senders a bounded number
+// is followed: the least recently in touch go first, never one the
+// station says is in an exchange with it.
 
 #include "station/common/stationclock.h"
+#include "station/parts/prunetable.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 namespace guidepost {
 
@@ -28,9 +33,19 @@ public:
         int quickRun = 1; // quick messages in a row that are still handed over
     };
 
+    // Senders followed at most (a flood of new ones within the window).
+    static constexpr qsizetype defaultMaxPeers = 20'000;
+
     explicit LoopGuard(StationClock clock);
 
     void setLimits(const Limits &limits);
+    void setMaxPeers(qsizetype max) { bound_.setMax(max); }
+    // Told of a callsign whether an exchange with it is under way (a
+    // station that acks our messages): the bound never drops it.
+    void setExchanging(std::function<bool(const QString &callsign)> exchanging)
+    {
+        exchanging_ = std::move(exchanging);
+    }
 
     // The peer acked or rejected one of our messages now.
     void acked(const QString &peer);
@@ -43,6 +58,9 @@ public:
     void prune();
     // Messages not handed over since the guard was made.
     quint64 refused() const { return refused_; }
+    qsizetype size() const { return peers_.size(); }
+    // Senders forgotten early to keep the bound.
+    quint64 dropped() const { return bound_.dropped(); }
 
 private:
     struct Peer
@@ -51,11 +69,17 @@ private:
         qint64 lastExchange = -1; // its last ack of ours, or our last message to it
         bool lastWasAck = false;
         int quickRun = 0; // quick messages in a row, up to this one
+        qint64 lastUsed = 0;
     };
+
+    // The peer's entry, made when new (the bound kept, the new one staying).
+    Peer &peer(const QString &callsign);
 
     StationClock clock_;
     Limits limits_;
     QHash<QString, Peer> peers_; // callsign (upper) -> its recent traffic
+    TableBound bound_{defaultMaxPeers};
+    std::function<bool(const QString &)> exchanging_;
     quint64 refused_ = 0;
 };
 

@@ -71,6 +71,7 @@ bool MessageQueue::send(const QString &callsign, const QString &path, int port, 
     }
     pump(key, p);
     enforceBound();
+    boundPeers(key);
     return true;
 }
 
@@ -85,11 +86,12 @@ bool MessageQueue::acknowledged(const QString &peer, const QString &number, cons
         if (numberText(p.out.at(i).number) != number)
             continue;
         qCDebug(lcStation).noquote() << "Message" << number << "to" << peer << why;
-        release(p.out.at(i));
+        releaseOut(p, p.out.at(i));
         p.out.removeAt(i);
         p.lastUsed = clock_();
         if (!p.acks) {
             p.acks = true;
+            outSilent_ -= int(p.out.size());
             for (const Outgoing &m : p.waiting) {
                 waitingSilent_.erase(m.order);
                 waitingAcking_.emplace(m.order, key);
@@ -110,7 +112,7 @@ int MessageQueue::giveUpIfSilent(const QString &peer)
     Peer &p = it.value();
     const int n = int(p.out.size());
     for (const Outgoing &m : std::as_const(p.out))
-        release(m);
+        releaseOut(p, m);
     givenUp_ += quint64(n);
     p.out.clear();
     qCInfo(lcStation).noquote()
@@ -128,6 +130,7 @@ void MessageQueue::peerSpeaksReplyAck(const QString &peer, const QString &number
     p.replyAck = true;
     p.replyAckNumber = number;
     p.lastUsed = clock_();
+    boundPeers(key);
 }
 
 void MessageQueue::tick()
@@ -156,7 +159,7 @@ void MessageQueue::tick()
                            .arg(m.addressee, numberText(m.number))
                            .arg(m.copies);
                 ++givenUp_;
-                release(m);
+                releaseOut(p, m);
                 p.out.removeAt(i);
                 continue;
             }
@@ -206,6 +209,8 @@ void MessageQueue::pump(const QString &key, Peer &p, bool unbounded)
                      ? aprs::encodeMessage(m.addressee, m.text, number, true, p.replyAckNumber)
                      : aprs::encodeMessage(m.addressee, m.text, number);
         p.out.append(std::move(m));
+        if (!p.acks)
+            ++outSilent_;
         sendCopy(p.out.last());
     }
     reschedule(key, p);
@@ -302,6 +307,13 @@ void MessageQueue::release(const Outgoing &m)
     --queued_;
 }
 
+void MessageQueue::releaseOut(const Peer &p, const Outgoing &m)
+{
+    release(m);
+    if (!p.acks)
+        --outSilent_;
+}
+
 void MessageQueue::reschedule(const QString &key, Peer &p)
 {
     qint64 wake = -1;
@@ -323,6 +335,12 @@ void MessageQueue::reschedule(const QString &key, Peer &p)
 void MessageQueue::enforceBound()
 {
     while (queued_ > maxQueued_) {
+        // Messages out to stations that never acked (a flood of them, each
+        // asking once) crowd out no message waiting for a station that
+        // acks: theirs end with their copies, or with the bound on the
+        // addressees known.
+        if (waitingSilent_.empty() && queued_ - outSilent_ <= maxQueued_)
+            return;
         auto &index = !waitingSilent_.empty() ? waitingSilent_ : waitingAcking_;
         if (index.empty())
             return; // only messages already out: their copies end on their own
@@ -341,6 +359,35 @@ void MessageQueue::dropWaiting(Peer &p, const char *why)
     (p.acks ? waitingAcking_ : waitingSilent_).erase(m.order);
     release(m);
     p.waiting.pop_front();
+}
+
+void MessageQueue::boundPeers(const QString &current)
+{
+    int givenUp = 0, dropped = 0;
+    const qsizetype gone = peerBound_.enforce(
+        peers_, [](const Peer &p) { return p.lastUsed; },
+        [&current](const QString &key, const Peer &p) { return key == current || exchanging(p); },
+        [&](const QString &, Peer &p) {
+            for (const Outgoing &m : std::as_const(p.waiting)) {
+                (p.acks ? waitingAcking_ : waitingSilent_).erase(m.order);
+                release(m);
+            }
+            for (const Outgoing &m : std::as_const(p.out))
+                releaseOut(p, m);
+            givenUp += int(p.out.size());
+            dropped += int(p.waiting.size());
+            if (p.wake >= 0)
+                wakeups_.erase(p.wakeAt);
+        });
+    givenUp_ += quint64(givenUp);
+    if (gone > 0)
+        qCInfo(lcStation).noquote()
+            << QStringLiteral("%1 addressees least recently used forgotten (%2 messages to them "
+                              "given up, %3 waiting dropped): more than %4 addressees known")
+                   .arg(gone)
+                   .arg(givenUp)
+                   .arg(dropped)
+                   .arg(peerBound_.max());
 }
 
 void MessageQueue::forgetIdle()

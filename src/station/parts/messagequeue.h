@@ -5,16 +5,19 @@
 // and no addressee has more than three messages out at once; the rest wait
 // their turn. One addressee's queue never slows another's. A message that
 // waits longer than a bound is dropped, and when the whole queue is full the
-// oldest waiting messages of stations that never acked go first.
+// oldest waiting messages of stations that never acked go first; messages
+// out to those never make a station that acks lose one. Of a flood
+// of addressees a bounded number is known: the least recently used go
+// first, never one that acks while messages to it are under way.
 
 #include "station/common/stationclock.h"
+#include "station/parts/prunetable.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 
-#include <deque>
 #include <functional>
 #include <map>
 #include <vector>
@@ -33,6 +36,8 @@ public:
     // How long an addressee's reply-ack number and ack record are kept
     // after its last message.
     static constexpr qint64 peerMemoryMs = 30 * 60'000;
+    // Addressees known at most (a flood of new ones within peerMemoryMs).
+    static constexpr qsizetype defaultMaxPeers = 20'000;
 
     MessageQueue(StationClock clock, Transmit transmit);
 
@@ -49,6 +54,11 @@ public:
     // A message waiting longer than maxWaitMs for its turn is dropped; the
     // queue holds at most maxQueued messages.
     void setLimits(qint64 maxWaitMs, int maxQueued);
+    // At most maxPeers addressees are known: beyond, the least recently used
+    // are forgotten (their reply-ack number, whether they ack) and messages
+    // to them given up, except for addressees that ack and have messages
+    // waiting or out.
+    void setMaxPeers(qsizetype maxPeers) { peerBound_.setMax(maxPeers); }
 
     // Queues text for callsign (split at words into messages that fit) and
     // sends what the bound allows. False for an empty callsign. once: a
@@ -69,6 +79,13 @@ public:
     {
         const auto it = peers_.constFind(normalCallsign(peer));
         return it != peers_.constEnd() && it.value().acks;
+    }
+    // Whether the peer acks and messages to it wait or are out: an exchange
+    // with a person's radio under way, whose state no bound may take.
+    bool exchanging(const QString &peer) const
+    {
+        const auto it = peers_.constFind(normalCallsign(peer));
+        return it != peers_.constEnd() && exchanging(it.value());
     }
     // The peer speaks reply-ack; number is the last message number heard from it.
     void peerSpeaksReplyAck(const QString &peer, const QString &number);
@@ -110,6 +127,8 @@ public:
     // What the queue holds: messages (waiting and out) and addressees known.
     int size() const { return queued_; }
     int peers() const { return int(peers_.size()); }
+    // Addressees forgotten to keep the bound on them.
+    quint64 peersDropped() const { return peerBound_.dropped(); }
 
     static QString numberText(int number);
     // Callsign as the queue files it: trimmed, upper case, no "-0".
@@ -132,7 +151,7 @@ private:
     };
     struct Peer
     {
-        std::deque<Outgoing> waiting;
+        QList<Outgoing> waiting; // no memory while empty, as most are
         QList<Outgoing> out; // at most maxOutstandingPerAddressee
         QString replyAckNumber;
         bool replyAck = false;
@@ -146,16 +165,25 @@ private:
     void sendCopy(Outgoing &m);
     int nextMessageNumber();
     void release(const Outgoing &m);
+    // release for a message out to p, taken from p.out.
+    void releaseOut(const Peer &p, const Outgoing &m);
     void reschedule(const QString &key, Peer &p);
     void enforceBound();
     void dropWaiting(Peer &p, const char *why);
     void forgetIdle();
+    static bool exchanging(const Peer &p)
+    {
+        return p.acks && (!p.out.isEmpty() || !p.waiting.empty());
+    }
+    // Keeps the bound on the addressees known; current stays.
+    void boundPeers(const QString &current);
 
     StationClock clock_;
     Transmit transmit_;
     qint64 maxWaitMs_ = 30 * 60'000;
     int maxQueued_ = 5000;
     QHash<QString, Peer> peers_;
+    TableBound peerBound_{defaultMaxPeers};
     std::multimap<qint64, QString> wakeups_;
     // Waiting messages by order of queueing, for the bound on the whole
     // queue: of stations that never acked, and of the others.
@@ -167,6 +195,7 @@ private:
     int advancedSinceReserve_ = 0;
     void advanceNumber();
     int queued_ = 0;
+    int outSilent_ = 0; // messages out to addressees that never acked
     quint64 order_ = 0;
     qint64 lastForget_ = 0;
     quint64 retries_ = 0;

@@ -51,6 +51,9 @@ void QueryResponder::generalQuery(int port, const Packet &packet)
     if (generalQueries_.contains(key))
         return;
     generalQueries_.insert(key, clock_());
+    bound_.enforce(
+        generalQueries_, [](qint64 at) { return at; },
+        [&key](const QString &k, qint64) { return k == key; });
     if (!insideCircle(packet.info.mid(6)))
         return;
     if (sendPosition(port))

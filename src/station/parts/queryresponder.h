@@ -4,10 +4,11 @@
 // (the live objects), "?APRST" and "?PING?" (the route heard), and the
 // general query "?APRS?" heard as a packet (position and status, only
 // inside the circle it may name), answered once per sender and text in five
-// minutes.
+// minutes (of a flood of senders, a bounded number is remembered).
 
 #include "station/codec/packet.h"
 #include "station/common/stationclock.h"
+#include "station/parts/prunetable.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -33,6 +34,8 @@ public:
     };
 
     static constexpr qint64 generalQueryMemoryMs = 5 * 60'000;
+    // General queries remembered at most, the latest.
+    static constexpr qsizetype defaultMaxGeneralQueries = 20'000;
 
     QueryResponder(StationClock clock, Transmit transmit, const ObjectBeacon &objects);
 
@@ -45,6 +48,10 @@ public:
     void generalQuery(int port, const Packet &packet);
     // Forgets general queries older than five minutes.
     void prune();
+    void setMaxGeneralQueries(qsizetype max) { bound_.setMax(max); }
+    qsizetype generalQueries() const { return generalQueries_.size(); }
+    // General queries forgotten early to keep the bound.
+    quint64 dropped() const { return bound_.dropped(); }
 
 private:
     bool sendPosition(int port);
@@ -58,6 +65,7 @@ private:
     const ObjectBeacon &objects_;
     Beacon beacon_;
     QHash<QString, qint64> generalQueries_; // sender (upper)|text -> heard at
+    TableBound bound_{defaultMaxGeneralQueries};
 };
 
 } // namespace guidepost
