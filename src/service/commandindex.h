@@ -6,6 +6,7 @@
 // The names are kept sorted, so that the entries a query answers are found
 // without reading the others.
 
+#include <QHash>
 #include <QString>
 #include <QStringView>
 #include <QVarLengthArray>
@@ -31,6 +32,11 @@ public:
     // answers, in store order, each once.
     void find(QStringView asked, Found &out) const;
 
+    // The entry's info text as its object carries it on the air
+    // (airComment): worked out at its first object after a change of the
+    // store, kept only where it differs from the text.
+    QString airComment(int entry, const QString &text);
+
 private:
     struct Key
     {
@@ -43,7 +49,13 @@ private:
 
     QString names_; // the keys one after another, in sorted order
     std::vector<Key> keys_; // sorted by name, then entry
+    // The first four code units of each key, as one number that sorts as
+    // they do: most queries are placed among a few keys by these alone.
+    std::vector<quint64> heads_;
     std::vector<qint16> nameless_; // entries with an empty name or air form: "INFO"
+    enum class Comment : quint8 { Unknown, AsTyped, Changed };
+    std::vector<Comment> comments_; // per entry
+    QHash<int, QString> changedComments_;
     quint64 generation_ = 0;
     bool built_ = false;
 };

@@ -52,8 +52,14 @@ bool InfoService::sendMessage(const QString &text)
     return false;
 }
 
+bool InfoService::plotEntry(const InfoObject &entry)
+{
+    return plotObject(entry.name, float(entry.decimalLat), float(entry.decimalLon),
+                      index_.airComment(currentObjectIndex, entry.text));
+}
+
 bool InfoService::plotObject(const QString &name, float latitude, float longitude,
-                             const QString &comment)
+                             const QString &airCommentText)
 {
     if (!host_.mUivPlot || !host_.mUivObject) {
         qCWarning(lcService).noquote() << "No host: object" << name << "not transmitted";
@@ -63,7 +69,7 @@ bool InfoService::plotObject(const QString &name, float latitude, float longitud
     o.setObjectName(onAirName(name));
     o.setLatitude(latitude);
     o.setLongitude(longitude);
-    o.setComment(airComment(comment));
+    o.setComment(airCommentText);
     o.setSymbol(QStringLiteral("?"));
     o.setSymbolTable(QStringLiteral("\\"));
     o.setNumberA(-32768);

@@ -83,7 +83,11 @@ public:
 private:
     // Host operations; a failure is logged and reported as false.
     bool sendMessage(const QString &text);
-    bool plotObject(const QString &name, float latitude, float longitude, const QString &comment);
+    // The comment as it goes on the air (airComment).
+    bool plotObject(const QString &name, float latitude, float longitude,
+                    const QString &airCommentText);
+    // The current entry's object.
+    bool plotEntry(const InfoObject &entry);
     bool killObject(const QString &name);
     // Makes room by dropping withdrawn entries; false when all are pending.
     bool withdrawalRoom();

@@ -92,6 +92,33 @@ TEST(CommandIndex, QueriesFollowEveryChangeOfTheStore)
     EXPECT_EQ(answers(f, queries), Texts({{}, {}, {}, {}}));
 }
 
+// The object's comment, kept from its first object on, follows each edit of
+// its text.
+TEST(CommandIndex, ObjectCommentsFollowTheirTexts)
+{
+    ServiceFixture f;
+    auto comments = [&f](const QString &query) {
+        f.rec.clear();
+        f.ask(query);
+        QStringList out;
+        for (const Plot &p : f.rec.plots)
+            out << p.record.comment;
+        return out;
+    };
+    f.store.add(entry(QStringLiteral("TOWER"), QStringLiteral("123/045 Open")));
+    f.store.add(entry(QStringLiteral("TOWN"), QStringLiteral("Town hall")));
+    for (int twice = 0; twice < 2; ++twice)
+        EXPECT_EQ(comments(QStringLiteral("?TOW")), QStringList({" 123/045 Open", "Town hall"}));
+
+    f.store.replace(0, entry(QStringLiteral("TOWER"), QStringLiteral("Viewpoint")));
+    f.store.replace(1, entry(QStringLiteral("TOWN"), QStringLiteral("Mon/Fri 9-17")));
+    EXPECT_EQ(comments(QStringLiteral("?TOW")), QStringList({"Viewpoint", " Mon/Fri 9-17"}));
+
+    // Removed, the next entry takes the place and its own comment.
+    f.store.remove(0);
+    EXPECT_EQ(comments(QStringLiteral("?TOW")), QStringList({" Mon/Fri 9-17"}));
+}
+
 // Every entry whose name, or form on the air for a name with other letters,
 // begins with what is asked; an empty one (name or form) answers "INFO".
 TEST(CommandIndex, FindsWhatComparingEachEntryInTurnFinds)
