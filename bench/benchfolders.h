@@ -17,12 +17,17 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-// Returns false when a folder or file cannot be written.
-inline bool writeBenchFolders(const QString &root, QString *programFolder, QString *stationFolder)
+// Returns false when a folder or file cannot be written. With fewerObjects
+// only SHOP ... SHOP34 and PLACE1000 ... PLACE1999 are written (1035
+// objects): a smaller store that answers the same queries.
+inline bool writeBenchFolders(const QString &root, QString *programFolder, QString *stationFolder,
+                              bool fewerObjects = false)
 {
     const QString d = root + QStringLiteral("/D"), h = root + QStringLiteral("/H");
     QByteArray objects;
     for (int i = 0; i < 2001; ++i) {
+        if (fewerObjects && i >= 35 && i < 1000)
+            continue;
         const QByteArray n = i == 0   ? QByteArray("SHOP")
                              : i < 35 ? "SHOP" + QByteArray::number(i)
                                       : "PLACE" + QByteArray::number(i);

@@ -5,7 +5,7 @@
 // never ack. Prints p50 and p99 of the first reply frame (the ack) and of
 // the first answer frame (the info text) for each phase.
 //
-//   kiss_latency GUIDEPOSTD [QUERIES] [SILENT] [GAP_MS]
+//   kiss_latency GUIDEPOSTD [QUERIES] [SILENT] [GAP_MS] [fewer]
 //
 // QUERIES per phase (default 300, at most 333: each asks a name of its own); SILENT askers (default
 // 40). The silent askers come in two kinds, one phase each: numbered messages
@@ -13,7 +13,9 @@
 // timed twice: back to back (warm caches) and GAP_MS apart (default 100), as
 // a radio channel spaces them, so that the daemon's caches go cold between
 // queries as they do on the air. Exits non-zero when a p99 of the first
-// reply frame of a back-to-back phase is 1 ms or more.
+// reply frame of a back-to-back phase is 1 ms or more. "fewer" gives the
+// daemon only the objects the queries ask for (1035 instead of 2001): the
+// peer that shows what the store's size costs.
 
 #include "benchfolders.h"
 #include "station/codec/ax25.h"
@@ -32,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 using namespace guidepost;
@@ -154,17 +157,19 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: kiss_latency GUIDEPOSTD [QUERIES] [SILENT] [GAP_MS]\n");
+        std::fprintf(stderr,
+                     "usage: kiss_latency GUIDEPOSTD [QUERIES] [SILENT] [GAP_MS] [fewer]\n");
         return 2;
     }
     const QString daemon = QString::fromLocal8Bit(argv[1]);
     const int queries = std::clamp(argc > 2 ? atoi(argv[2]) : 300, 10, 333);
     const int silent = std::clamp(argc > 3 ? atoi(argv[3]) : 40, 0, 500);
     const int gapMs = std::clamp(argc > 4 ? atoi(argv[4]) : 100, 1, 10000);
+    const bool fewer = argc > 5 && std::strcmp(argv[5], "fewer") == 0;
 
     QTemporaryDir dir;
     QString d, h;
-    if (!bench::writeBenchFolders(dir.path(), &d, &h))
+    if (!bench::writeBenchFolders(dir.path(), &d, &h, fewer))
         return 1;
 
     QTcpServer server;

@@ -162,33 +162,44 @@ void askStation(Fixture &f, const QString &text)
     benchmark::DoNotOptimize(done);
 }
 
-// A message that matches nothing: every entry compared, then the fixed replies.
+// A message that matches nothing, then the fixed replies; the argument is
+// the number of entries in the store (0: what a query costs without them).
 void BM_handleMessage_miss(benchmark::State &state)
 {
     Fixture f;
-    f.fill(ObjectStore::capacity);
+    f.fill(int(state.range(0)));
     for (auto _ : state)
         askStation(f, QStringLiteral("?NOSUCH"));
 }
-BENCHMARK(BM_handleMessage_miss);
+BENCHMARK(BM_handleMessage_miss)->Arg(0)->Arg(ObjectStore::capacity);
 
-// A message that matches one entry: its text, its object and its withdrawal.
+// A message that matches one entry: its text, its object and its withdrawal;
+// the argument is the number of entries (1: that entry alone).
+void hitStore(Fixture &f, int count)
+{
+    f.fill(count);
+    if (!f.store.contains(QStringLiteral("CMDBXY")))
+        f.store.replaceAll(
+            {{QStringLiteral("CMDBXY"), QStringLiteral("Info text for CMDBXY"),
+              QStringLiteral("5241.00N"), QStringLiteral("00230.00W"), 52.68, -2.5}});
+}
+
 void BM_handleMessage_hit(benchmark::State &state)
 {
     Fixture f;
-    f.fill(ObjectStore::capacity);
+    hitStore(f, int(state.range(0)));
     for (auto _ : state) {
         askStation(f, QStringLiteral("?CMDBXY"));
         f.service.withdrawalCount = 0;
     }
 }
-BENCHMARK(BM_handleMessage_hit);
+BENCHMARK(BM_handleMessage_hit)->Arg(1)->Arg(ObjectStore::capacity);
 
 // The same message overheard.
 void BM_handleMessage_overheard(benchmark::State &state)
 {
     Fixture f;
-    f.fill(ObjectStore::capacity);
+    hitStore(f, int(state.range(0)));
     for (auto _ : state) {
         bool done = false;
         f.service.directRequest = false;
@@ -198,7 +209,7 @@ void BM_handleMessage_overheard(benchmark::State &state)
         f.service.timer4Tick();
     }
 }
-BENCHMARK(BM_handleMessage_overheard);
+BENCHMARK(BM_handleMessage_overheard)->Arg(1)->Arg(ObjectStore::capacity);
 
 // "?INFO" with 2001 names: the command list built and sent in 47-character lines.
 void BM_infoReply(benchmark::State &state)

@@ -146,6 +146,12 @@ ObjectStore::ObjectStore(QObject *parent)
 
 ObjectStore::~ObjectStore() = default;
 
+void ObjectStore::changedNow()
+{
+    ++generation_;
+    Q_EMIT changed();
+}
+
 int ObjectStore::indexOf(const QString &name) const
 {
     for (int i = 0; i < objectCount_; ++i) {
@@ -161,7 +167,7 @@ bool ObjectStore::add(const InfoObject &object)
         return false;
     objects_[std::size_t(objectCount_)] = object;
     ++objectCount_;
-    Q_EMIT changed();
+    changedNow();
     return true;
 }
 
@@ -170,7 +176,7 @@ bool ObjectStore::replace(int index, const InfoObject &object)
     if (index < 0 || index >= objectCount_)
         return false;
     objects_[std::size_t(index)] = object;
-    Q_EMIT changed();
+    changedNow();
     return true;
 }
 
@@ -182,7 +188,7 @@ bool ObjectStore::remove(int index)
         objects_[std::size_t(i)] = std::move(objects_[std::size_t(i + 1)]);
     --objectCount_;
     objects_[std::size_t(objectCount_)] = InfoObject{};
-    Q_EMIT changed();
+    changedNow();
     return true;
 }
 
@@ -195,7 +201,7 @@ int ObjectStore::import(const QList<InfoObject> &objects)
     for (int i = 0; i < taken; ++i)
         objects_[std::size_t(objectCount_ + i)] = objects.at(i);
     objectCount_ = qint16(objectCount_ + taken);
-    Q_EMIT changed();
+    changedNow();
     return taken;
 }
 
@@ -216,7 +222,7 @@ void ObjectStore::replaceAll(const QList<InfoObject> &objects)
     for (int i = 0; i < taken; ++i)
         objects_[std::size_t(i)] = objects.at(i);
     objectCount_ = qint16(taken);
-    Q_EMIT changed();
+    changedNow();
 }
 
 QString ObjectStore::objectFilePath(const QString &applicationDir) const
@@ -236,7 +242,7 @@ bool ObjectStore::loadObjects(const QString &applicationDir, QString *error, QSt
     const QString path = findFileAnyCase(applicationDir, objectFileName);
     if (path.isEmpty()) {
         saveBlocked_ = false;
-        Q_EMIT changed();
+        changedNow();
         return true;
     }
 
@@ -248,7 +254,7 @@ bool ObjectStore::loadObjects(const QString &applicationDir, QString *error, QSt
                                     "loaded, and the file will not be overwritten until the "
                                     "next start.")
                          .arg(path, r.why);
-        Q_EMIT changed();
+        changedNow();
         return false;
     }
     loadedFrom_ = path;
@@ -330,7 +336,7 @@ void ObjectStore::readObjects(const QByteArray &bytes, const QString &path, QStr
                          .arg(capacity)
                          .arg(names);
     }
-    Q_EMIT changed();
+    changedNow();
 }
 
 void ObjectStore::sortObjects()
@@ -358,7 +364,7 @@ void ObjectStore::sortObjects()
         }
     }
     if (!std::equal(objects_.begin(), objects_.begin() + objectCount_, before.begin()))
-        Q_EMIT changed();
+        changedNow();
 }
 
 QByteArray ObjectStore::objectFileBytes() const

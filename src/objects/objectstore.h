@@ -49,6 +49,10 @@ public:
     int indexOf(const QString &name) const;
     bool contains(const QString &name) const { return indexOf(name) >= 0; }
     bool isFull() const { return objectCount_ >= capacity; }
+    // Counts the changes: it differs from a value read earlier whenever the
+    // entries may have changed since, whether or not changed() reached
+    // anyone. What readers keep about the entries is valid while it holds.
+    quint64 generation() const { return generation_; }
 
     // Editing. Each returns false, and changes nothing, when the index is
     // outside the store or the store is full.
@@ -93,12 +97,16 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Every change ends here: counted, then announced.
+    void changedNow();
+
     std::array<InfoObject, capacity> objects_;
     qint16 objectCount_ = 0;
     bool saveBlocked_ = false;
     QString torn_;
     QString loadedFrom_; // the file found at load, in its own letter case
     TextEncoding fileEncoding_ = TextEncoding::Utf8; // as read; a new file is UTF-8
+    quint64 generation_ = 0;
 };
 
 } // namespace guidepost

@@ -3,6 +3,9 @@
 #include "service/airtext.h"
 #include "service/servicelog.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 namespace guidepost {
 
 InfoService::InfoService(Settings &settings, ObjectStore &store, HostObjects &host)
@@ -10,6 +13,29 @@ InfoService::InfoService(Settings &settings, ObjectStore &store, HostObjects &ho
     , store_(store)
     , host_(host)
 {
+    // The index is read again after each change of the store, in the next
+    // pass of the event loop, so that the changes of one pass (reading the
+    // file, then sorting it) are read once and no query waits for it. A
+    // query before that, or after a change the service did not hear of
+    // (signals blocked, no event loop), reads it first: the store counts
+    // its changes.
+    index_.rebuild(store_);
+    QObject::connect(&store_, &ObjectStore::changed, &storeWatch_, [this] {
+        if (rebuildPosted_ || !QCoreApplication::instance())
+            return;
+        rebuildPosted_ = true;
+        QTimer::singleShot(0, &storeWatch_, [this] {
+            rebuildPosted_ = false;
+            commandIndex();
+        });
+    });
+}
+
+const CommandIndex &InfoService::commandIndex()
+{
+    if (!index_.isCurrent(store_))
+        index_.rebuild(store_);
+    return index_;
 }
 
 bool InfoService::sendMessage(const QString &text)
@@ -26,8 +52,14 @@ bool InfoService::sendMessage(const QString &text)
     return false;
 }
 
+bool InfoService::plotEntry(const InfoObject &entry)
+{
+    return plotObject(entry.name, float(entry.decimalLat), float(entry.decimalLon),
+                      index_.airComment(currentObjectIndex, entry.text));
+}
+
 bool InfoService::plotObject(const QString &name, float latitude, float longitude,
-                             const QString &comment)
+                             const QString &airCommentText)
 {
     if (!host_.mUivPlot || !host_.mUivObject) {
         qCWarning(lcService).noquote() << "No host: object" << name << "not transmitted";
@@ -37,7 +69,7 @@ bool InfoService::plotObject(const QString &name, float latitude, float longitud
     o.setObjectName(onAirName(name));
     o.setLatitude(latitude);
     o.setLongitude(longitude);
-    o.setComment(airComment(comment));
+    o.setComment(airCommentText);
     o.setSymbol(QStringLiteral("?"));
     o.setSymbolTable(QStringLiteral("\\"));
     o.setNumberA(-32768);

@@ -6,9 +6,11 @@
 #include "base/host.h"
 #include "config/settings.h"
 #include "objects/objectstore.h"
+#include "service/commandindex.h"
 
 #include <QDateTime>
 #include <QLocale>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringView>
@@ -81,7 +83,11 @@ public:
 private:
     // Host operations; a failure is logged and reported as false.
     bool sendMessage(const QString &text);
-    bool plotObject(const QString &name, float latitude, float longitude, const QString &comment);
+    // The comment as it goes on the air (airComment).
+    bool plotObject(const QString &name, float latitude, float longitude,
+                    const QString &airCommentText);
+    // The current entry's object.
+    bool plotEntry(const InfoObject &entry);
     bool killObject(const QString &name);
     // Makes room by dropping withdrawn entries; false when all are pending.
     bool withdrawalRoom();
@@ -90,11 +96,17 @@ private:
     // The name as it goes on the air (ASCII, nine characters); each changed
     // name is logged once.
     QString onAirName(const QString &name);
+    // The command names as the store stands now, read again when it
+    // changed, so that a query reads only the entries it answers.
+    const CommandIndex &commandIndex();
 
     Settings &settings_;
     ObjectStore &store_;
     HostObjects &host_;
     QSet<QString> namesAdapted_;
+    CommandIndex index_;
+    bool rebuildPosted_ = false;
+    QObject storeWatch_; // ends the store's calls when the service goes
 };
 
 } // namespace guidepost

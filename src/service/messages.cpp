@@ -1,9 +1,7 @@
 // Messages to the station and overheard ones: matching against the command
 // names of the store, the command list and the clock.
 
-#include "base/encoding.h"
 #include "base/text.h"
-#include "service/airtext.h"
 #include "service/infoservice.h"
 
 #include <QSet>
@@ -13,33 +11,6 @@ namespace guidepost {
 namespace {
 
 constexpr qsizetype commandLineLimit = 47;
-
-// The message is a prefix character and a name; a stored name is cut to the
-// message's length, and an empty one stands for "INFO".
-bool matchesCommand(QStringView message, QStringView name)
-{
-    if (message.isEmpty() || (message[0] != u'?' && message[0] != u'!'))
-        return false;
-    const QStringView asked = message.sliced(1);
-    const QStringView cut = name.first(std::min(name.size(), asked.size()));
-    if (cut.isEmpty())
-        return asked == QLatin1StringView("INFO");
-    // Every entry is compared with each query: most differ at once.
-    return asked.size() == cut.size() && asked.front() == cut.front() && asked == cut;
-}
-
-// A name that goes on the air otherwise (other letters than ASCII) also
-// answers to its form on the air, the one the command list offers.
-bool matchesEntry(QStringView message, const QString &name)
-{
-    if (matchesCommand(message, name))
-        return true;
-    // Most names are plain ASCII, and a message that is no query matches
-    // no form: both are seen before the air form is looked at.
-    if (message.isEmpty() || (message[0] != u'?' && message[0] != u'!'))
-        return false;
-    return !isPrintableAscii(name) && matchesCommand(message, airObjectName(name));
-}
 
 // The system's long time format without its time-zone name ("t"), which
 // would make "14:05:09 GMT" of "14:05:09".
@@ -84,14 +55,14 @@ void InfoService::handleMessage(const QString &strCallsign, const QString &strEf
 
     bool matched = false;
     // Only a query ("?" or "!" and a name) can match an entry: most messages
-    // overheard are none, and need no look at the store.
+    // overheard are none, and need no look at the store. A query answers
+    // every entry whose name (or form on the air) begins with what it asks.
     if (message.startsWith(u'?') || message.startsWith(u'!')) {
-        const int count = std::clamp(int(store_.count()), 0, ObjectStore::capacity);
-        for (int i = 0; i < count; ++i) {
-            if (!matchesEntry(message, store_.at(i).name))
-                continue;
+        CommandIndex::Found found;
+        commandIndex().find(QStringView(message).sliced(1), found);
+        for (const qint16 i : found) {
             matched = true;
-            currentObjectIndex = qint16(i);
+            currentObjectIndex = i;
             sendInfoObject();
             blnDoneIt = true;
             if (!directRequest)

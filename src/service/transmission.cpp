@@ -3,6 +3,7 @@
 
 #include "base/text.h"
 #include "map/positions.h"
+#include "service/airtext.h"
 #include "service/infoservice.h"
 #include "service/servicelog.h"
 
@@ -19,7 +20,7 @@ void InfoService::sendServiceObject()
     comment.replace(QLatin1StringView("$CALLSIGN"), trimSpacesView(settings_.CALLSIGN).toString());
     plotObject(settings_.INFO_OBJECT_CALL,
                float(convertAPRStoDecimal(settings_.GUIDEPOST_LAT, true)),
-               float(convertAPRStoDecimal(settings_.GUIDEPOST_LON, false)), comment);
+               float(convertAPRStoDecimal(settings_.GUIDEPOST_LON, false)), airComment(comment));
     serviceObjectCountdown = serviceObjectMinutes;
 }
 
@@ -28,6 +29,7 @@ void InfoService::sendInfoObject()
     if (currentObjectIndex < 0 || currentObjectIndex >= ObjectStore::capacity)
         return;
     const InfoObject &entry = store_.at(currentObjectIndex);
+    commandIndex(); // what it keeps of the entries follows the store
 
     if (!directRequest) {
         if (announceBlocked)
@@ -50,7 +52,7 @@ void InfoService::sendInfoObject()
         // still serves an object already on it: its pending withdrawal is
         // moved to five minutes from now instead of a second one added.
         if (WithdrawalEntry *pending = pendingWithdrawal(entry.name)) {
-            plotObject(entry.name, float(entry.decimalLat), float(entry.decimalLon), entry.text);
+            plotEntry(entry);
             pending->minutesLeft = withdrawalMinutes;
             return;
         }
@@ -60,7 +62,7 @@ void InfoService::sendInfoObject()
                    .arg(entry.name);
         return;
     }
-    plotObject(entry.name, float(entry.decimalLat), float(entry.decimalLon), entry.text);
+    plotEntry(entry);
     WithdrawalEntry &w = withdrawalList[std::size_t(withdrawalCount)];
     w.name = entry.name;
     w.minutesLeft = withdrawalMinutes;

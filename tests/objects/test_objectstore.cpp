@@ -384,9 +384,12 @@ TEST_P(StoreEdits, SignalOnceOrRefuseAndStayQuiet)
     int emitted = 0;
     QObject::connect(store.get(), &ObjectStore::changed, [&emitted] { ++emitted; });
 
+    const quint64 generation = store->generation();
     c.edit(*store);
     EXPECT_EQ(namesOf(*store), c.namesAfter);
     EXPECT_EQ(emitted, c.emitted);
+    // What readers keep of the entries is read again exactly when they changed.
+    EXPECT_EQ(store->generation() != generation, c.emitted == 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
