@@ -7,6 +7,7 @@
 // "[ figures  ]" lines): GP_START_PAIRS (default 10), GP_FIRST_START_KILLS
 // (default 40). GP_GUIDEPOSTD names another guidepostd to run.
 
+#include "support/endingwait.h"
 #include "support/kissframes.h"
 #include "support/testdirs.h"
 #include "support/waitfor.h"
@@ -80,7 +81,8 @@ qint64 cpuTicks(qint64 pid)
     return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
 }
 
-// stationExtra goes into the [APRS-IS] section of the station's settings.
+// stationExtra follows in the station's settings: keys of [APRS-IS], then
+// sections of its own.
 void writeStation(const TestDirs &dirs, const QByteArray &objects,
                   const QByteArray &stationExtra = {})
 {
@@ -745,7 +747,8 @@ TEST(Unattended, TncThatNeverReadsNeitherBlocksNorHoldsTheEnding)
         ::close(c);
     });
     TestDirs dirs;
-    writeStation(dirs, "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n");
+    writeStation(dirs, "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n",
+                 "[PORTS]\r\nENDWAIT_MS=" + QByteArray::number(endingWaitMs) + "\r\n");
     Daemon d(false);
     ASSERT_TRUE(d.start(dirs, {QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(ntohs(a.sin_port))}));
     const bool reported = waitFor([&] { return d.err.contains("the far end does not read"); },
@@ -763,12 +766,19 @@ TEST(Unattended, TncThatNeverReadsNeitherBlocksNorHoldsTheEnding)
     ::close(listener);
     EXPECT_TRUE(reported) << d.err.right(2000).constData();
     ASSERT_TRUE(started) << d.err.mid(before).right(2000).constData();
-    // Well before the 5 s a stuck port may take (1.7 s seen under
+    // At once, not after the stuck port's wait (1.7 s seen under
     // AddressSanitizer on a loaded machine).
     EXPECT_LT(startMs, 2500);
     ASSERT_TRUE(ended);
     EXPECT_EQ(d.process.exitCode(), 0);
-    EXPECT_LT(exitMs, 10000);
+    // The bounded wait, kept whole since the TNC never reads.
+    const EndingWait w = endingWait(d.err, before);
+    EXPECT_EQ(w.ports, QStringLiteral("1")) << d.err.mid(before).right(3000).constData();
+    EXPECT_GT(w.bound, endingWaitMs / 2);
+    EXPECT_LE(w.bound, endingWaitMs);
+    EXPECT_GE(w.took + 1, w.bound);
+    EXPECT_LT(w.took, 2 * endingWaitMs);
+    EXPECT_LT(exitMs, endingWaitMs + 5000);
     // The withdrawals went to the kernel's queue, never to the TNC: named.
     EXPECT_TRUE(d.err.indexOf("not delivered: DL0GP>APZGDP,WIDE1-1,WIDE2-1:;GUIDEPOST_", before)
                 >= 0)
@@ -1115,7 +1125,8 @@ TEST(Unattended, FourStuckPortsEndWithinOneBoundAndTheLogFlows)
     if (!QFileInfo::exists(daemonPath))
         GTEST_SKIP() << "guidepostd is not built";
     TestDirs dirs;
-    writeStation(dirs, "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n");
+    writeStation(dirs, "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n",
+                 "[PORTS]\r\nENDWAIT_MS=" + QByteArray::number(endingWaitMs) + "\r\n");
     DeafTnc tncs[4] = {DeafTnc('Q'), DeafTnc('R'), DeafTnc('S'), DeafTnc('T')};
     QStringList ports;
     for (const DeafTnc &t : tncs)
@@ -1142,21 +1153,28 @@ TEST(Unattended, FourStuckPortsEndWithinOneBoundAndTheLogFlows)
     EXPECT_TRUE(logged) << d.err.mid(before).right(3000).constData();
     EXPECT_TRUE(runningThen);
     EXPECT_EQ(d.process.exitCode(), 0);
-    // One bound (5 s) and the naming of every packet not delivered, some
-    // ten thousand lines (a second more, three under AddressSanitizer, more
-    // on a loaded machine); ports that waited in turn would take a bound
-    // each, 20 s for the four.
-    EXPECT_LT(exitMs, 15000);
+    // The wait is a long step: it says that it starts and ends. The four
+    // ports wait together, the whole bound (none of them reads) and one
+    // bound only: ports that waited in turn would take a bound each.
+    const EndingWait w = endingWait(d.err, before);
+    EXPECT_EQ(w.ports, QStringLiteral("1, 2, 3, 4")) << d.err.mid(before).right(3000).constData();
+    EXPECT_GT(w.bound, endingWaitMs / 2);
+    EXPECT_LE(w.bound, endingWaitMs);
+    EXPECT_GE(w.took + 1, w.bound);
+    EXPECT_LT(w.took, 2 * endingWaitMs);
+    // Then the naming of every packet not delivered, some ten thousand
+    // lines (a second, three under AddressSanitizer, more on a loaded
+    // machine).
+    EXPECT_LT(exitMs, endingWaitMs + 10000);
     // Each port names what it could not deliver.
     for (int port = 1; port <= 4; ++port)
         EXPECT_GE(d.err.indexOf(QStringLiteral("port %1").arg(port).toLatin1(), before), 0);
     EXPECT_GE(d.err.count("not delivered"), 4) << d.err.mid(before).right(3000).constData();
-    // The wait is a long step: it says that it starts and ends.
-    EXPECT_GE(d.err.indexOf("for port 1, 2, 3, 4 to pass on what was sent", before), 0);
-    EXPECT_GE(d.err.indexOf("The ports passed on what they could in ", before), 0);
     figure(QStringLiteral("SIGTERM with four TNCs that never read: withdrawals in the log after "
-                          "%1 ms, exit after %2 ms")
+                          "%1 ms, the ports' wait %2 ms of %3, exit after %4 ms")
                .arg(loggedMs)
+               .arg(w.took)
+               .arg(w.bound)
                .arg(exitMs));
 }
 
