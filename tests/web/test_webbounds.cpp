@@ -83,7 +83,9 @@ public:
         TestDirs::write(dirs.hostDir() + QStringLiteral("uiview32.ini"),
                         "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W"
                         "\r\n\r\n[HTTP]\r\nPASSWORD="
-                            + hashWebPassword(QStringLiteral("pw-12345678")).toLatin1() + "\r\n");
+                            // a hash of a small cost: every login checks it
+                            + hashWebPassword(QStringLiteral("pw-12345678"), 1000).toLatin1()
+                            + "\r\n");
         QProcessEnvironment env = dirs.processEnvironment();
         env.remove(QStringLiteral("QT_LOGGING_RULES"));
         p.setProcessEnvironment(env);
