@@ -327,7 +327,8 @@ TEST(Unattended, AprsIsLoginsThatCannotConvergeAreRetriedWithGrowingDelays)
 {
     if (!QFileInfo::exists(daemonPath))
         GTEST_SKIP() << "guidepostd is not built";
-    const int loginWait = 2; // seconds ([APRS-IS] LOGINWAIT=)
+    const int loginWait = 1; // seconds ([APRS-IS] LOGINWAIT=)
+    const int unitMs = 250; // of the reconnect delays ([PORTS] RECONNECT_MS=)
     AprsIsServer silent({}, false), other("# logresp DL9XX verified, server T2TEST\r\n", false),
         dropping("# logresp DL0GP verified, server T2TEST\r\n", true);
     silent.sendComments(500);
@@ -335,7 +336,9 @@ TEST(Unattended, AprsIsLoginsThatCannotConvergeAreRetriedWithGrowingDelays)
     std::unique_ptr<Daemon> daemons[3];
     AprsIsServer *servers[] = {&silent, &other, &dropping};
     for (int i = 0; i < 3; ++i) {
-        writeStation(dirs[i], {}, "LOGINWAIT=" + QByteArray::number(loginWait) + "\r\n");
+        writeStation(dirs[i], {},
+                     "LOGINWAIT=" + QByteArray::number(loginWait)
+                         + "\r\n[PORTS]\r\nRECONNECT_MS=" + QByteArray::number(unitMs) + "\r\n");
         daemons[i] = std::make_unique<Daemon>();
         ASSERT_TRUE(daemons[i]->start(dirs[i], {servers[i]->description()}));
     }
@@ -351,7 +354,7 @@ TEST(Unattended, AprsIsLoginsThatCannotConvergeAreRetriedWithGrowingDelays)
         },
         45000))
         << daemons[0]->err.constData() << daemons[1]->err.constData();
-    const qint64 seconds = t.elapsed() / 1000;
+    const qint64 ms = t.elapsed();
     EXPECT_TRUE(daemons[0]->err.contains("no login reply from "
                                          + silent.description().mid(8).toLatin1() + " within "
                                          + QByteArray::number(loginWait) + " s"))
@@ -364,18 +367,24 @@ TEST(Unattended, AprsIsLoginsThatCannotConvergeAreRetriedWithGrowingDelays)
     EXPECT_FALSE(daemons[1]->err.contains("logged in to")) << daemons[1]->err.constData();
     EXPECT_TRUE(packetLines(other.received()).isEmpty()) << other.received().constData();
 
-    // Dropped after every answer: delays of 1, 2, 4, 8, 16 s between logins.
+    // Dropped after every answer: delays of 1, 2, 4, 8, 16 units between
+    // logins.
     const QList<qint64> &c = dropping.connections();
-    EXPECT_LE(c.size(), 7) << seconds << " s";
+    EXPECT_LE(c.size(), 7) << ms << " ms";
     EXPECT_GE(c.size(), 4);
+    // A coarse timer may be 5 % early.
+    EXPECT_GE(c[1] - c[0], unitMs * 95 / 100);
     for (qsizetype i = 2; i < c.size(); ++i)
         EXPECT_GT(c[i] - c[i - 1], c[i - 1] - c[i - 2]) << i;
-    figure(
-        QStringLiteral("APRS-IS logins in %1 s: %2 to the server that drops after each answer, %3 "
-                       "to the one that never answers")
-            .arg(seconds)
-            .arg(c.size())
-            .arg(silent.connections().size()));
+    for (const int units : {1, 2})
+        EXPECT_TRUE(daemons[2]->err.contains(
+            QStringLiteral("reconnecting in %1 ms").arg(units * unitMs).toLatin1()))
+            << daemons[2]->err.constData();
+    figure(QStringLiteral("APRS-IS logins in %1 ms: %2 to the server that drops after each answer, "
+                          "%3 to the one that never answers")
+               .arg(ms)
+               .arg(c.size())
+               .arg(silent.connections().size()));
     for (auto &d : daemons)
         EXPECT_EQ(d->terminate(), 0);
 }
