@@ -122,9 +122,11 @@ TEST(DaemonPorts, SignalsEndTheRunWhileStandardOutputIsNotRead)
             queries += callsignFor('Q', i) + ">APRS::DL0GP    :?SHOP{"
                        + QByteArray::number(i % 90 + 1) + '\n';
         p.write(queries);
-        // Far more than the pipe holds has been answered.
-        ASSERT_TRUE(waitFor([&] { return err.count(" TX ") > 200; }, 15000)) << err.constData();
-        waitFor([] { return false; }, 300);
+        // Every query read and answered (an ack and a reply each), far more
+        // than the pipe holds.
+        ASSERT_TRUE(
+            waitFor([&] { return err.count(" RX ") >= 300 && err.count(" TX ") >= 600; }, 15000))
+            << err.constData();
 
         qsizetype before = err.size();
         QElapsedTimer t;
