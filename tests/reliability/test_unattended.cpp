@@ -94,6 +94,31 @@ void writeStation(const TestDirs &dirs, const QByteArray &objects,
     TestDirs::write(dirs.appDir() + QStringLiteral("/guidepost.obj"), objects);
 }
 
+// How often a text stands in a log that grows, each byte read once: the
+// logs of the stuck ports grow to tens of megabytes.
+class GrowingCount
+{
+public:
+    explicit GrowingCount(QByteArray text)
+        : text_(std::move(text))
+    {
+    }
+    int in(const QByteArray &log)
+    {
+        for (qsizetype at; (at = log.indexOf(text_, from_)) >= 0;) {
+            ++count_;
+            from_ = at + text_.size();
+        }
+        from_ = std::max(from_, log.size() - text_.size() + 1);
+        return count_;
+    }
+
+private:
+    QByteArray text_;
+    qsizetype from_ = 0;
+    int count_ = 0;
+};
+
 // A guidepostd whose stderr collects in `err`.
 struct Daemon
 {
@@ -760,8 +785,8 @@ TEST(Unattended, TncThatNeverReadsNeitherBlocksNorHoldsTheEnding)
                  "[PORTS]\r\nENDWAIT_MS=" + QByteArray::number(endingWaitMs) + "\r\n");
     Daemon d(false);
     ASSERT_TRUE(d.start(dirs, {QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(ntohs(a.sin_port))}));
-    const bool reported = waitFor([&] { return d.err.contains("the far end does not read"); },
-                                  30000);
+    GrowingCount stuck("the far end does not read");
+    const bool reported = waitFor([&] { return stuck.in(d.err) > 0; }, 30000);
     QElapsedTimer t;
     t.start();
     const qsizetype before = d.err.size();
@@ -1142,8 +1167,9 @@ TEST(Unattended, FourStuckPortsEndWithinOneBoundAndTheLogFlows)
         ports << t.description();
     Daemon d(false);
     ASSERT_TRUE(d.start(dirs, ports));
-    ASSERT_TRUE(waitFor([&] { return d.err.count("the far end does not read") >= 4; }, 60000))
-        << d.err.count("the far end does not read") << " ports stuck\n"
+    GrowingCount stuck("the far end does not read");
+    ASSERT_TRUE(waitFor([&] { return stuck.in(d.err) >= 4; }, 60000))
+        << stuck.in(d.err) << " ports stuck\n"
         << d.err.right(2000).constData();
     QElapsedTimer t;
     t.start();
