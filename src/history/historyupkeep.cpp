@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace guidepost {
 
 namespace {
@@ -167,20 +169,30 @@ void HistoryUpkeep::giveSpaceBack()
 {
     // A file made with incremental auto-vacuum shrinks by its free pages,
     // a few at a time; an older one keeps them for its next rows.
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA auto_vacuum")) || !q.next() || q.value(0).toInt() != 2)
         return;
+    // The pragma frees a page at each step of its statement, and Qt steps a
+    // statement that returns no columns once: a chunk is that many
+    // statements of one page in one transaction, then the writer's turn.
+    constexpr qint64 chunkPages = 256;
     for (int i = 0; i < 10'000 && !stopping_; ++i) {
-        if (!q.exec(QStringLiteral("PRAGMA freelist_count")) || !q.next()
-            || q.value(0).toLongLong() == 0)
+        if (!q.exec(QStringLiteral("PRAGMA freelist_count")) || !q.next())
             break;
+        const qint64 pages = std::min(q.value(0).toLongLong(), chunkPages);
         q.finish();
-        if (!q.exec(QStringLiteral("PRAGMA incremental_vacuum(256)")))
+        if (pages <= 0 || !db.transaction())
             break;
-        while (q.next()) {
-            // each step's row
+        bool ok = true;
+        for (qint64 k = 0; k < pages && ok; ++k) {
+            ok = q.exec(QStringLiteral("PRAGMA incremental_vacuum(1)"));
+            q.finish();
         }
-        q.finish();
+        if (!ok || !db.commit()) {
+            db.rollback();
+            break;
+        }
         QThread::msleep(pauseMs);
     }
     q.finish();

@@ -11,7 +11,6 @@ namespace guidepost {
 
 namespace {
 
-constexpr int iterations = 100'000;
 constexpr int keyLength = 32;
 const QString scheme = QStringLiteral("PBKDF2-SHA256");
 
@@ -40,7 +39,7 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
 
 } // namespace
 
-QString hashWebPassword(const QString &password)
+QString hashWebPassword(const QString &password, int iterations)
 {
     const QByteArray salt = randomBytes(16);
     return QStringLiteral("%1$%2$%3$%4")

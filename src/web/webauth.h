@@ -12,8 +12,11 @@
 
 namespace guidepost {
 
-// "PBKDF2-SHA256$ITERATIONS$SALT$KEY", salt and key in base64.
-QString hashWebPassword(const QString &password);
+// "PBKDF2-SHA256$ITERATIONS$SALT$KEY", salt and key in base64. The
+// iterations are the hash's cost, read back from the hash when it is
+// verified; tests make hashes of a small cost.
+constexpr int webPasswordIterations = 100'000;
+QString hashWebPassword(const QString &password, int iterations = webPasswordIterations);
 bool verifyWebPassword(const QString &password, const QString &hash);
 
 class WebAuth

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace guidepost::test;
@@ -19,6 +20,9 @@ namespace {
 
 const QString daemonPath = QStringLiteral(GP_BINARY_DIR "/src/app/guidepostd");
 const QString visitor = QStringLiteral("DL1ABC-7>APRS,WIDE1-1::DL0GP    :");
+// The unit of the reconnect delays ([PORTS] RECONNECT_MS=, a second by
+// default): the delays grow 1, 2, 4, ... units.
+constexpr int reconnectUnitMs = 100;
 
 int count(const QStringList &packets, const QString &text)
 {
@@ -46,7 +50,8 @@ protected:
 
         const QString ini = dirs.hostDir() + "uiview32.ini";
         TestDirs::write(ini, "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\n"
-                             "LONGITUDE=00230.00W\r\n");
+                             "LONGITUDE=00230.00W\r\n[PORTS]\r\nRECONNECT_MS="
+                                 + QByteArray::number(reconnectUnitMs) + "\r\n");
         QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
         TestDirs::write(dirs.appDir() + "/guidepost.ini",
                         "AS_MILES=TRUE\r\nCALLSIGN=DL0GP\r\nINFO_OBJECT_CALL=GUIDEPOST\r\n"
@@ -180,20 +185,26 @@ TEST_F(DireWolfOnAir, TncSwitchedOffAndOnAgainIsReconnectedWithGrowingDelays)
 
     dw.stop();
     // Let the attempts fail a few times before the TNC comes back.
-    ASSERT_TRUE(waitFor([this] { return daemon.output().contains("reconnecting in 4 s"); }, 10000))
+    const QString fourUnits = QStringLiteral("reconnecting in %1 ms").arg(4 * reconnectUnitMs);
+    ASSERT_TRUE(waitFor([&] { return daemon.output().contains(fourUnits.toLatin1()); }, 10000))
         << daemonLog();
     startTnc();
     ASSERT_TRUE(waitFor([this] { return connections() == 2; }, 10000)) << daemonLog();
 
-    // The delays between the lost connection and the new one grow.
-    static const QRegularExpression delay(QStringLiteral("reconnecting in (\\d+) s"));
+    // The delays between the lost connection and the new one grow: 1, 2,
+    // 4 units, doubling each time.
+    static const QRegularExpression delay(QStringLiteral("reconnecting in (\\d+) (m?s)"));
     QList<int> delays;
-    for (auto it = delay.globalMatch(QString::fromLatin1(daemon.output())); it.hasNext();)
-        delays << it.next().captured(1).toInt();
+    for (auto it = delay.globalMatch(QString::fromLatin1(daemon.output())); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int ms = m.captured(1).toInt() * (m.captured(2) == u"s" ? 1000 : 1);
+        EXPECT_EQ(ms % reconnectUnitMs, 0) << daemonLog();
+        delays << ms / reconnectUnitMs;
+    }
     ASSERT_GE(delays.size(), 3) << daemonLog();
-    EXPECT_EQ(delays.first(), 1);
+    EXPECT_EQ(delays.mid(0, 3), QList<int>({1, 2, 4})) << daemonLog();
     for (qsizetype i = 1; i < delays.size(); ++i)
-        EXPECT_GT(delays[i], delays[i - 1]) << daemonLog();
+        EXPECT_EQ(delays[i], std::min(2 * delays[i - 1], 60)) << daemonLog();
 
     // Another object: the same one again would wait out 30 s since its last
     // copy, as digipeaters drop a copy that close.

@@ -14,6 +14,7 @@
 #include <QUdpSocket>
 #include <QtEndian>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -143,6 +144,7 @@ bool DireWolf::start(const QString &folder, quint16 kissPort, quint16 audioPort,
                + QString::fromLatin1(process_.output());
         return false;
     }
+    ready_.start();
     return true;
 }
 
@@ -211,11 +213,13 @@ QString DireWolf::waitForTransmission(const QString &text, int ms, qsizetype fro
 
 bool DireWolf::hear(const QStringList &tnc2, QString *why)
 {
-    // A second of silence first: Dire Wolf reads its audio input only some
-    // time after its KISS port is up, and its socket holds about a second
-    // of these datagrams meanwhile. Silence after the packets lets the
-    // demodulator see the end of the last frame.
-    QByteArray audio(2 * sampleRate, '\0');
+    // Silence first, up to a second after the start: Dire Wolf reads its
+    // audio input only some time after its KISS port is up, and its socket
+    // holds about a second of these datagrams meanwhile. Once it reads, a
+    // tenth of a second lets the demodulator settle. Silence after the
+    // packets lets it see the end of the last frame.
+    const qint64 leadMs = std::max<qint64>(100, 1000 - (ready_.isValid() ? ready_.elapsed() : 0));
+    QByteArray audio(2 * (sampleRate * leadMs / 1000), '\0');
     const QByteArray gap(2 * sampleRate / 4, '\0');
     static int serial = 0;
     for (const QString &packet : tnc2) {

@@ -6,6 +6,7 @@
 #include "support/waitfor.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QProcess>
 #include <QString>
@@ -83,6 +84,7 @@ private:
     QStringList transmitAudio_; // a raw sample file for each run
     QByteArray earlierRuns_;
     Child process_;
+    QElapsedTimer ready_; // since its KISS port listens
 };
 
 // Samples (16-bit little-endian mono PCM) from a WAV file as gen_packets

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
@@ -20,8 +21,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <xcb/xcb.h>
 
 using namespace guidepost;
 using namespace guidepost::test;
@@ -59,6 +62,40 @@ QString startXvfb(QProcess &xvfb)
         xvfb.waitForFinished();
     }
     return QStringLiteral("Xvfb found no free display");
+}
+
+// The top-level windows of the X server that are mapped and whose class
+// is guidepost's (the program's, not this test's own).
+int programWindowsShown()
+{
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return 0;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, screen->root),
+                                                        nullptr);
+    if (!tree)
+        return 0;
+    int shown = 0;
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        xcb_get_window_attributes_reply_t *a = xcb_get_window_attributes_reply(
+            c, xcb_get_window_attributes(c, children[i]), nullptr);
+        xcb_get_property_reply_t *cls = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, children[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
+            nullptr);
+        if (a && cls && a->map_state == XCB_MAP_STATE_VIEWABLE) {
+            const QByteArray name(static_cast<const char *>(xcb_get_property_value(cls)),
+                                  xcb_get_property_value_length(cls));
+            // The instance name, then the class name.
+            shown += name.split('\0').value(0) == "guidepost";
+        }
+        free(a);
+        free(cls);
+    }
+    free(tree);
+    return shown;
 }
 
 // Waits until the active window is want, or a while has passed.
@@ -157,7 +194,10 @@ TEST(Program, EndsAtTheFirstSigtermWithItsWindowsOpen)
         },
         10000))
         << out.constData();
-    QTest::qWait(3000);
+    // The map and the Loopback window on the X server.
+    ASSERT_TRUE(QTest::qWaitFor([] { return programWindowsShown() >= 2; }, 10000))
+        << programWindowsShown() << " windows shown\n"
+        << out.constData();
     program.terminate(); // one SIGTERM
     const bool ended = program.waitForFinished(5000);
     if (!ended)

@@ -4,6 +4,7 @@
 
 #include "station/codec/ax25.h"
 #include "station/codec/kiss.h"
+#include "support/endingwait.h"
 #include "support/testdirs.h"
 #include "support/waitfor.h"
 
@@ -36,10 +37,14 @@ namespace {
 const QString daemonPath = qEnvironmentVariable(
     "GP_GUIDEPOSTD", QStringLiteral(GP_BINARY_DIR "/src/app/guidepostd"));
 
-void writeStation(const TestDirs &dirs, const QByteArray &objects)
+// portsExtra: lines of [PORTS].
+void writeStation(const TestDirs &dirs, const QByteArray &objects,
+                  const QByteArray &portsExtra = {})
 {
     TestDirs::write(dirs.hostDir() + QStringLiteral("uiview32.ini"),
-                    "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n");
+                    "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W\r\n"
+                    "[PORTS]\r\n"
+                        + portsExtra);
     TestDirs::write(dirs.appDir() + QStringLiteral("/guidepost.ini"),
                     "CALLSIGN=DL0GP\r\nINFO_OBJECT_CALL=GUIDEPOST\r\nBROADCAST_ENABLED=TRUE\r\n"
                     "INFO_OBJECT_TEXT=Msg ?INFO to $CALLSIGN for commands\r\n");
@@ -97,7 +102,9 @@ TEST(DaemonPorts, SignalsEndTheRunWhileStandardOutputIsNotRead)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sig);
         TestDirs dirs;
-        writeStation(dirs, "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n");
+        // The short wait at the end of the tests.
+        writeStation(dirs, "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n",
+                     "ENDWAIT_MS=" + QByteArray::number(guidepost::test::endingWaitMs) + "\r\n");
         // Standard output into a small pipe nobody reads.
         int out[2];
         ASSERT_EQ(::pipe(out), 0);
@@ -115,9 +122,11 @@ TEST(DaemonPorts, SignalsEndTheRunWhileStandardOutputIsNotRead)
             queries += callsignFor('Q', i) + ">APRS::DL0GP    :?SHOP{"
                        + QByteArray::number(i % 90 + 1) + '\n';
         p.write(queries);
-        // Far more than the pipe holds has been answered.
-        ASSERT_TRUE(waitFor([&] { return err.count(" TX ") > 200; }, 15000)) << err.constData();
-        waitFor([] { return false; }, 300);
+        // Every query read and answered (an ack and a reply each), far more
+        // than the pipe holds.
+        ASSERT_TRUE(
+            waitFor([&] { return err.count(" RX ") >= 300 && err.count(" TX ") >= 600; }, 15000))
+            << err.constData();
 
         qsizetype before = err.size();
         QElapsedTimer t;
@@ -156,6 +165,11 @@ TEST(DaemonPorts, SignalsEndTheRunWhileStandardOutputIsNotRead)
             EXPECT_FALSE(err.contains("not delivered")) << err.right(2000).constData();
             EXPECT_TRUE(read.contains(":;GUIDEPOST_")) << read.right(500).constData();
         } else {
+            // The whole bound waited, then the loss named.
+            const guidepost::test::EndingWait w = guidepost::test::endingWait(err, before);
+            EXPECT_GE(w.took + 1, w.bound) << err.mid(before).right(2000).constData();
+            EXPECT_GT(w.bound, guidepost::test::endingWaitMs / 2);
+            EXPECT_LE(w.bound, guidepost::test::endingWaitMs);
             EXPECT_TRUE(err.contains("not delivered: DL0GP>APZGDP,WIDE1-1,WIDE2-1:;GUIDEPOST_"))
                 << err.right(2000).constData();
         }

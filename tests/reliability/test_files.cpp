@@ -16,9 +16,12 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <sys/mount.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace guidepost;
 using guidepost::test::TestDirs;
@@ -51,57 +54,99 @@ QByteArray completeFile(const char *mode, int which)
 
 } // namespace
 
+namespace {
+
+// Kills of one folder's savers, one after the other: each starts on what
+// the kill before it left. Returns the kills that fell inside a save.
+int killSaversInTurn(const KillCase &c, const QString &dir, int rounds, unsigned seed,
+                     const QList<QByteArray> &complete)
+{
+    const QString file = dir + QLatin1Char('/') + QLatin1String(c.fileName);
+    std::mt19937 rng(seed);
+    int midSave = 0;
+    for (int round = 0; round < rounds; ++round) {
+        QProcess saver;
+        saver.start(QStringLiteral(GP_SAVE_LOOP), {QLatin1String(c.mode), dir});
+        if (!saver.waitForStarted(10000) || !saver.waitForReadyRead(20000)) {
+            ADD_FAILURE() << "the saver did not start saving: "
+                          << saver.readAllStandardError().toStdString();
+            return midSave;
+        }
+        QThread::usleep(std::uniform_int_distribution<int>(0, 30000)(rng));
+        saver.kill(); // SIGKILL: no handler, no clean-up
+        if (!saver.waitForFinished(10000) || saver.exitStatus() != QProcess::CrashExit) {
+            ADD_FAILURE() << "the saver ended by itself: "
+                          << saver.readAllStandardError().toStdString();
+            return midSave;
+        }
+        if (!temporaries(dir, c.fileName).isEmpty())
+            ++midSave;
+
+        const QByteArray now = TestDirs::read(file);
+        if (complete.indexOf(now) < 0) {
+            ADD_FAILURE() << dir.toStdString() << ", round " << round << ": a torn file of "
+                          << now.size() << " bytes";
+            return midSave;
+        }
+    }
+    return midSave;
+}
+
+} // namespace
+
 TEST_P(KilledSave, LeavesOneOfTheCompleteFiles)
 {
     const KillCase c = GetParam();
     TestDirs dirs;
-    const QString file = dirs.appDir() + QLatin1Char('/') + QLatin1String(c.fileName);
     QList<QByteArray> complete;
     for (int k = 0; k < test::saveCaseCount; ++k)
         complete << completeFile(c.mode, k);
-    TestDirs::write(file, complete.at(1));
 
-    std::mt19937 rng(20240611);
+    // 60 kills: in four folders side by side, each folder's in turn, so
+    // that one saver's start overlaps another's kill.
+    constexpr int folders = 4;
     constexpr int rounds = 60;
-    int midSave = 0;
-    for (int round = 0; round < rounds; ++round) {
-        QProcess saver;
-        saver.start(QStringLiteral(GP_SAVE_LOOP), {QLatin1String(c.mode), dirs.appDir()});
-        ASSERT_TRUE(saver.waitForStarted(10000));
-        ASSERT_TRUE(saver.waitForReadyRead(20000)) << saver.readAllStandardError().toStdString();
-        QThread::usleep(std::uniform_int_distribution<int>(0, 30000)(rng));
-        saver.kill(); // SIGKILL: no handler, no clean-up
-        ASSERT_TRUE(saver.waitForFinished(10000));
-        ASSERT_EQ(saver.exitStatus(), QProcess::CrashExit)
-            << "the saver ended by itself: " << saver.readAllStandardError().toStdString();
-        if (!temporaries(dirs.appDir(), c.fileName).isEmpty())
-            ++midSave;
-
-        const QByteArray now = TestDirs::read(file);
-        const qsizetype which = complete.indexOf(now);
-        ASSERT_GE(which, 0) << "round " << round << ": a torn file of " << now.size() << " bytes";
+    QStringList dir;
+    for (int f = 0; f < folders; ++f) {
+        dir << dirs.appDir() + QStringLiteral("/saves%1").arg(f);
+        ASSERT_TRUE(QDir().mkpath(dir.last()));
+        TestDirs::write(dir.last() + QLatin1Char('/') + QLatin1String(c.fileName), complete.at(1));
     }
-    std::printf("[ figures  ] %s: %d kills, %d of them during a save\n", c.mode, rounds, midSave);
+    int midSave[folders] = {};
+    std::vector<std::thread> turns;
+    for (int f = 0; f < folders; ++f)
+        turns.emplace_back([&, f] {
+            midSave[f] = killSaversInTurn(c, dir.at(f), rounds / folders, 20240611u + unsigned(f),
+                                          complete);
+        });
+    for (std::thread &t : turns)
+        t.join();
+    const int during = std::accumulate(std::begin(midSave), std::end(midSave), 0);
+    std::printf("[ figures  ] %s: %d kills, %d of them during a save\n", c.mode, rounds, during);
     RecordProperty("kills", rounds);
-    RecordProperty("kills_during_save", midSave);
+    RecordProperty("kills_during_save", during);
 
     // A temporary file left by a kill does not stand in the way of the next
     // save, which clears it away.
-    if (QByteArray(c.mode) == "objects") {
-        auto store = std::make_unique<ObjectStore>();
-        ASSERT_TRUE(store->loadObjects(dirs.appDir()));
-        test::fillStore(*store, 3);
-        ASSERT_TRUE(store->saveObjects(dirs.appDir()));
-        EXPECT_EQ(TestDirs::read(file), complete.at(3));
-    } else {
-        ASSERT_TRUE(changeConfig(dirs.appDir(), QStringLiteral("INFO_OBJECT_TEXT="),
-                                 test::settingsValue(2), false));
-        EXPECT_EQ(TestDirs::read(file), complete.at(2));
-        Settings s;
-        ASSERT_TRUE(loadParams(dirs.appDir(), s));
-        EXPECT_EQ(s.INFO_OBJECT_TEXT, test::settingsValue(2));
+    for (const QString &d : std::as_const(dir)) {
+        SCOPED_TRACE(d.toStdString());
+        const QString file = d + QLatin1Char('/') + QLatin1String(c.fileName);
+        if (QByteArray(c.mode) == "objects") {
+            auto store = std::make_unique<ObjectStore>();
+            ASSERT_TRUE(store->loadObjects(d));
+            test::fillStore(*store, 3);
+            ASSERT_TRUE(store->saveObjects(d));
+            EXPECT_EQ(TestDirs::read(file), complete.at(3));
+        } else {
+            ASSERT_TRUE(changeConfig(d, QStringLiteral("INFO_OBJECT_TEXT="), test::settingsValue(2),
+                                     false));
+            EXPECT_EQ(TestDirs::read(file), complete.at(2));
+            Settings s;
+            ASSERT_TRUE(loadParams(d, s));
+            EXPECT_EQ(s.INFO_OBJECT_TEXT, test::settingsValue(2));
+        }
+        EXPECT_EQ(temporaries(d, c.fileName), QStringList());
     }
-    EXPECT_EQ(temporaries(dirs.appDir(), c.fileName), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, KilledSave,

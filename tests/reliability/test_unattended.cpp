@@ -7,6 +7,7 @@
 // "[ figures  ]" lines): GP_START_PAIRS (default 10), GP_FIRST_START_KILLS
 // (default 40). GP_GUIDEPOSTD names another guidepostd to run.
 
+#include "support/endingwait.h"
 #include "support/kissframes.h"
 #include "support/testdirs.h"
 #include "support/waitfor.h"
@@ -80,7 +81,8 @@ qint64 cpuTicks(qint64 pid)
     return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
 }
 
-// stationExtra goes into the [APRS-IS] section of the station's settings.
+// stationExtra follows in the station's settings: keys of [APRS-IS], then
+// sections of its own.
 void writeStation(const TestDirs &dirs, const QByteArray &objects,
                   const QByteArray &stationExtra = {})
 {
@@ -91,6 +93,31 @@ void writeStation(const TestDirs &dirs, const QByteArray &objects,
                     "INFO_OBJECT_TEXT=Msg ?INFO to $CALLSIGN for commands\r\n");
     TestDirs::write(dirs.appDir() + QStringLiteral("/guidepost.obj"), objects);
 }
+
+// How often a text stands in a log that grows, each byte read once: the
+// logs of the stuck ports grow to tens of megabytes.
+class GrowingCount
+{
+public:
+    explicit GrowingCount(QByteArray text)
+        : text_(std::move(text))
+    {
+    }
+    int in(const QByteArray &log)
+    {
+        for (qsizetype at; (at = log.indexOf(text_, from_)) >= 0;) {
+            ++count_;
+            from_ = at + text_.size();
+        }
+        from_ = std::max(from_, log.size() - text_.size() + 1);
+        return count_;
+    }
+
+private:
+    QByteArray text_;
+    qsizetype from_ = 0;
+    int count_ = 0;
+};
 
 // A guidepostd whose stderr collects in `err`.
 struct Daemon
@@ -325,7 +352,8 @@ TEST(Unattended, AprsIsLoginsThatCannotConvergeAreRetriedWithGrowingDelays)
 {
     if (!QFileInfo::exists(daemonPath))
         GTEST_SKIP() << "guidepostd is not built";
-    const int loginWait = 2; // seconds ([APRS-IS] LOGINWAIT=)
+    const int loginWait = 1; // seconds ([APRS-IS] LOGINWAIT=)
+    const int unitMs = 250; // of the reconnect delays ([PORTS] RECONNECT_MS=)
     AprsIsServer silent({}, false), other("# logresp DL9XX verified, server T2TEST\r\n", false),
         dropping("# logresp DL0GP verified, server T2TEST\r\n", true);
     silent.sendComments(500);
@@ -333,7 +361,9 @@ TEST(Unattended, AprsIsLoginsThatCannotConvergeAreRetriedWithGrowingDelays)
     std::unique_ptr<Daemon> daemons[3];
     AprsIsServer *servers[] = {&silent, &other, &dropping};
     for (int i = 0; i < 3; ++i) {
-        writeStation(dirs[i], {}, "LOGINWAIT=" + QByteArray::number(loginWait) + "\r\n");
+        writeStation(dirs[i], {},
+                     "LOGINWAIT=" + QByteArray::number(loginWait)
+                         + "\r\n[PORTS]\r\nRECONNECT_MS=" + QByteArray::number(unitMs) + "\r\n");
         daemons[i] = std::make_unique<Daemon>();
         ASSERT_TRUE(daemons[i]->start(dirs[i], {servers[i]->description()}));
     }
@@ -349,7 +379,7 @@ TEST(Unattended, AprsIsLoginsThatCannotConvergeAreRetriedWithGrowingDelays)
         },
         45000))
         << daemons[0]->err.constData() << daemons[1]->err.constData();
-    const qint64 seconds = t.elapsed() / 1000;
+    const qint64 ms = t.elapsed();
     EXPECT_TRUE(daemons[0]->err.contains("no login reply from "
                                          + silent.description().mid(8).toLatin1() + " within "
                                          + QByteArray::number(loginWait) + " s"))
@@ -362,18 +392,24 @@ TEST(Unattended, AprsIsLoginsThatCannotConvergeAreRetriedWithGrowingDelays)
     EXPECT_FALSE(daemons[1]->err.contains("logged in to")) << daemons[1]->err.constData();
     EXPECT_TRUE(packetLines(other.received()).isEmpty()) << other.received().constData();
 
-    // Dropped after every answer: delays of 1, 2, 4, 8, 16 s between logins.
+    // Dropped after every answer: delays of 1, 2, 4, 8, 16 units between
+    // logins.
     const QList<qint64> &c = dropping.connections();
-    EXPECT_LE(c.size(), 7) << seconds << " s";
+    EXPECT_LE(c.size(), 7) << ms << " ms";
     EXPECT_GE(c.size(), 4);
+    // A coarse timer may be 5 % early.
+    EXPECT_GE(c[1] - c[0], unitMs * 95 / 100);
     for (qsizetype i = 2; i < c.size(); ++i)
         EXPECT_GT(c[i] - c[i - 1], c[i - 1] - c[i - 2]) << i;
-    figure(
-        QStringLiteral("APRS-IS logins in %1 s: %2 to the server that drops after each answer, %3 "
-                       "to the one that never answers")
-            .arg(seconds)
-            .arg(c.size())
-            .arg(silent.connections().size()));
+    for (const int units : {1, 2})
+        EXPECT_TRUE(daemons[2]->err.contains(
+            QStringLiteral("reconnecting in %1 ms").arg(units * unitMs).toLatin1()))
+            << daemons[2]->err.constData();
+    figure(QStringLiteral("APRS-IS logins in %1 ms: %2 to the server that drops after each answer, "
+                          "%3 to the one that never answers")
+               .arg(ms)
+               .arg(c.size())
+               .arg(silent.connections().size()));
     for (auto &d : daemons)
         EXPECT_EQ(d->terminate(), 0);
 }
@@ -745,11 +781,12 @@ TEST(Unattended, TncThatNeverReadsNeitherBlocksNorHoldsTheEnding)
         ::close(c);
     });
     TestDirs dirs;
-    writeStation(dirs, "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n");
+    writeStation(dirs, "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n",
+                 "[PORTS]\r\nENDWAIT_MS=" + QByteArray::number(endingWaitMs) + "\r\n");
     Daemon d(false);
     ASSERT_TRUE(d.start(dirs, {QStringLiteral("kiss-tcp:127.0.0.1:%1").arg(ntohs(a.sin_port))}));
-    const bool reported = waitFor([&] { return d.err.contains("the far end does not read"); },
-                                  30000);
+    GrowingCount stuck("the far end does not read");
+    const bool reported = waitFor([&] { return stuck.in(d.err) > 0; }, 30000);
     QElapsedTimer t;
     t.start();
     const qsizetype before = d.err.size();
@@ -763,12 +800,19 @@ TEST(Unattended, TncThatNeverReadsNeitherBlocksNorHoldsTheEnding)
     ::close(listener);
     EXPECT_TRUE(reported) << d.err.right(2000).constData();
     ASSERT_TRUE(started) << d.err.mid(before).right(2000).constData();
-    // Well before the 5 s a stuck port may take (1.7 s seen under
+    // At once, not after the stuck port's wait (1.7 s seen under
     // AddressSanitizer on a loaded machine).
     EXPECT_LT(startMs, 2500);
     ASSERT_TRUE(ended);
     EXPECT_EQ(d.process.exitCode(), 0);
-    EXPECT_LT(exitMs, 10000);
+    // The bounded wait, kept whole since the TNC never reads.
+    const EndingWait w = endingWait(d.err, before);
+    EXPECT_EQ(w.ports, QStringLiteral("1")) << d.err.mid(before).right(3000).constData();
+    EXPECT_GT(w.bound, endingWaitMs / 2);
+    EXPECT_LE(w.bound, endingWaitMs);
+    EXPECT_GE(w.took + 1, w.bound);
+    EXPECT_LT(w.took, 2 * endingWaitMs);
+    EXPECT_LT(exitMs, endingWaitMs + 5000);
     // The withdrawals went to the kernel's queue, never to the TNC: named.
     EXPECT_TRUE(d.err.indexOf("not delivered: DL0GP>APZGDP,WIDE1-1,WIDE2-1:;GUIDEPOST_", before)
                 >= 0)
@@ -1115,15 +1159,17 @@ TEST(Unattended, FourStuckPortsEndWithinOneBoundAndTheLogFlows)
     if (!QFileInfo::exists(daemonPath))
         GTEST_SKIP() << "guidepostd is not built";
     TestDirs dirs;
-    writeStation(dirs, "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n");
+    writeStation(dirs, "\"SHOP\",\"Open 9-18\",\"5241.00N\",\"00230.00W\"\r\n",
+                 "[PORTS]\r\nENDWAIT_MS=" + QByteArray::number(endingWaitMs) + "\r\n");
     DeafTnc tncs[4] = {DeafTnc('Q'), DeafTnc('R'), DeafTnc('S'), DeafTnc('T')};
     QStringList ports;
     for (const DeafTnc &t : tncs)
         ports << t.description();
     Daemon d(false);
     ASSERT_TRUE(d.start(dirs, ports));
-    ASSERT_TRUE(waitFor([&] { return d.err.count("the far end does not read") >= 4; }, 60000))
-        << d.err.count("the far end does not read") << " ports stuck\n"
+    GrowingCount stuck("the far end does not read");
+    ASSERT_TRUE(waitFor([&] { return stuck.in(d.err) >= 4; }, 60000))
+        << stuck.in(d.err) << " ports stuck\n"
         << d.err.right(2000).constData();
     QElapsedTimer t;
     t.start();
@@ -1142,21 +1188,28 @@ TEST(Unattended, FourStuckPortsEndWithinOneBoundAndTheLogFlows)
     EXPECT_TRUE(logged) << d.err.mid(before).right(3000).constData();
     EXPECT_TRUE(runningThen);
     EXPECT_EQ(d.process.exitCode(), 0);
-    // One bound (5 s) and the naming of every packet not delivered, some
-    // ten thousand lines (a second more, three under AddressSanitizer, more
-    // on a loaded machine); ports that waited in turn would take a bound
-    // each, 20 s for the four.
-    EXPECT_LT(exitMs, 15000);
+    // The wait is a long step: it says that it starts and ends. The four
+    // ports wait together, the whole bound (none of them reads) and one
+    // bound only: ports that waited in turn would take a bound each.
+    const EndingWait w = endingWait(d.err, before);
+    EXPECT_EQ(w.ports, QStringLiteral("1, 2, 3, 4")) << d.err.mid(before).right(3000).constData();
+    EXPECT_GT(w.bound, endingWaitMs / 2);
+    EXPECT_LE(w.bound, endingWaitMs);
+    EXPECT_GE(w.took + 1, w.bound);
+    EXPECT_LT(w.took, 2 * endingWaitMs);
+    // Then the naming of every packet not delivered, some ten thousand
+    // lines (a second, three under AddressSanitizer, more on a loaded
+    // machine).
+    EXPECT_LT(exitMs, endingWaitMs + 10000);
     // Each port names what it could not deliver.
     for (int port = 1; port <= 4; ++port)
         EXPECT_GE(d.err.indexOf(QStringLiteral("port %1").arg(port).toLatin1(), before), 0);
     EXPECT_GE(d.err.count("not delivered"), 4) << d.err.mid(before).right(3000).constData();
-    // The wait is a long step: it says that it starts and ends.
-    EXPECT_GE(d.err.indexOf("for port 1, 2, 3, 4 to pass on what was sent", before), 0);
-    EXPECT_GE(d.err.indexOf("The ports passed on what they could in ", before), 0);
     figure(QStringLiteral("SIGTERM with four TNCs that never read: withdrawals in the log after "
-                          "%1 ms, exit after %2 ms")
+                          "%1 ms, the ports' wait %2 ms of %3, exit after %4 ms")
                .arg(loggedMs)
+               .arg(w.took)
+               .arg(w.bound)
                .arg(exitMs));
 }
 

@@ -97,24 +97,48 @@ TEST_F(Settings, SaveRewritesKeysInPlaceAndKeepsWhatItDoesNotKnow)
     EXPECT_FALSE(QFile::exists(ini() + QStringLiteral(".tmp")));
 }
 
-TEST_F(Settings, LoginWaitIsReadInItsRangeAndKeptAsWrittenByHand)
+TEST_F(Settings, WaitsAndDelaysAreReadInTheirRangeAndKeptAsWrittenByHand)
 {
     const struct
     {
+        const char *line; // section and key
         const char *value;
-        int seconds;
-    } cases[] = {{"5", 5}, {" 600 ", 600}, {"0", 30}, {"601", 30}, {"2s", 30}, {"", 30}};
+        int read;
+        int StationSettings::*field;
+    } cases[] = {
+        {"[APRS-IS]\r\nLOGINWAIT=", "5", 5, &StationSettings::aprsIsLoginWaitSeconds},
+        {"[APRS-IS]\r\nLOGINWAIT=", " 600 ", 600, &StationSettings::aprsIsLoginWaitSeconds},
+        {"[APRS-IS]\r\nLOGINWAIT=", "0", 30, &StationSettings::aprsIsLoginWaitSeconds},
+        {"[APRS-IS]\r\nLOGINWAIT=", "601", 30, &StationSettings::aprsIsLoginWaitSeconds},
+        {"[APRS-IS]\r\nLOGINWAIT=", "2s", 30, &StationSettings::aprsIsLoginWaitSeconds},
+        {"[APRS-IS]\r\nLOGINWAIT=", "", 30, &StationSettings::aprsIsLoginWaitSeconds},
+        {"[PORTS]\r\nRECONNECT_MS=", "10", 10, &StationSettings::reconnectMs},
+        {"[PORTS]\r\nRECONNECT_MS=", "60000", 60000, &StationSettings::reconnectMs},
+        {"[PORTS]\r\nRECONNECT_MS=", "9", 1000, &StationSettings::reconnectMs},
+        {"[PORTS]\r\nRECONNECT_MS=", "1 s", 1000, &StationSettings::reconnectMs},
+        {"[PORTS]\r\nENDWAIT_MS=", "100", 100, &StationSettings::endWaitMs},
+        {"[PORTS]\r\nENDWAIT_MS=", "600000", 600000, &StationSettings::endWaitMs},
+        {"[PORTS]\r\nENDWAIT_MS=", "600001", 5000, &StationSettings::endWaitMs},
+        {"[PORTS]\r\nENDWAIT_MS=", "-1", 5000, &StationSettings::endWaitMs},
+        // The key belongs to its section.
+        {"[APRS-IS]\r\nENDWAIT_MS=", "100", 5000, &StationSettings::endWaitMs},
+    };
     for (const auto &c : cases) {
-        TestDirs::write(ini(), QByteArray("[APRS-IS]\r\nLOGINWAIT=") + c.value + "\r\n");
+        TestDirs::write(ini(), QByteArray(c.line) + c.value + "\r\n");
         StationSettings s;
         QString error;
         ASSERT_TRUE(loadStationSettings(ini(), s, &error)) << error.toStdString();
-        EXPECT_EQ(s.aprsIsLoginWaitSeconds, c.seconds) << c.value;
+        EXPECT_EQ(s.*c.field, c.read) << c.line << c.value;
     }
+    TestDirs::write(ini(),
+                    "[PORTS]\r\nRECONNECT_MS=100\r\nENDWAIT_MS=\r\n[APRS-IS]\r\nLOGINWAIT=\r\n");
     StationSettings s;
     QString error;
+    ASSERT_TRUE(loadStationSettings(ini(), s, &error)) << error.toStdString();
     ASSERT_TRUE(saveStationSettings(ini(), s, &error)) << error.toStdString();
-    EXPECT_TRUE(TestDirs::read(ini()).contains("[APRS-IS]\r\nLOGINWAIT=\r\n"));
+    const QByteArray saved = TestDirs::read(ini());
+    EXPECT_TRUE(saved.contains("RECONNECT_MS=100\r\nENDWAIT_MS=\r\n")) << saved.constData();
+    EXPECT_TRUE(saved.contains("[APRS-IS]\r\nLOGINWAIT=\r\n")) << saved.constData();
 }
 
 TEST_F(Settings, SaveStoresCommasAsBarsAndASecondSectionLosesItsDuplicates)

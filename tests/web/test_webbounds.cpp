@@ -83,7 +83,9 @@ public:
         TestDirs::write(dirs.hostDir() + QStringLiteral("uiview32.ini"),
                         "[STATION]\r\nCALLSIGN=DL0GP\r\nLATITUDE=5241.00N\r\nLONGITUDE=00230.00W"
                         "\r\n\r\n[HTTP]\r\nPASSWORD="
-                            + hashWebPassword(QStringLiteral("pw-12345678")).toLatin1() + "\r\n");
+                            // a hash of a small cost: every login checks it
+                            + hashWebPassword(QStringLiteral("pw-12345678"), 1000).toLatin1()
+                            + "\r\n");
         QProcessEnvironment env = dirs.processEnvironment();
         env.remove(QStringLiteral("QT_LOGGING_RULES"));
         p.setProcessEnvironment(env);
@@ -199,20 +201,25 @@ TEST(WebBounds, FloodsAreRefusedWhileTheRadioAnswers)
     EXPECT_EQ(log.count(QLatin1String("refused or closed for few file descriptors left")), 1)
         << log.toStdString();
 
-    // The flood gone, the console serves again.
+    // The flood gone, the console serves again, within 2.5 s: asked again
+    // until it does.
     for (Flood *f : {&one, &many})
         for (int fd : std::exchange(f->fds, {}))
             ::close(fd);
-    QThread::msleep(1500);
-    const int fd = connectFrom("127.0.0.1", d.port);
-    ASSERT_GE(fd, 0);
-    sendAll(fd, "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QElapsedTimer gone;
+    gone.start();
     QByteArray answer;
-    for (int i = 0; i < 50 && !answer.contains("\r\n\r\n"); ++i) {
-        QThread::msleep(20);
-        answer += heard(fd);
+    while (!answer.startsWith("HTTP/1.1 200") && gone.elapsed() < 2500) {
+        const int fd = connectFrom("127.0.0.1", d.port);
+        ASSERT_GE(fd, 0);
+        sendAll(fd, "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        answer.clear();
+        for (int i = 0; i < 50 && !answer.contains("\r\n\r\n"); ++i) {
+            QThread::msleep(5);
+            answer += heard(fd);
+        }
+        ::close(fd);
     }
-    ::close(fd);
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.toStdString();
     EXPECT_LT(d.query(900), 1000) << d.log().right(3000).toStdString();
 }

@@ -168,6 +168,26 @@ QString js(const char *text)
     return QString::fromUtf8(text);
 }
 
+// Counts the page's requests whose answers it has not read yet (the pages
+// read each answer's body): installed once, before the page asks.
+const char *countRequests
+    = "(() => { if (window.gpAsking !== undefined) return true; window.gpAsking = 0;"
+      " const f = window.fetch; window.fetch = (...a) => { gpAsking += 1;"
+      "  return f(...a).then(r => { let open = true;"
+      "   const end = () => { if (open) { open = false; gpAsking -= 1; } };"
+      "   for (const k of ['json', 'text']) { const read = r[k].bind(r);"
+      "    r[k] = () => read().finally(end); }"
+      "   return r; }, e => { gpAsking -= 1; throw e; }); };"
+      " return true; })()";
+
+// True once the page has its answers, its images and a layout that stays
+// the same width over three looks 20 ms apart.
+const char *settled = "new Promise(done => { let same = 0, last = -1; const look = () => {"
+                      " const w = document.documentElement.scrollWidth;"
+                      " const idle = gpAsking === 0 && [...document.images].every(i => i.complete);"
+                      " same = idle && w === last ? same + 1 : 0; last = w;"
+                      " if (same >= 3) done(true); else setTimeout(look, 20); }; look(); })";
+
 // A page of chromium logged in to the console at width x height.
 bool openConsole(DevTools &page, const QUrl &devtools, const WebFixture &web, int width, int height)
 {
@@ -394,6 +414,10 @@ TEST(WebBrowser, HeardStationOnTheMapTrafficByTypeAMessageAckedAndEveryPageFits)
                          if (transmitted)
                              sent << p;
                      });
+    // The page looks for acks by itself every 3 s: its timers run ten times
+    // as fast meanwhile, as a clock of the test's own.
+    page.eval(js("window.gpSetInterval = window.setInterval; window.setInterval ="
+                 " (f, ms, ...a) => gpSetInterval(f, ms / 10, ...a); true"));
     page.eval(js("location.hash = '#talk?call=G4ABC'; true"));
     ASSERT_TRUE(
         page.until(js("document.getElementById('talk-lines').textContent.includes('?INFO')")));
@@ -417,8 +441,11 @@ TEST(WebBrowser, HeardStationOnTheMapTrafficByTypeAMessageAckedAndEveryPageFits)
     web.hear("G4ABC>APRS::DL0GP    :ack" + number.toLatin1());
     EXPECT_TRUE(page.until(
         QStringLiteral("(%1 || {dataset: {}}).dataset.state === 'acked'").arg(ours), 20000));
+    page.eval(js("window.setInterval = gpSetInterval; true"));
 
-    // Every page at a laptop's and a phone's width: nothing wider than the window.
+    // Every page at a laptop's and a phone's width, once it has settled:
+    // nothing wider than the window.
+    ASSERT_TRUE(page.eval(js(countRequests)).toBool());
     for (const auto &[w, h] : {std::pair{1280, 900}, std::pair{390, 844}}) {
         page.send(QStringLiteral("Emulation.setDeviceMetricsOverride"),
                   {{QStringLiteral("width"), w},
@@ -430,7 +457,7 @@ TEST(WebBrowser, HeardStationOnTheMapTrafficByTypeAMessageAckedAndEveryPageFits)
             page.eval(QStringLiteral("location.hash = '#%1'; true").arg(QLatin1String(p)));
             ASSERT_TRUE(page.until(QStringLiteral("!document.getElementById('page-%1').hidden")
                                        .arg(QLatin1String(p))));
-            page.eval(js("new Promise(r => setTimeout(() => r(true), 300))"));
+            ASSERT_TRUE(page.eval(js(settled)).toBool()) << p << " at " << w << " px";
             const QJsonObject size
                 = page.eval(js("({doc: document.documentElement.scrollWidth, win: innerWidth})"))
                       .toObject();

@@ -19,6 +19,7 @@
 #include "web/webserver.h"
 #include "webfixture.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -950,28 +951,45 @@ TEST(WebServer, SlowAndOversizeRequestsAreCut)
             ms);
         return out;
     };
-    // Unfinished bodies together past the memory bound: one is refused.
-    auto first = connected();
-    auto second = connected();
-    for (QTcpSocket *s : {first.get(), second.get()})
-        s->write("POST /api/objects/import HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: "
-                 "1000000\r\n\r\n"
-                 + QByteArray(900 * 1024, 'x'));
-    const QByteArray a = answer(*first, 1500), b = answer(*second, 1500);
-    EXPECT_TRUE(a.startsWith("HTTP/1.1 503") != b.startsWith("HTTP/1.1 503"))
-        << a.constData() << " / " << b.constData();
-    first->abort();
-    second->abort();
-    // Headers that never end: cut after the time a request may take.
+    // Headers that never end: cut after the time a request may take, and
+    // not before; the cases below run meanwhile.
+    QElapsedTimer sinceSlow;
+    sinceSlow.start();
     auto slow = connected();
     slow->write("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n");
-    EXPECT_TRUE(answer(*slow, 4000).startsWith("HTTP/1.1 503"));
+    // Unfinished bodies together past the memory bound: one is refused, the
+    // other goes on.
+    auto first = connected();
+    auto second = connected();
+    const QByteArray head = "POST /api/objects/import HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                            "Content-Length: 1000000\r\n\r\n";
+    for (QTcpSocket *s : {first.get(), second.get()})
+        s->write(head + QByteArray(900 * 1024, 'x'));
+    QByteArray a, b;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            a += first->readAll();
+            b += second->readAll();
+            return a.contains("\r\n\r\n") || b.contains("\r\n\r\n");
+        },
+        1500));
+    EXPECT_TRUE(a.startsWith("HTTP/1.1 503") != b.startsWith("HTTP/1.1 503"))
+        << a.constData() << " / " << b.constData();
+    QTcpSocket &going = a.startsWith("HTTP/1.1 503") ? *second : *first;
+    going.write(QByteArray(1000000 - 900 * 1024, 'x'));
+    const QByteArray answered = (&going == first.get() ? a : b) + answer(going, 4000);
+    EXPECT_TRUE(answered.startsWith("HTTP/1.1 ")) << answered.constData();
+    EXPECT_FALSE(answered.startsWith("HTTP/1.1 503")) << answered.constData();
+    first->abort();
+    second->abort();
     // A body larger than any route takes: 413 before it is all in memory.
     auto large = connected();
     large->write("POST /api/objects/import HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: "
                  "5000000\r\n\r\n"
                  + QByteArray(2 * 1024 * 1024, 'x'));
     EXPECT_TRUE(answer(*large, 4000).startsWith("HTTP/1.1 413"));
+    EXPECT_TRUE(answer(*slow, 5000).startsWith("HTTP/1.1 503"));
+    EXPECT_GE(sinceSlow.elapsed(), limits.requestSeconds * 1000);
 }
 
 namespace {

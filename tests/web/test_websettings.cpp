@@ -11,6 +11,11 @@
 using namespace guidepost;
 using namespace guidepost::test;
 
+namespace {
+// The iterations of a hash for the tests of what the login does with it.
+constexpr int cheap = 1000;
+} // namespace
+
 TEST(WebSettings, ListenAddresses)
 {
     struct Case
@@ -79,13 +84,20 @@ TEST(WebSettings, PasswordGoesIntoHttpKeepingTheRestAndOwnerOnly)
 
 TEST(WebAuth, HashIsSaltedAndVerifies)
 {
+    // At its full cost, as the console's password is hashed.
     const QString a = hashWebPassword(QStringLiteral("correct horse"));
-    const QString b = hashWebPassword(QStringLiteral("correct horse"));
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(a.startsWith(QLatin1String("PBKDF2-SHA256$")));
-    EXPECT_FALSE(a.contains(QLatin1String("correct")));
+    EXPECT_TRUE(a.startsWith(QLatin1String("PBKDF2-SHA256$100000$"))) << a.toStdString();
     EXPECT_TRUE(verifyWebPassword(QStringLiteral("correct horse"), a));
-    EXPECT_FALSE(verifyWebPassword(QStringLiteral("correct horsE"), a));
+    // The rest at a small cost, which the hash carries.
+    const QString b = hashWebPassword(QStringLiteral("correct horse"), cheap);
+    const QString c = hashWebPassword(QStringLiteral("correct horse"), cheap);
+    EXPECT_NE(b, c);
+    EXPECT_TRUE(b.startsWith(QLatin1String("PBKDF2-SHA256$1000$"))) << b.toStdString();
+    EXPECT_FALSE(a.contains(QLatin1String("correct")));
+    EXPECT_FALSE(b.contains(QLatin1String("correct")));
+    EXPECT_TRUE(verifyWebPassword(QStringLiteral("correct horse"), b));
+    EXPECT_FALSE(verifyWebPassword(QStringLiteral("correct horsE"), b));
+    EXPECT_TRUE(verifyWebPassword(QStringLiteral("correct horse"), c));
     for (const char *bad :
          {"", "PBKDF2-SHA256$1$$", "MD5$1$AAAA$AAAA", "PBKDF2-SHA256$x$AAAA$AAAA"})
         EXPECT_FALSE(verifyWebPassword(QString(), QString::fromLatin1(bad))) << bad;
@@ -93,7 +105,7 @@ TEST(WebAuth, HashIsSaltedAndVerifies)
 
 TEST(WebAuth, FailuresSlowTheNextAttemptsAndSessionsExpire)
 {
-    WebAuth auth(hashWebPassword(QStringLiteral("pw-12345")));
+    WebAuth auth(hashWebPassword(QStringLiteral("pw-12345"), cheap));
     qint64 now = 1'000'000;
     auth.clock = [&now] { return now; };
     const QString from = QStringLiteral("192.0.2.1");
@@ -126,7 +138,7 @@ TEST(WebAuth, FailuresSlowTheNextAttemptsAndSessionsExpire)
 
 TEST(WebAuth, AStrangersFailuresNeverSlowTheOwner)
 {
-    WebAuth auth(hashWebPassword(QStringLiteral("pw-12345")));
+    WebAuth auth(hashWebPassword(QStringLiteral("pw-12345"), cheap));
     qint64 now = 5'000;
     auth.clock = [&now] { return now; };
     // A stranger keeps trying; the owner, from elsewhere, gets in at once.
@@ -160,7 +172,7 @@ TEST(WebAuth, AStrangersFailuresNeverSlowTheOwner)
 
 TEST(WebAuth, ABusySessionStillEndsAtItsLifetime)
 {
-    WebAuth auth(hashWebPassword(QStringLiteral("pw-12345")));
+    WebAuth auth(hashWebPassword(QStringLiteral("pw-12345"), cheap));
     qint64 now = 0;
     auth.clock = [&now] { return now; };
     const QByteArray id = auth.login(QStringLiteral("pw-12345")).sessionId;

@@ -32,8 +32,8 @@ WebFixture::WebFixture(const QByteArray &httpExtra, const QStringList &ports,
                        const QByteArray &stationExtra)
     : net(std::make_unique<QNetworkAccessManager>())
 {
-    // One hash for the whole run: PBKDF2 is slow on purpose.
-    static const QString hash = hashWebPassword(password);
+    // One hash for the whole run, of a small cost: PBKDF2 is slow on purpose.
+    static const QString hash = hashWebPassword(password, hashIterations);
     TestDirs::write(dirs.hostDir() + QStringLiteral("uiview32.ini"),
                     "[STATION]\r\nCALLSIGN=NOCALL\r\nLATITUDE=5130.00N\r\nLONGITUDE=00200.00W\r\n"
                         + stationExtra + "\r\n[HTTP]\r\nPASSWORD=" + hash.toLatin1() + "\r\n"

@@ -30,6 +30,9 @@ class WebFixture
 {
 public:
     static const QString password;
+    // The cost of the fixture's password hash: the hash itself is tested at
+    // its full cost on its own, and every login here needs one.
+    static constexpr int hashIterations = 1000;
 
     // stationExtra goes into the station's settings file after [STATION]
     // and the [HTTP] section with the password hash; httpExtra into [HTTP].

@@ -215,8 +215,25 @@ bool loadStationSettings(const QString &path, StationSettings &s, QString *error
             else if (e.key == QLatin1String("LONGITUDE"))
                 s.longitude = value;
         } else if (e.section == QLatin1String("[PORTS]")) {
+            const auto milliseconds = [&](int &into, int low, int high) {
+                bool ok = false;
+                const int n = value.toInt(&ok);
+                if (ok && n >= low && n <= high)
+                    into = n;
+                else
+                    qCWarning(lcStation).noquote()
+                        << QStringLiteral("%1: %2=%3 in [PORTS] is not a number of milliseconds "
+                                          "from %4 to %5, the default is kept")
+                               .arg(path, e.key, value)
+                               .arg(low)
+                               .arg(high);
+            };
             if (e.key == QLatin1String("PATH"))
                 s.path = value;
+            else if (e.key == QLatin1String("RECONNECT_MS"))
+                milliseconds(s.reconnectMs, 10, 60000);
+            else if (e.key == QLatin1String("ENDWAIT_MS"))
+                milliseconds(s.endWaitMs, 100, 600000);
             else if (isPortKey(e.key) && !value.isEmpty())
                 numberedPorts.insert(e.key.mid(4).toInt(), value);
         } else if (e.section == QLatin1String("[BEACON]")) {

@@ -38,6 +38,12 @@ struct StationSettings
     // [PORTS]: PORT1=, PORT2=, ... in order; PATH= the station's own path
     QStringList ports;
     QString path = QStringLiteral("WIDE1-1,WIDE2-1");
+    // RECONNECT_MS= the first reconnect delay of a port, which doubles up to
+    // 60 times it (10 to 60000); ENDWAIT_MS= how long the ports may take at
+    // the end to pass on what was sent (100 to 600000). Read only, a
+    // hand-set line stays as it is.
+    int reconnectMs = 1000;
+    int endWaitMs = 5000;
     // [BEACON]
     QString symbol = QStringLiteral("/-"); // table and code of the station's position
     QString status = QStringLiteral("UI-Guidepost information point");

@@ -324,11 +324,13 @@ void flushTogether(const QList<StationPort *> &ports, QDeadlineTimer deadline)
             p->flushStep(QDeadlineTimer(left < 0 ? stepMs : std::min<qint64>(stepMs, left)));
         }
     }
-    for (StationPort *p : ports)
-        p->flushEnd();
+    // Said before the ports name what they could not deliver, so that the
+    // figure is the wait alone.
     if (!waiting.isEmpty())
         qCInfo(lcStation).noquote()
             << QStringLiteral("The ports passed on what they could in %1 ms").arg(took.elapsed());
+    for (StationPort *p : ports)
+        p->flushEnd();
 }
 
 // ---------------------------------------------------------------- reconnecting

@@ -1,6 +1,8 @@
 #include "station/ports/portdescription.h"
 
 #include "base/hostport.h"
+#include "station/common/stationsettings.h"
+#include "station/ports/port.h"
 #include "station/ports/portkinds.h"
 
 namespace guidepost {
@@ -109,7 +111,10 @@ StationPort *createPort(const QString &description, int number, const StationSet
             *error = QStringLiteral("Port \"%1\": %2").arg(description, d->kind->unavailable);
         return nullptr;
     }
-    return d->kind->make(*d, number, settings, parent);
+    StationPort *port = d->kind->make(*d, number, settings, parent);
+    if (auto *reconnecting = qobject_cast<ReconnectingPort *>(port))
+        reconnecting->setDelayUnit(settings.reconnectMs);
+    return port;
 }
 
 } // namespace guidepost

@@ -26,7 +26,7 @@ LoopbackPort *PortSet::loopback() const
 
 void PortSet::flush() const
 {
-    flushTogether(ports, QDeadlineTimer(StationPort::flushLimitMs));
+    flushTogether(ports, QDeadlineTimer(endWaitMs));
 }
 
 QString PortSet::names() const
@@ -48,6 +48,7 @@ bool makePortSet(const QStringList &configured, const StationSettings &settings,
         return false;
     }
     PortSet made;
+    made.endWaitMs = settings.endWaitMs;
     for (int i = 0; i < descriptions.size(); ++i) {
         QString why;
         StationPort *p = createPort(descriptions.at(i), i + 1, settings, parent, &why);

@@ -20,10 +20,14 @@ struct PortSet
     QList<StationPort *> ports; // numbered 1, 2, ... in the order described
     QHash<int, int> beaconChannel; // port number -> KISS channel of its own beacons
 
+    // How long the ports may take together at the end ([PORTS] ENDWAIT_MS=).
+    int endWaitMs = 5000;
+
     StationPort *port(int number) const;
     LoopbackPort *loopback() const; // the first loopback port, or nullptr
     QString names() const; // "1 loopback, 2 kiss-tcp:127.0.0.1:8001"
-    void flush() const; // each port's StationPort::flush()
+    // Every port passes on what was sent, all together within endWaitMs.
+    void flush() const;
 };
 
 // The ports of descriptions (a loopback port when there are none),
