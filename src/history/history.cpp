@@ -1,18 +1,23 @@
 #include "history/history.h"
 
+#include "history/historyreads.h"
 #include "history/historyupkeep.h"
 
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QThread>
 #include <QTimeZone>
 #include <QVariant>
+
+#include <sqlite3.h>
 
 namespace guidepost {
 
@@ -25,15 +30,174 @@ QAtomicInt connectionCounter;
 constexpr qint64 hourMs = 3600'000;
 constexpr qint64 dayMs = 24 * hourMs;
 
-// A null QString binds as SQL NULL; the columns hold text, empty or not.
-QString text(const QString &s)
-{
-    return s.isNull() ? QStringLiteral("") : s;
-}
-
 QString sqlError(const QSqlQuery &q)
 {
     return q.lastError().text();
+}
+
+// The layout of the file, kept in meta as 'schema'. 1: the first (an index
+// on the source's text); 2: indexes on the callsigns in upper case and the
+// stations heard; 3: each station a number, each packet linked to the
+// station's packet before it, so that writing a packet touches only the ends
+// of what grows and the station's row.
+constexpr int currentSchema = 3;
+
+const char *const stationsTable
+    = "CREATE TABLE IF NOT EXISTS stations (id INTEGER PRIMARY KEY, call TEXT NOT NULL UNIQUE, "
+      "last INTEGER NOT NULL, lastid INTEGER NOT NULL)";
+
+// What every file of the current layout has, made where missing.
+const char *const currentLayout[] = {
+    "CREATE INDEX IF NOT EXISTS packets_t ON packets(t)",
+    "CREATE INDEX IF NOT EXISTS packets_addressee_up ON packets(upper(addressee))",
+    // Each station's messages: only these rows go into it.
+    "CREATE INDEX IF NOT EXISTS packets_messages ON packets(station) WHERE addressee <> ''",
+    "CREATE TABLE IF NOT EXISTS queries (id INTEGER PRIMARY KEY, t INTEGER NOT NULL, sender TEXT "
+    "NOT NULL, command TEXT NOT NULL, objects INTEGER NOT NULL, names TEXT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS queries_t ON queries(t)",
+    stationsTable,
+    "CREATE INDEX IF NOT EXISTS stations_last ON stations(last)",
+    "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+    "INSERT OR REPLACE INTO meta (key, value) VALUES ('schema', '3')",
+};
+
+// The layout of an existing file; -1 when it cannot be read.
+int schemaVersion(const QSqlDatabase &db, QString *why)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                               "name = 'meta'"))
+        || !q.next()) {
+        *why = sqlError(q);
+        return -1;
+    }
+    if (q.value(0).toInt() == 0)
+        return 1;
+    if (!q.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'schema'"))) {
+        *why = sqlError(q);
+        return -1;
+    }
+    return q.next() ? std::max(1, q.value(0).toString().toInt()) : 1;
+}
+
+// Runs steps in one transaction: all of them or none.
+bool runInTransaction(QSqlDatabase &db, const QList<const char *> &steps, QString *why)
+{
+    if (!db.transaction()) {
+        *why = db.lastError().text();
+        return false;
+    }
+    QSqlQuery q(db);
+    for (const char *s : steps) {
+        if (!q.exec(QString::fromLatin1(s))) {
+            *why = QStringLiteral("%1 (%2)").arg(sqlError(q), QString::fromLatin1(s).left(60));
+            q.finish();
+            db.rollback();
+            return false;
+        }
+    }
+    q.finish();
+    if (!db.commit()) {
+        *why = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool createSchema(QSqlDatabase &db, QString *why)
+{
+    QList<const char *> steps{
+        "CREATE TABLE packets (id INTEGER PRIMARY KEY, t INTEGER NOT NULL, port INTEGER NOT NULL, "
+        "tx INTEGER NOT NULL, source TEXT NOT NULL, addressee TEXT NOT NULL, text TEXT NOT NULL, "
+        "station INTEGER NOT NULL DEFAULT 0, prev INTEGER NOT NULL DEFAULT 0)"};
+    for (const char *s : currentLayout)
+        steps << s;
+    return runInTransaction(db, steps, why);
+}
+
+// A file of layout 1 or 2, upgraded in place: every packet gets its
+// station's number and the link to the one before; the stations heard that
+// layout 2 kept stay, with the time they were last heard.
+bool upgradeSchema(QSqlDatabase &db, QString *why)
+{
+    QList<const char *> steps{
+        "DROP INDEX IF EXISTS packets_source",
+        "DROP INDEX IF EXISTS packets_source_up",
+        "DROP INDEX IF EXISTS stations_last",
+        "CREATE TABLE IF NOT EXISTS stations (call TEXT PRIMARY KEY, last INTEGER NOT NULL) "
+        "WITHOUT ROWID",
+        "ALTER TABLE stations RENAME TO stations_before",
+        stationsTable,
+        "ALTER TABLE packets ADD COLUMN station INTEGER NOT NULL DEFAULT 0",
+        "ALTER TABLE packets ADD COLUMN prev INTEGER NOT NULL DEFAULT 0",
+        "INSERT INTO stations (call, last, lastid) SELECT upper(source), max(CASE WHEN tx = 0 "
+        "THEN t ELSE 0 END), max(id) FROM packets GROUP BY upper(source)",
+        "INSERT INTO stations (call, last, lastid) SELECT call, last, 0 FROM stations_before "
+        "WHERE true ON CONFLICT(call) DO UPDATE SET last = max(last, excluded.last)",
+        "DROP TABLE stations_before",
+        "UPDATE packets SET station = x.sid, prev = x.before FROM (SELECT p.id AS pid, s.id AS "
+        "sid, lag(p.id, 1, 0) OVER (PARTITION BY s.id ORDER BY p.id) AS before FROM packets p "
+        "JOIN stations s ON s.call = upper(p.source)) AS x WHERE packets.id = x.pid",
+    };
+    for (const char *s : currentLayout)
+        steps << s;
+    qCInfo(lcHistory) << "Upgrading the history to its current layout";
+    return runInTransaction(db, steps, why);
+}
+
+// The connection's own SQLite handle: the writer binds its text as UTF-8
+// (Qt binds a QString as UTF-16, which SQLite converts for a UTF-8 file).
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+// A prepared statement of the writer, finalized at the end of its scope.
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const char *sql)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) != SQLITE_OK)
+            s_ = nullptr;
+    }
+    ~Statement() { sqlite3_finalize(s_); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    bool ok() const { return s_ != nullptr; }
+    void bind(int i, qint64 v) { sqlite3_bind_int64(s_, i, v); }
+    // The bytes stay alive until the step.
+    void bind(int i, const QByteArray &utf8)
+    {
+        sqlite3_bind_text(s_, i, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+    }
+    // SQLITE_ROW or SQLITE_DONE, or the error's code.
+    int step()
+    {
+        const int rc = sqlite3_step(s_);
+        if (rc != SQLITE_ROW)
+            sqlite3_reset(s_);
+        return rc;
+    }
+    qint64 column(int i) const { return sqlite3_column_int64(s_, i); }
+    void reset() { sqlite3_reset(s_); }
+
+private:
+    sqlite3_stmt *s_ = nullptr;
+};
+
+// SQLite's upper(): ASCII letters only, as the stations' calls are kept.
+QByteArray upperAscii(QByteArray s)
+{
+    for (char &c : s)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return s;
 }
 
 } // namespace
@@ -136,7 +300,8 @@ bool History::open(const QString &path, int keepDays, int maxMegabytes)
         db.close();
         return fail(QStringLiteral("No history: %1 is not usable: %2").arg(path, why), true);
     };
-    // Nothing here reads the whole file: start-up does not grow with it.
+    // Nothing here reads the whole file: start-up does not grow with it
+    // (but for the one upgrade of a file of an earlier layout).
     if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next())
         return unusable(sqlError(q));
     const bool fresh = q.value(0).toInt() == 0;
@@ -148,50 +313,37 @@ bool History::open(const QString &path, int keepDays, int maxMegabytes)
     steps << QStringLiteral("PRAGMA journal_mode=WAL")
           << QStringLiteral("PRAGMA synchronous=NORMAL")
           << QStringLiteral("PRAGMA journal_size_limit=8388608")
-          << QStringLiteral("CREATE TABLE IF NOT EXISTS packets (id INTEGER PRIMARY KEY, t INTEGER "
-                            "NOT NULL, port INTEGER NOT NULL, tx INTEGER NOT NULL, source TEXT NOT "
-                            "NULL, addressee TEXT NOT NULL, text TEXT NOT NULL)")
-          << QStringLiteral("CREATE INDEX IF NOT EXISTS packets_t ON packets(t)")
-          << QStringLiteral("CREATE TABLE IF NOT EXISTS queries (id INTEGER PRIMARY KEY, t INTEGER "
-                            "NOT NULL, sender TEXT NOT NULL, command TEXT NOT NULL, objects "
-                            "INTEGER NOT NULL, names TEXT NOT NULL)")
-          << QStringLiteral("CREATE INDEX IF NOT EXISTS queries_t ON queries(t)")
-          // The stations heard, kept as packets arrive: the statistics count
-          // these instead of scanning the packets.
-          << QStringLiteral("CREATE TABLE IF NOT EXISTS stations (call TEXT PRIMARY KEY, last "
-                            "INTEGER NOT NULL) WITHOUT ROWID")
-          << QStringLiteral("CREATE INDEX IF NOT EXISTS stations_last ON stations(last)")
-          << QStringLiteral("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT "
-                            "NULL)");
+          // The stations table and the ends of the indexes that grow stay in
+          // memory: what each packet touches.
+          << QStringLiteral("PRAGMA cache_size=-8192");
     for (const QString &statement : std::as_const(steps))
         if (!q.exec(statement))
             return unusable(sqlError(q));
+    QString why;
+    const int version = fresh ? 0 : schemaVersion(db, &why);
+    if (version < 0)
+        return unusable(why);
+    if (version > currentSchema)
+        return unusable(
+            QStringLiteral("made by a later version of this program (layout %1)").arg(version));
+    if (!(fresh                     ? createSchema(db, &why)
+          : version < currentSchema ? upgradeSchema(db, &why)
+                                    : true))
+        return unusable(why);
     auto meta = [&q](const char *key) {
         q.prepare(QStringLiteral("SELECT value FROM meta WHERE key = ?"));
         q.addBindValue(QString::fromLatin1(key));
         return q.exec() && q.next() ? q.value(0).toString() : QString();
     };
     const QString clean = meta("clean");
-    const bool schemaDone = meta("schema") == QLatin1String("2");
     q.finish();
-    bool migrate = false;
-    if (fresh) {
-        // An empty file gets the callsign indexes at once.
-        for (const char *s : {"CREATE INDEX packets_source_up ON packets(upper(source))",
-                              "CREATE INDEX packets_addressee_up ON packets(upper(addressee))",
-                              "INSERT OR REPLACE INTO meta (key, value) VALUES ('schema', '2')"})
-            if (!q.exec(QString::fromLatin1(s)))
-                return unusable(sqlError(q));
-    } else {
-        migrate = !schemaDone;
-    }
     // The file is checked only when the last run did not close it.
     const bool check = !fresh && clean != QLatin1String("1");
     if (!markClean(false))
         return unusable(db.lastError().text());
     open_ = true;
     problem_.clear();
-    startUpkeep(check, migrate, qint64(std::max(0, maxMegabytes)) * 1024 * 1024);
+    startUpkeep(check, qint64(std::max(0, maxMegabytes)) * 1024 * 1024);
     return true;
 }
 
@@ -203,13 +355,13 @@ bool History::markClean(bool clean)
     return q.exec();
 }
 
-void History::startUpkeep(bool check, bool migrate, qint64 maxBytes)
+void History::startUpkeep(bool check, qint64 maxBytes)
 {
     // Tests and tools open files through URIs of their own and drive an
     // upkeep themselves.
     if (path_.startsWith(QLatin1String("file:")))
         return;
-    auto *upkeep = new HistoryUpkeep({path_, keepDays_, maxBytes, check, migrate}, longWrite_);
+    auto *upkeep = new HistoryUpkeep({path_, keepDays_, maxBytes, check}, longWrite_);
     upkeepThread_ = std::make_unique<QThread>();
     upkeepThread_->setObjectName(QStringLiteral("history"));
     upkeep->moveToThread(upkeepThread_.get());
@@ -294,6 +446,11 @@ void History::flush()
         }
     }
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    sqlite3 *handle = handleOf(db);
+    if (!handle) {
+        fail(QStringLiteral("History not written: not an SQLite connection"), true);
+        return;
+    }
     if (!db.transaction()) {
         // Locked by another process: the rows wait for the next round.
         fail(QStringLiteral("History not written: %1").arg(db.lastError().text()), false);
@@ -302,60 +459,96 @@ void History::flush()
     bool ok = true;
     QString why;
     bool busy = false;
-    auto failedOn = [&](const QSqlQuery &query) {
+    auto failedOn = [&](int rc) {
         ok = false;
-        why = sqlError(query);
+        why = QString::fromUtf8(sqlite3_errmsg(handle));
         // SQLITE_BUSY, SQLITE_LOCKED: another process holds the file for now.
-        const QString code = query.lastError().nativeErrorCode();
-        busy = code == QLatin1String("5") || code == QLatin1String("6");
+        busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
     };
     {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO packets (t, port, tx, source, addressee, text) "
-                                 "VALUES (?, ?, ?, ?, ?, ?)"));
-        for (const PacketRecord &p : std::as_const(pendingPackets_)) {
-            q.bindValue(0, p.time.toMSecsSinceEpoch());
-            q.bindValue(1, p.port);
-            q.bindValue(2, p.transmitted ? 1 : 0);
-            q.bindValue(3, text(p.source));
-            q.bindValue(4, text(p.addressee));
-            q.bindValue(5, text(p.text));
-            if (!q.exec()) {
-                failedOn(q);
+        Statement find(handle, "SELECT id, lastid FROM stations WHERE call = ?1");
+        Statement addStation(handle, "INSERT INTO stations (call, last, lastid) VALUES (?1, 0, 0)");
+        Statement insert(handle, "INSERT INTO packets (t, port, tx, source, addressee, text, "
+                                 "station, prev) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+        Statement update(handle,
+                         "UPDATE stations SET last = max(last, ?2), lastid = ?3 WHERE id = ?1");
+        Statement addQuery(handle, "INSERT INTO queries (t, sender, command, objects, names) "
+                                   "VALUES (?1, ?2, ?3, ?4, ?5)");
+        for (const Statement *s : {&find, &addStation, &insert, &update, &addQuery})
+            if (ok && !s->ok())
+                failedOn(sqlite3_errcode(handle));
+        // The stations of this batch: their rows are written once at its end.
+        struct Seen
+        {
+            qint64 id;
+            qint64 lastId;
+            qint64 heard;
+        };
+        QHash<QByteArray, Seen> seen;
+        for (qsizetype i = 0; ok && i < pendingPackets_.size(); ++i) {
+            const PacketRecord &p = pendingPackets_.at(i);
+            const QByteArray source = p.source.toUtf8();
+            const QByteArray call = upperAscii(source);
+            auto it = seen.find(call);
+            if (it == seen.end()) {
+                Seen station{0, 0, 0};
+                find.bind(1, call);
+                int rc = find.step();
+                if (rc == SQLITE_ROW) {
+                    station.id = find.column(0);
+                    station.lastId = find.column(1);
+                    find.reset();
+                } else if (rc == SQLITE_DONE) {
+                    addStation.bind(1, call);
+                    if ((rc = addStation.step()) != SQLITE_DONE) {
+                        failedOn(rc);
+                        break;
+                    }
+                    station.id = sqlite3_last_insert_rowid(handle);
+                } else {
+                    failedOn(rc);
+                    break;
+                }
+                it = seen.insert(call, station);
+            }
+            const qint64 t = p.time.toMSecsSinceEpoch();
+            const QByteArray addressee = p.addressee.toUtf8();
+            const QByteArray line = p.text.toUtf8();
+            insert.bind(1, t);
+            insert.bind(2, p.port);
+            insert.bind(3, p.transmitted ? 1 : 0);
+            insert.bind(4, source);
+            insert.bind(5, addressee);
+            insert.bind(6, line);
+            insert.bind(7, it->id);
+            insert.bind(8, it->lastId);
+            if (const int rc = insert.step(); rc != SQLITE_DONE) {
+                failedOn(rc);
                 break;
             }
+            it->lastId = sqlite3_last_insert_rowid(handle);
+            if (!p.transmitted)
+                it->heard = std::max(it->heard, t);
         }
-        if (ok) {
-            QSqlQuery heard(db);
-            heard.prepare(QStringLiteral("INSERT INTO stations (call, last) VALUES (upper(?), ?) "
-                                         "ON CONFLICT(call) DO UPDATE SET last = "
-                                         "max(last, excluded.last)"));
-            for (const PacketRecord &p : std::as_const(pendingPackets_)) {
-                if (p.transmitted)
-                    continue;
-                heard.bindValue(0, text(p.source));
-                heard.bindValue(1, p.time.toMSecsSinceEpoch());
-                if (!heard.exec()) {
-                    failedOn(heard);
-                    break;
-                }
-            }
+        for (auto it = seen.cbegin(); ok && it != seen.cend(); ++it) {
+            update.bind(1, it->id);
+            update.bind(2, it->heard);
+            update.bind(3, it->lastId);
+            if (const int rc = update.step(); rc != SQLITE_DONE)
+                failedOn(rc);
         }
-        if (ok) {
-            QSqlQuery qq(db);
-            qq.prepare(QStringLiteral("INSERT INTO queries (t, sender, command, objects, names) "
-                                      "VALUES (?, ?, ?, ?, ?)"));
-            for (const QueryRecord &r : std::as_const(pendingQueries_)) {
-                qq.bindValue(0, r.time.toMSecsSinceEpoch());
-                qq.bindValue(1, text(r.sender));
-                qq.bindValue(2, text(r.command));
-                qq.bindValue(3, int(r.objects.size()));
-                qq.bindValue(4, text(r.objects.join(u' ')));
-                if (!qq.exec()) {
-                    failedOn(qq);
-                    break;
-                }
-            }
+        for (qsizetype i = 0; ok && i < pendingQueries_.size(); ++i) {
+            const QueryRecord &r = pendingQueries_.at(i);
+            const QByteArray sender = r.sender.toUtf8();
+            const QByteArray command = r.command.toUtf8();
+            const QByteArray names = r.objects.join(u' ').toUtf8();
+            addQuery.bind(1, r.time.toMSecsSinceEpoch());
+            addQuery.bind(2, sender);
+            addQuery.bind(3, command);
+            addQuery.bind(4, r.objects.size());
+            addQuery.bind(5, names);
+            if (const int rc = addQuery.step(); rc != SQLITE_DONE)
+                failedOn(rc);
         }
     }
     if (ok && db.commit()) {
@@ -416,9 +609,7 @@ int History::prune(const QDateTime &now)
     }
     if (open_) {
         QSqlQuery q(QSqlDatabase::database(connection_, false));
-        q.prepare(QStringLiteral("DELETE FROM stations WHERE last < ?"));
-        q.addBindValue(before);
-        q.exec();
+        q.exec(QString::fromLatin1(History::pruneStationsSql));
     }
     return total;
 }
@@ -426,42 +617,8 @@ int History::prune(const QDateTime &now)
 QList<PacketRecord> History::recentPackets(int limit, const QString &callsign)
 {
     QList<PacketRecord> out;
-    flush();
-    if (!open_)
-        return out;
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
-    const QString call = callsign.trimmed().toUpper();
-    if (call.isEmpty()) {
-        q.prepare(QStringLiteral("SELECT t, port, tx, source, addressee, text FROM packets "
-                                 "ORDER BY id DESC LIMIT ?"));
-        q.bindValue(0, limit);
-    } else {
-        // Each side by its index, newest first, then the two merged.
-        q.prepare(QStringLiteral(
-            "SELECT t, port, tx, source, addressee, text FROM packets WHERE id IN ("
-            "SELECT id FROM (SELECT id FROM packets WHERE upper(source) = ? ORDER BY id DESC "
-            "LIMIT ?) UNION SELECT id FROM (SELECT id FROM packets WHERE upper(addressee) = ? "
-            "ORDER BY id DESC LIMIT ?)) ORDER BY id DESC LIMIT ?"));
-        q.addBindValue(call);
-        q.addBindValue(limit);
-        q.addBindValue(call);
-        q.addBindValue(limit);
-        q.addBindValue(limit);
-    }
-    if (!q.exec()) {
-        fail(QStringLiteral("History not read: %1").arg(sqlError(q)), false);
-        return out;
-    }
-    while (q.next()) {
-        PacketRecord r;
-        r.time = QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong(), Qt::UTC);
-        r.port = q.value(1).toInt();
-        r.transmitted = q.value(2).toInt() != 0;
-        r.source = q.value(3).toString();
-        r.addressee = q.value(4).toString();
-        r.text = q.value(5).toString();
-        out.prepend(r);
-    }
+    for (const PacketRow &row : packetsBefore(*this, 0, limit, callsign))
+        out.prepend(row.record);
     return out;
 }
 

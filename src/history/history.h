@@ -89,6 +89,10 @@ public:
     // Deletes up to limit rows of each table older than before (ms since
     // the epoch); returns the rows deleted, -1 on failure.
     int pruneStep(qint64 before, int limit);
+    // Deletes the stations none of whose packets are left.
+    static constexpr const char *pruneStationsSql
+        = "DELETE FROM stations WHERE lastid < (SELECT coalesce(min(id), 9223372036854775807) "
+          "FROM packets)";
 
     // Reads (what is waiting is written first).
     QList<PacketRecord> recentPackets(int limit, const QString &callsign = QString());
@@ -105,7 +109,7 @@ Q_SIGNALS:
     void failed(const QString &why);
 
 private:
-    void startUpkeep(bool check, bool migrate, qint64 maxBytes);
+    void startUpkeep(bool check, qint64 maxBytes);
     void stopUpkeep();
     bool markClean(bool clean);
     bool fail(const QString &why, bool close);

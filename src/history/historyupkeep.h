@@ -1,10 +1,10 @@
 #pragma once
 // The history's upkeep, on a thread and a database connection of its own so
 // that the station's thread never waits for it: the integrity check after
-// an unclean end, the indexes and counts an older file lacks, pruning by age
-// and by size in small chunks (the space given back), and a look every few
-// seconds whether the file is still there. While it holds a long write the
-// writer leaves its rows waiting instead of waiting for the lock.
+// an unclean end, pruning by age and by size in small chunks (the space given
+// back), checkpoints, and a look every few seconds whether the file is still
+// there. While it holds a long write the writer leaves its rows waiting
+// instead of waiting for the lock.
 
 #include <QObject>
 #include <QString>
@@ -21,7 +21,6 @@ struct HistoryUpkeepPlan
     int keepDays = 30;
     qint64 maxBytes = 0; // 0: no bound but the age
     bool check = false; // the last run did not end cleanly
-    bool migrate = false; // indexes or counts to build
 };
 
 class HistoryUpkeep : public QObject
