@@ -49,14 +49,14 @@ const char *const stationsTable
 // What every file of the current layout has, made where missing.
 const char *const currentLayout[] = {
     "CREATE INDEX IF NOT EXISTS packets_t ON packets(t)",
-    "CREATE INDEX IF NOT EXISTS packets_addressee_up ON packets(upper(addressee))",
-    // Each station's messages: only these rows go into it.
+    // Messages only: most packets have no addressee and go into neither.
+    "CREATE INDEX IF NOT EXISTS packets_addressee ON packets(upper(addressee)) WHERE addressee <> "
+    "''",
     "CREATE INDEX IF NOT EXISTS packets_messages ON packets(station) WHERE addressee <> ''",
     "CREATE TABLE IF NOT EXISTS queries (id INTEGER PRIMARY KEY, t INTEGER NOT NULL, sender TEXT "
     "NOT NULL, command TEXT NOT NULL, objects INTEGER NOT NULL, names TEXT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS queries_t ON queries(t)",
     stationsTable,
-    "CREATE INDEX IF NOT EXISTS stations_last ON stations(last)",
     "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
     "INSERT OR REPLACE INTO meta (key, value) VALUES ('schema', '3')",
 };
@@ -124,6 +124,7 @@ bool upgradeSchema(QSqlDatabase &db, QString *why)
     QList<const char *> steps{
         "DROP INDEX IF EXISTS packets_source",
         "DROP INDEX IF EXISTS packets_source_up",
+        "DROP INDEX IF EXISTS packets_addressee_up",
         "DROP INDEX IF EXISTS stations_last",
         "CREATE TABLE IF NOT EXISTS stations (call TEXT PRIMARY KEY, last INTEGER NOT NULL) "
         "WITHOUT ROWID",

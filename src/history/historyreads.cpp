@@ -94,7 +94,8 @@ QList<PacketRow> packetsBefore(History &history, qint64 beforeId, int limit,
                 "s JOIN packets p ON p.id = s.start AND p.station = s.sid UNION ALL SELECT p.id, "
                 "p.prev, p.station, c.n + (p.id < ?) FROM chain c JOIN packets p ON p.id = c.prev "
                 "AND p.station = c.sid WHERE c.n < ?) SELECT id FROM chain WHERE id < ? UNION ALL "
-                "SELECT id FROM (SELECT id FROM packets WHERE upper(addressee) = ? AND id < ? "
+                "SELECT id FROM (SELECT id FROM packets WHERE upper(addressee) = ? AND addressee "
+                "<> '' AND id < ? "
                 "ORDER BY id DESC LIMIT ?)) ORDER BY id DESC LIMIT ?"));
         for (const QVariant &v :
              {QVariant(before), QVariant(call), QVariant(before), QVariant(before), QVariant(limit),
@@ -211,7 +212,8 @@ QList<PacketRow> conversationWith(History &history, const QString &station, cons
               + QStringLiteral(
                   "WHERE id IN (SELECT id FROM packets WHERE station = (SELECT id FROM stations "
                   "WHERE call = ?) AND addressee <> '' AND source IN (?, ?) AND tx = 0 UNION "
-                  "ALL SELECT id FROM packets WHERE upper(addressee) = ? AND source = ? AND tx "
+                  "ALL SELECT id FROM packets WHERE upper(addressee) = ? AND addressee <> '' AND "
+                  "source = ? AND tx "
                   "= 1) ORDER BY id DESC LIMIT ?"));
     q.addBindValue(call);
     q.addBindValue(call);
