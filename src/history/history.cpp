@@ -42,9 +42,11 @@ QString sqlError(const QSqlQuery &q)
 // of what grows and the station's row.
 constexpr int currentSchema = 3;
 
+// A station's number is never given to another: the writer keeps the
+// numbers of the stations it has seen.
 const char *const stationsTable
-    = "CREATE TABLE IF NOT EXISTS stations (id INTEGER PRIMARY KEY, call TEXT NOT NULL UNIQUE, "
-      "last INTEGER NOT NULL, lastid INTEGER NOT NULL)";
+    = "CREATE TABLE IF NOT EXISTS stations (id INTEGER PRIMARY KEY AUTOINCREMENT, call TEXT NOT "
+      "NULL UNIQUE, last INTEGER NOT NULL, lastid INTEGER NOT NULL)";
 
 // What every file of the current layout has, made where missing.
 const char *const currentLayout[] = {
@@ -473,31 +475,29 @@ void History::flush()
                                  "station, prev) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
         Statement update(handle,
                          "UPDATE stations SET last = max(last, ?2), lastid = ?3 WHERE id = ?1");
+        Statement restoreStation(handle, "INSERT INTO stations (id, call, last, lastid) VALUES "
+                                         "(?1, ?2, ?3, ?4)");
         Statement addQuery(handle, "INSERT INTO queries (t, sender, command, objects, names) "
                                    "VALUES (?1, ?2, ?3, ?4, ?5)");
-        for (const Statement *s : {&find, &addStation, &insert, &update, &addQuery})
+        for (const Statement *s :
+             {&find, &addStation, &insert, &update, &restoreStation, &addQuery})
             if (ok && !s->ok())
                 failedOn(sqlite3_errcode(handle));
-        // The stations of this batch: their rows are written once at its end.
-        struct Seen
-        {
-            qint64 id;
-            qint64 lastId;
-            qint64 heard;
-        };
-        QHash<QByteArray, Seen> seen;
+        // The stations of this batch with the time each was last heard in
+        // it: their rows are written once at its end.
+        QHash<QByteArray, qint64> touched;
         for (qsizetype i = 0; ok && i < pendingPackets_.size(); ++i) {
             const PacketRecord &p = pendingPackets_.at(i);
             const QByteArray source = p.source.toUtf8();
             const QByteArray call = upperAscii(source);
-            auto it = seen.find(call);
-            if (it == seen.end()) {
-                Seen station{0, 0, 0};
+            auto it = heads_.find(call);
+            if (it == heads_.end()) {
+                StationHead head{0, 0};
                 find.bind(1, call);
                 int rc = find.step();
                 if (rc == SQLITE_ROW) {
-                    station.id = find.column(0);
-                    station.lastId = find.column(1);
+                    head.id = find.column(0);
+                    head.lastId = find.column(1);
                     find.reset();
                 } else if (rc == SQLITE_DONE) {
                     addStation.bind(1, call);
@@ -505,12 +505,14 @@ void History::flush()
                         failedOn(rc);
                         break;
                     }
-                    station.id = sqlite3_last_insert_rowid(handle);
+                    head.id = sqlite3_last_insert_rowid(handle);
                 } else {
                     failedOn(rc);
                     break;
                 }
-                it = seen.insert(call, station);
+                if (heads_.size() >= maxStationsKept)
+                    heads_.clear();
+                it = heads_.insert(call, head);
             }
             const qint64 t = p.time.toMSecsSinceEpoch();
             const QByteArray addressee = p.addressee.toUtf8();
@@ -528,15 +530,27 @@ void History::flush()
                 break;
             }
             it->lastId = sqlite3_last_insert_rowid(handle);
+            qint64 &heard = touched[call];
             if (!p.transmitted)
-                it->heard = std::max(it->heard, t);
+                heard = std::max(heard, t);
         }
-        for (auto it = seen.cbegin(); ok && it != seen.cend(); ++it) {
-            update.bind(1, it->id);
-            update.bind(2, it->heard);
-            update.bind(3, it->lastId);
-            if (const int rc = update.step(); rc != SQLITE_DONE)
+        for (auto it = touched.cbegin(); ok && it != touched.cend(); ++it) {
+            const StationHead head = heads_.value(it.key());
+            update.bind(1, head.id);
+            update.bind(2, it.value());
+            update.bind(3, head.lastId);
+            if (const int rc = update.step(); rc != SQLITE_DONE) {
                 failedOn(rc);
+            } else if (sqlite3_changes(handle) == 0) {
+                // The upkeep removed the station while none of its packets
+                // were left: its row again, under its own number.
+                restoreStation.bind(1, head.id);
+                restoreStation.bind(2, it.key());
+                restoreStation.bind(3, it.value());
+                restoreStation.bind(4, head.lastId);
+                if (const int rc2 = restoreStation.step(); rc2 != SQLITE_DONE)
+                    failedOn(rc2);
+            }
         }
         for (qsizetype i = 0; ok && i < pendingQueries_.size(); ++i) {
             const QueryRecord &r = pendingQueries_.at(i);
@@ -564,6 +578,8 @@ void History::flush()
     if (ok)
         why = db.lastError().text();
     db.rollback();
+    // What the stations' rows hold again.
+    heads_.clear();
     if (busy) {
         fail(QStringLiteral("History not written yet: %1").arg(why), false);
         return;

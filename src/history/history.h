@@ -6,7 +6,9 @@
 // A database that cannot be opened or written is reported and left alone:
 // the information point goes on without history.
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QLoggingCategory>
 #include <QObject>
@@ -121,6 +123,15 @@ private:
     QString problem_;
     quint64 errors_ = 0;
     int keepDays_ = 30;
+    // Each station's number and last packet as the writer left them: the
+    // rows of the stations table it need not read again.
+    struct StationHead
+    {
+        qint64 id = 0;
+        qint64 lastId = 0;
+    };
+    static constexpr int maxStationsKept = 200'000;
+    QHash<QByteArray, StationHead> heads_;
     QList<PacketRecord> pendingPackets_;
     QList<QueryRecord> pendingQueries_;
     QTimer flushTimer_;

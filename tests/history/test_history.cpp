@@ -491,6 +491,31 @@ TEST(History, ReadsByCallsignGiveTheRowsOfAPlainFilter)
     EXPECT_EQ(h.errorCount(), 0u);
 }
 
+// The writer keeps each station's number; a station the upkeep removed
+// (none of its packets left) comes back under it, and no other station
+// takes that number meanwhile.
+TEST(History, AStationRemovedByThePruneComesBackUnderItsNumber)
+{
+    TestDirs dirs;
+    History h;
+    ASSERT_TRUE(h.open(QStringLiteral("file:%1/guidepost.db").arg(dirs.appDir())));
+    h.addPacket(packet(now, "G4ABC"));
+    h.flush();
+    QSqlQuery q(QSqlDatabase::database(h.connectionName()));
+    ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM packets")));
+    ASSERT_TRUE(q.exec(QString::fromLatin1(History::pruneStationsSql)));
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM stations")) && q.next());
+    ASSERT_EQ(q.value(0).toInt(), 0);
+    h.addPacket(packet(now.addSecs(1), "M0XYZ"));
+    h.addPacket(packet(now.addSecs(2), "G4ABC"));
+    h.addPacket(packet(now.addSecs(3), "g4abc"));
+    h.flush();
+    EXPECT_EQ(h.errorCount(), 0u) << h.problem().toStdString();
+    EXPECT_EQ(h.recentPackets(10, QStringLiteral("G4ABC")).size(), 2);
+    EXPECT_EQ(h.recentPackets(10, QStringLiteral("M0XYZ")).size(), 1);
+    EXPECT_EQ(h.stationsHeard(now), 2);
+}
+
 TEST(History, TheSizeBoundPrunesTheOldestAndGivesTheSpaceBack)
 {
     TestDirs dirs;
