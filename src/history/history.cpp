@@ -209,7 +209,6 @@ History::History(QObject *parent)
     : QObject(parent)
     , connection_(
           QStringLiteral("guidepost-history-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
-    , longWrite_(std::make_shared<std::atomic<bool>>(false))
 {
     flushTimer_.setInterval(flushIntervalMs);
     connect(&flushTimer_, &QTimer::timeout, this, &History::flush);
@@ -364,7 +363,7 @@ void History::startUpkeep(bool check, qint64 maxBytes)
     // upkeep themselves.
     if (path_.startsWith(QLatin1String("file:")))
         return;
-    auto *upkeep = new HistoryUpkeep({path_, keepDays_, maxBytes, check}, longWrite_);
+    auto *upkeep = new HistoryUpkeep({path_, keepDays_, maxBytes, check});
     upkeepThread_ = std::make_unique<QThread>();
     upkeepThread_->setObjectName(QStringLiteral("history"));
     upkeep->moveToThread(upkeepThread_.get());
@@ -431,9 +430,6 @@ void History::flush()
             flushTimer_.stop();
     });
     if (!open_ || (pendingPackets_.isEmpty() && pendingQueries_.isEmpty()))
-        return;
-    // The upkeep builds an index: the rows wait rather than the station.
-    if (*longWrite_)
         return;
     if (!path_.startsWith(QLatin1String("file:"))) {
         const QStorageInfo disk(QFileInfo(path_).absolutePath());

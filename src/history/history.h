@@ -17,7 +17,6 @@
 #include <QStringList>
 #include <QTimer>
 
-#include <atomic>
 #include <memory>
 
 class QThread;
@@ -135,8 +134,6 @@ private:
     QList<PacketRecord> pendingPackets_;
     QList<QueryRecord> pendingQueries_;
     QTimer flushTimer_;
-    // Set while the upkeep holds the write lock for long: rows wait.
-    std::shared_ptr<std::atomic<bool>> longWrite_;
     std::unique_ptr<QThread> upkeepThread_;
     QObject *upkeep_ = nullptr; // lives in upkeepThread_
 };

@@ -20,9 +20,8 @@ constexpr qint64 dayMs = 24 * 3600'000;
 
 } // namespace
 
-HistoryUpkeep::HistoryUpkeep(HistoryUpkeepPlan plan, std::shared_ptr<std::atomic<bool>> longWrite)
+HistoryUpkeep::HistoryUpkeep(HistoryUpkeepPlan plan)
     : plan_(std::move(plan))
-    , longWrite_(std::move(longWrite))
     , connection_(QStringLiteral("guidepost-upkeep-%1").arg(upkeepCounter.fetchAndAddRelaxed(1)))
     , hourly_(this)
     , look_(this)

@@ -3,15 +3,13 @@
 // that the station's thread never waits for it: the integrity check after
 // an unclean end, pruning by age and by size in small chunks (the space given
 // back), checkpoints, and a look every few seconds whether the file is still
-// there. While it holds a long write the writer leaves its rows waiting
-// instead of waiting for the lock.
+// there.
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <atomic>
-#include <memory>
 
 namespace guidepost {
 
@@ -34,7 +32,7 @@ public:
     // writes pages back and syncs them, too long for the station's thread.
     static constexpr int checkpointMs = 1000;
 
-    HistoryUpkeep(HistoryUpkeepPlan plan, std::shared_ptr<std::atomic<bool>> longWrite);
+    explicit HistoryUpkeep(HistoryUpkeepPlan plan);
     ~HistoryUpkeep() override;
 
     // The first round waits this long after the start (the station first).
@@ -65,7 +63,6 @@ private:
     void giveSpaceBack();
 
     HistoryUpkeepPlan plan_;
-    std::shared_ptr<std::atomic<bool>> longWrite_;
     std::atomic<bool> stopping_{false};
     QString connection_;
     bool open_ = false;

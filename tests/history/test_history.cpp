@@ -254,15 +254,13 @@ namespace {
 struct Upkeep
 {
     Upkeep(const QString &path, qint64 maxBytes, bool check)
-        : flag(std::make_shared<std::atomic<bool>>(false))
-        , upkeep({path, 30, maxBytes, check}, flag)
+        : upkeep({path, 30, maxBytes, check})
     {
         QObject::connect(&upkeep, &HistoryUpkeep::fault,
                          [this](const QString &why, bool) { faults << why; });
         QObject::connect(&upkeep, &HistoryUpkeep::checked,
                          [this](const QString &result) { checked << result; });
     }
-    std::shared_ptr<std::atomic<bool>> flag;
     HistoryUpkeep upkeep;
     QStringList faults, checked;
 };
