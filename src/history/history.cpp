@@ -5,8 +5,10 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -15,8 +17,10 @@
 #include <QStorageInfo>
 #include <QThread>
 #include <QTimeZone>
+#include <QUrl>
 #include <QVariant>
 
+#include <optional>
 #include <sqlite3.h>
 
 namespace guidepost {
@@ -82,8 +86,10 @@ int schemaVersion(const QSqlDatabase &db, QString *why)
     return q.next() ? std::max(1, q.value(0).toString().toInt()) : 1;
 }
 
-// Runs steps in one transaction: all of them or none.
-bool runInTransaction(QSqlDatabase &db, const QList<const char *> &steps, QString *why)
+// Runs steps in one transaction: all of them or none. A step is not begun
+// once stopping is set.
+bool runInTransaction(QSqlDatabase &db, const QList<const char *> &steps, QString *why,
+                      const std::atomic<bool> *stopping = nullptr)
 {
     if (!db.transaction()) {
         *why = db.lastError().text();
@@ -91,6 +97,12 @@ bool runInTransaction(QSqlDatabase &db, const QList<const char *> &steps, QStrin
     }
     QSqlQuery q(db);
     for (const char *s : steps) {
+        if (stopping && *stopping) {
+            *why = QStringLiteral("stopped");
+            q.finish();
+            db.rollback();
+            return false;
+        }
         if (!q.exec(QString::fromLatin1(s))) {
             *why = QStringLiteral("%1 (%2)").arg(sqlError(q), QString::fromLatin1(s).left(60));
             q.finish();
@@ -121,7 +133,7 @@ bool createSchema(QSqlDatabase &db, QString *why)
 // A file of layout 1 or 2, upgraded in place: every packet gets its
 // station's number and the link to the one before; the stations heard that
 // layout 2 kept stay, with the time they were last heard.
-bool upgradeSchema(QSqlDatabase &db, QString *why)
+bool upgradeSchema(QSqlDatabase &db, QString *why, const std::atomic<bool> *stopping)
 {
     QList<const char *> steps{
         "DROP INDEX IF EXISTS packets_source",
@@ -145,8 +157,7 @@ bool upgradeSchema(QSqlDatabase &db, QString *why)
     };
     for (const char *s : currentLayout)
         steps << s;
-    qCInfo(lcHistory) << "Upgrading the history to its current layout";
-    return runInTransaction(db, steps, why);
+    return runInTransaction(db, steps, why, stopping);
 }
 
 // The connection's own SQLite handle: the writer binds its text as UTF-8
@@ -203,7 +214,47 @@ QByteArray upperAscii(QByteArray s)
     return s;
 }
 
+// The files a writer of this process upgrades, with the time each began,
+// or found not usable, with why: a reader of the same file waits for the
+// upgrade and reads no file the writer could not use.
+struct UpgradeState
+{
+    QDateTime began;
+    QString failed;
+};
+QMutex upgradingLock;
+QHash<QString, UpgradeState> upgradingFiles;
+
+std::optional<UpgradeState> upgradeOf(const QString &path)
+{
+    const QMutexLocker locker(&upgradingLock);
+    const auto it = upgradingFiles.constFind(path);
+    if (it == upgradingFiles.cend())
+        return std::nullopt;
+    return *it;
+}
+
+void setUpgradeOf(const QString &path, const std::optional<UpgradeState> &state)
+{
+    const QMutexLocker locker(&upgradingLock);
+    if (state)
+        upgradingFiles.insert(path, *state);
+    else
+        upgradingFiles.remove(path);
+}
+
 } // namespace
+
+// An upgrade on a thread and a connection of its own.
+struct History::Upgrade
+{
+    std::atomic<bool> stopping{false};
+    bool ok = false;
+    QString why;
+    QElapsedTimer took;
+    qint64 maxBytes = 0;
+    std::unique_ptr<QThread> thread;
+};
 
 History::History(QObject *parent)
     : QObject(parent)
@@ -216,6 +267,7 @@ History::History(QObject *parent)
 
 History::~History()
 {
+    stopUpgrade();
     stopUpkeep();
     if (open_) {
         flush();
@@ -266,9 +318,35 @@ QSqlDatabase addConnection(const QString &name, const QString &path)
 }
 } // namespace
 
+bool History::available() const
+{
+    return open_ && !upgrade_ && !(reader_ && upgradeOf(path_));
+}
+
+bool History::upgrading() const
+{
+    if (upgrade_)
+        return true;
+    const auto state = reader_ ? upgradeOf(path_) : std::nullopt;
+    return state && state->failed.isEmpty();
+}
+
+QString History::problem() const
+{
+    const auto state = upgrade_ || reader_ ? upgradeOf(path_) : std::nullopt;
+    if (!open_ || !state)
+        return problem_;
+    if (!state->failed.isEmpty())
+        return state->failed;
+    return QStringLiteral("The history is being upgraded to its new layout (since %1 UTC); the "
+                          "console shows it once that is done")
+        .arg(state->began.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
 bool History::openForReading(const QString &path)
 {
     path_ = path;
+    reader_ = true;
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         return fail(QStringLiteral("No history: the SQLite driver of Qt is not installed"), true);
     QSqlDatabase db = addConnection(connection_, path);
@@ -289,6 +367,7 @@ bool History::openForReading(const QString &path)
 bool History::open(const QString &path, int keepDays, int maxMegabytes)
 {
     path_ = path;
+    setUpgradeOf(path_, std::nullopt);
     keepDays_ = std::max(1, keepDays);
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         return fail(QStringLiteral("No history: the SQLite driver of Qt is not installed"), true);
@@ -298,10 +377,6 @@ bool History::open(const QString &path, int keepDays, int maxMegabytes)
             QStringLiteral("No history: cannot open %1: %2").arg(path, db.lastError().text()),
             true);
     QSqlQuery q(db);
-    auto unusable = [&](const QString &why) {
-        db.close();
-        return fail(QStringLiteral("No history: %1 is not usable: %2").arg(path, why), true);
-    };
     // Nothing here reads the whole file: start-up does not grow with it
     // (but for the one upgrade of a file of an earlier layout).
     if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next())
@@ -328,10 +403,32 @@ bool History::open(const QString &path, int keepDays, int maxMegabytes)
     if (version > currentSchema)
         return unusable(
             QStringLiteral("made by a later version of this program (layout %1)").arg(version));
-    if (!(fresh                     ? createSchema(db, &why)
-          : version < currentSchema ? upgradeSchema(db, &why)
-                                    : true))
+    q.finish();
+    const qint64 maxBytes = qint64(std::max(0, maxMegabytes)) * 1024 * 1024;
+    if (fresh && !createSchema(db, &why))
         return unusable(why);
+    if (!fresh && version < currentSchema) {
+        startUpgrade(maxBytes);
+        return true;
+    }
+    return completeOpen(fresh, maxBytes);
+}
+
+bool History::unusable(const QString &why)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection_, false);
+        if (db.isValid())
+            db.close();
+    }
+    fail(QStringLiteral("No history: %1 is not usable: %2").arg(path_, why), true);
+    setUpgradeOf(path_, UpgradeState{{}, problem_});
+    return false;
+}
+
+bool History::completeOpen(bool fresh, qint64 maxBytes)
+{
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
     auto meta = [&q](const char *key) {
         q.prepare(QStringLiteral("SELECT value FROM meta WHERE key = ?"));
         q.addBindValue(QString::fromLatin1(key));
@@ -342,11 +439,114 @@ bool History::open(const QString &path, int keepDays, int maxMegabytes)
     // The file is checked only when the last run did not close it.
     const bool check = !fresh && clean != QLatin1String("1");
     if (!markClean(false))
-        return unusable(db.lastError().text());
+        return unusable(QSqlDatabase::database(connection_, false).lastError().text());
     open_ = true;
     problem_.clear();
-    startUpkeep(check, qint64(std::max(0, maxMegabytes)) * 1024 * 1024);
+    startUpkeep(check, maxBytes);
     return true;
+}
+
+void History::startUpgrade(qint64 maxBytes)
+{
+    const qint64 bytes = path_.startsWith(QLatin1String("file:"))
+                             ? QFileInfo(QUrl(path_).toLocalFile()).size()
+                             : QFileInfo(path_).size();
+    qCInfo(lcHistory).noquote()
+        << QStringLiteral("Upgrading the history %1 (%2 MB) to its new layout on a thread of its "
+                          "own; the console shows the history once that is done")
+               .arg(path_)
+               .arg(double(bytes) / (1024 * 1024), 0, 'f', 1);
+    upgrade_ = std::make_unique<Upgrade>();
+    upgrade_->maxBytes = maxBytes;
+    upgrade_->took.start();
+    setUpgradeOf(path_, UpgradeState{QDateTime::currentDateTimeUtc(), {}});
+    open_ = true;
+    droppedWhileUpgrading_ = 0;
+    Upgrade *job = upgrade_.get();
+    const QString name = connection_ + QStringLiteral("-upgrade");
+    const QString path = path_;
+    upgrade_->thread.reset(QThread::create([job, name, path] {
+        {
+            QSqlDatabase db = addConnection(name, path);
+            if (!db.open()) {
+                job->why = db.lastError().text();
+            } else {
+                // SQLite asks every few thousand steps of a statement: a stop
+                // ends the statement, and SQLite rolls the transaction back.
+                sqlite3 *handle = handleOf(db);
+                if (handle)
+                    sqlite3_progress_handler(
+                        handle, 10'000,
+                        [](void *p) {
+                            auto *j = static_cast<Upgrade *>(p);
+                            if (History::upgradeTestHook)
+                                History::upgradeTestHook(j->stopping);
+                            return j->stopping ? 1 : 0;
+                        },
+                        job);
+                QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size=-8192"));
+                job->ok = upgradeSchema(db, &job->why, &job->stopping);
+                if (handle)
+                    sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    }));
+    upgrade_->thread->setObjectName(QStringLiteral("history-upgrade"));
+    connect(upgrade_->thread.get(), &QThread::finished, this, &History::upgradeEnded,
+            Qt::QueuedConnection);
+    upgrade_->thread->start(QThread::LowPriority);
+}
+
+void History::upgradeEnded()
+{
+    if (!upgrade_)
+        return;
+    const std::unique_ptr<Upgrade> job = std::move(upgrade_);
+    job->thread->wait();
+    if (!job->ok) {
+        unusable(job->why);
+        Q_EMIT upgraded(false);
+        return;
+    }
+    setUpgradeOf(path_, std::nullopt);
+    qCInfo(lcHistory).noquote() << QStringLiteral(
+                                       "The history is upgraded to its new layout (took %1 s)")
+                                       .arg(double(job->took.elapsed()) / 1000, 0, 'f', 1);
+    if (!completeOpen(false, job->maxBytes)) {
+        Q_EMIT upgraded(false);
+        return;
+    }
+    if (droppedWhileUpgrading_ > 0)
+        qCWarning(lcHistory).noquote()
+            << QStringLiteral("%1 packets heard during the upgrade were not kept (the oldest)")
+                   .arg(droppedWhileUpgrading_);
+    // What came meanwhile, in the order it came.
+    flush();
+    Q_EMIT upgraded(true);
+}
+
+void History::stopUpgrade()
+{
+    if (!upgrade_)
+        return;
+    upgrade_->stopping = true;
+    upgrade_->thread->wait();
+    if (upgrade_->ok) {
+        // Done before the stop: what waited is written.
+        upgradeEnded();
+        return;
+    }
+    setUpgradeOf(path_, std::nullopt);
+    qCInfo(lcHistory).noquote()
+        << QStringLiteral("The upgrade of the history was stopped and undone (%1 packets that "
+                          "waited for it lost); it begins again at the next start")
+               .arg(pendingPackets_.size());
+    upgrade_.reset();
+    open_ = false;
+    pendingPackets_.clear();
+    pendingQueries_.clear();
 }
 
 bool History::markClean(bool clean)
@@ -402,9 +602,15 @@ void History::addPacket(const PacketRecord &record)
 {
     if (!open_)
         return;
-    if (pendingPackets_.size() >= maxPending)
+    if (pendingPackets_.size() >= (upgrade_ ? maxPendingWhileUpgrading : maxPending)) {
         pendingPackets_.removeFirst();
+        if (upgrade_ && droppedWhileUpgrading_++ == 0)
+            qCWarning(lcHistory) << "More packets came during the upgrade of the history than "
+                                    "are kept for it: the oldest of them are dropped";
+    }
     pendingPackets_.append(record);
+    if (upgrade_)
+        return;
     if (pendingPackets_.size() >= maxBatch)
         flush();
     else if (!flushTimer_.isActive())
@@ -415,10 +621,10 @@ void History::addQuery(const QueryRecord &record)
 {
     if (!open_)
         return;
-    if (pendingQueries_.size() >= maxPending)
+    if (pendingQueries_.size() >= (upgrade_ ? maxPendingWhileUpgrading : maxPending))
         pendingQueries_.removeFirst();
     pendingQueries_.append(record);
-    if (!flushTimer_.isActive())
+    if (!upgrade_ && !flushTimer_.isActive())
         flushTimer_.start();
 }
 
@@ -429,6 +635,11 @@ void History::flush()
         if (pendingPackets_.isEmpty() && pendingQueries_.isEmpty())
             flushTimer_.stop();
     });
+    if (upgrade_) {
+        // Written once the upgrade is done.
+        flushTimer_.stop();
+        return;
+    }
     if (!open_ || (pendingPackets_.isEmpty() && pendingQueries_.isEmpty()))
         return;
     if (!path_.startsWith(QLatin1String("file:"))) {
@@ -589,7 +800,7 @@ void History::flush()
 
 int History::pruneStep(qint64 before, int limit)
 {
-    if (!open_)
+    if (!available())
         return 0;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     int removed = 0;
@@ -620,7 +831,7 @@ int History::prune(const QDateTime &now)
             break;
         total += n;
     }
-    if (open_) {
+    if (available()) {
         QSqlQuery q(QSqlDatabase::database(connection_, false));
         q.exec(QString::fromLatin1(History::pruneStationsSql));
     }
@@ -639,7 +850,7 @@ QList<QPair<QString, int>> History::queriesPerCommand(const QDateTime &since)
 {
     QList<QPair<QString, int>> out;
     flush();
-    if (!open_)
+    if (!available())
         return out;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.prepare(QStringLiteral("SELECT command, count(*) FROM queries WHERE t >= ? "
@@ -658,7 +869,7 @@ QList<int> History::bucketCounts(const QDateTime &now, qint64 bucketMs, int buck
 {
     QList<int> out(buckets, 0);
     flush();
-    if (!open_)
+    if (!available())
         return out;
     const qint64 end = now.toMSecsSinceEpoch();
     const qint64 start = end - bucketMs * buckets;
@@ -696,7 +907,7 @@ QList<int> History::queriesPerDay(const QDateTime &now)
 int History::stationsHeard(const QDateTime &since)
 {
     flush();
-    if (!open_)
+    if (!available())
         return 0;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.prepare(QStringLiteral("SELECT count(*) FROM stations WHERE last >= ?"));
@@ -711,7 +922,7 @@ int History::stationsHeard(const QDateTime &since)
 qint64 History::packetCount()
 {
     flush();
-    if (!open_)
+    if (!available())
         return 0;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     if (!q.exec(QStringLiteral("SELECT count(*) FROM packets")) || !q.next())

@@ -17,6 +17,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 class QThread;
@@ -61,18 +63,28 @@ public:
     explicit History(QObject *parent = nullptr);
     ~History() override;
 
+    // Rows kept in memory while a file of an earlier layout is upgraded.
+    static constexpr int maxPendingWhileUpgrading = 200'000;
+
     // Opens (or makes) the database and starts its upkeep. On failure the
     // history is off for this run; problem() says why. keepDays bounds the
-    // rows' age, maxMegabytes (0: none) the file's size.
+    // rows' age, maxMegabytes (0: none) the file's size. A file of an
+    // earlier layout is upgraded on a thread of its own: open returns at
+    // once, the rows wait in memory and the reads give nothing (upgrading())
+    // until it is done; a failed upgrade leaves the file as it was and the
+    // history off.
     bool open(const QString &path, int keepDays = 30, int maxMegabytes = 0);
     // Opens an existing database for the pages' reads only, on a connection
     // of the calling thread: no tables made, no writes, no pruning.
     bool openForReading(const QString &path);
-    bool available() const { return open_; }
+    // Open, and not being upgraded (by this object or, for a reader, by the
+    // writer of the same file in this process).
+    bool available() const;
+    bool upgrading() const;
     // Open and written without a fault since the last success.
-    bool healthy() const { return open_ && problem_.isEmpty(); }
+    bool healthy() const { return available() && problem_.isEmpty(); }
     QString path() const { return path_; }
-    QString problem() const { return problem_; }
+    QString problem() const;
     quint64 errorCount() const { return errors_; }
     QString connectionName() const { return connection_; }
     int keepDays() const { return keepDays_; }
@@ -105,11 +117,23 @@ public:
     int stationsHeard(const QDateTime &since);
     qint64 packetCount();
 
+    // Tests: called in the upgrade's thread while its statements run; it
+    // may wait, but returns soon once stopping is set.
+    static inline std::function<void(const std::atomic<bool> &stopping)> upgradeTestHook;
+
 Q_SIGNALS:
     // The database failed; the history may be off from now on.
     void failed(const QString &why);
+    // A file of an earlier layout was upgraded (ok) or left as it was.
+    void upgraded(bool ok);
 
 private:
+    struct Upgrade;
+    void startUpgrade(qint64 maxBytes);
+    void upgradeEnded();
+    void stopUpgrade();
+    bool completeOpen(bool fresh, qint64 maxBytes);
+    bool unusable(const QString &why);
     void startUpkeep(bool check, qint64 maxBytes);
     void stopUpkeep();
     bool markClean(bool clean);
@@ -121,6 +145,9 @@ private:
     bool open_ = false;
     QString problem_;
     quint64 errors_ = 0;
+    bool reader_ = false;
+    std::unique_ptr<Upgrade> upgrade_;
+    qint64 droppedWhileUpgrading_ = 0;
     int keepDays_ = 30;
     // Each station's number and last packet as the writer left them: the
     // rows of the stations table it need not read again.

@@ -12,6 +12,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -302,6 +304,15 @@ const OldLayout oldLayouts[] = {
       "1800000000500)"}},
 };
 
+// Opens the file at path and waits for the upgrade of an earlier layout.
+bool openUpgraded(History &h, const QString &path)
+{
+    if (!h.open(path))
+        return false;
+    waitFor([&h] { return !h.upgrading(); });
+    return h.available();
+}
+
 // Runs sql on a connection of its own to the file at path.
 void runSql(const QString &path, const QList<const char *> &sql)
 {
@@ -338,7 +349,8 @@ TEST(History, AFileOfAnEarlierLayoutIsUpgradedInPlaceWithNothingLost)
         runSql(path, sql);
         {
             History h;
-            ASSERT_TRUE(h.open(QStringLiteral("file:%1").arg(path))) << h.problem().toStdString();
+            ASSERT_TRUE(openUpgraded(h, QStringLiteral("file:%1").arg(path)))
+                << h.problem().toStdString();
             // New packets join the chains of the old ones.
             h.addPacket(
                 packet(QDateTime::fromMSecsSinceEpoch(1'800'000'000'010, Qt::UTC), "G4ABC"));
@@ -401,9 +413,15 @@ TEST(History, AFileThatCannotBeUpgradedIsLeftAsItWas)
         runSql(path, sql);
         {
             History h;
-            EXPECT_FALSE(h.open(QStringLiteral("file:%1").arg(path)));
+            EXPECT_FALSE(openUpgraded(h, QStringLiteral("file:%1").arg(path)));
+            EXPECT_FALSE(h.upgrading());
             EXPECT_TRUE(h.problem().contains(QLatin1String("not usable")))
                 << h.problem().toStdString();
+            // A reader of the file reads nothing of the earlier layout.
+            History reader;
+            ASSERT_TRUE(reader.openForReading(QStringLiteral("file:%1").arg(path)));
+            EXPECT_FALSE(reader.available());
+            EXPECT_TRUE(reader.problem().contains(QLatin1String("not usable")));
         }
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
                                                     QStringLiteral("look"));
@@ -420,6 +438,141 @@ TEST(History, AFileThatCannotBeUpgradedIsLeftAsItWas)
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("look"));
     }
+}
+
+namespace {
+
+// A file of layout 2 with packets enough that the upgrade's statements run
+// long enough for the hook to be asked.
+QString oldFileWithPackets(const TestDirs &dirs, int packets)
+{
+    const QString path = dirs.appDir() + QStringLiteral("/guidepost.db");
+    const QByteArray fill = QStringLiteral(
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                "FROM n WHERE i < %1) INSERT INTO packets (t, port, tx, "
+                                "source, addressee, text) SELECT 1800000000000 + i, 1, "
+                                "0, 'OLD' || (i % 50), '', 'old ' || i FROM n")
+                                .arg(packets)
+                                .toLatin1();
+    QList<const char *> sql = oldLayouts[1].sql;
+    sql << fill.constData();
+    runSql(path, sql);
+    return path;
+}
+
+// Holds the upgrade inside its statements until released or stopped.
+struct HeldUpgrade
+{
+    HeldUpgrade()
+    {
+        History::upgradeTestHook = [this](const std::atomic<bool> &stopping) {
+            held = true;
+            while (!released && !stopping)
+                QThread::msleep(1);
+        };
+    }
+    ~HeldUpgrade() { History::upgradeTestHook = nullptr; }
+    std::atomic<bool> held{false};
+    std::atomic<bool> released{false};
+};
+
+} // namespace
+
+// The upgrade of a large file runs beside the station's event loop: open
+// returns at once, the reads tell why they give nothing, and what is heard
+// meanwhile waits and is written after the old rows, in order.
+TEST(History, TheUpgradeRunsBesideTheEventLoopAndKeepsWhatCameMeanwhile)
+{
+    TestDirs dirs;
+    const QString path = QStringLiteral("file:") + oldFileWithPackets(dirs, 3000);
+    HeldUpgrade hold;
+    History h;
+    QList<bool> ends;
+    QObject::connect(&h, &History::upgraded, [&ends](bool ok) { ends << ok; });
+    ASSERT_TRUE(h.open(path)) << h.problem().toStdString();
+    EXPECT_TRUE(h.upgrading());
+    ASSERT_TRUE(waitFor([&hold] { return bool(hold.held); }));
+
+    // The event loop runs while the upgrade holds the file.
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start(1);
+    EXPECT_TRUE(waitFor([&ticks] { return ticks >= 3; }));
+    tick.stop();
+
+    for (int i = 0; i < 5; ++i)
+        h.addPacket(packet(now.addSecs(i), i % 2 ? "M0XYZ" : "G4ABC"));
+    h.addQuery(query(now, "?SHOP"));
+    EXPECT_FALSE(h.flushScheduled());
+    // The reads answer at once with the state, the writer's and a reader's.
+    History reader;
+    ASSERT_TRUE(reader.openForReading(path));
+    for (History *r : {&h, &reader}) {
+        EXPECT_FALSE(r->available());
+        EXPECT_FALSE(r->healthy());
+        EXPECT_TRUE(r->problem().contains(QLatin1String("being upgraded")))
+            << r->problem().toStdString();
+        EXPECT_TRUE(r->recentPackets(10).isEmpty());
+        EXPECT_TRUE(packetsBefore(*r, 0, 10).isEmpty());
+        EXPECT_EQ(r->packetCount(), 0);
+        EXPECT_EQ(r->stationsHeard(now.addDays(-365)), 0);
+    }
+    EXPECT_TRUE(ends.isEmpty());
+
+    hold.released = true;
+    ASSERT_TRUE(waitFor([&ends] { return !ends.isEmpty(); }));
+    EXPECT_EQ(ends, QList<bool>{true});
+    EXPECT_TRUE(h.available());
+    EXPECT_TRUE(h.problem().isEmpty()) << h.problem().toStdString();
+    EXPECT_EQ(h.packetCount(), 3005);
+    QStringList last;
+    for (const PacketRecord &r : h.recentPackets(7))
+        last << r.source;
+    EXPECT_EQ(last, (QStringList{"OLD49", "OLD0", "G4ABC", "M0XYZ", "G4ABC", "M0XYZ", "G4ABC"}));
+    EXPECT_EQ(h.recentPackets(10, QStringLiteral("g4abc")).size(), 3);
+    EXPECT_EQ(h.queriesPerCommand(now.addSecs(-1)).size(), 1);
+    EXPECT_TRUE(reader.available());
+    EXPECT_EQ(packetsBefore(reader, 0, 3).size(), 3);
+    EXPECT_EQ(h.errorCount(), 0u);
+}
+
+// A stop during the upgrade ends it in its statement: the file stays in its
+// earlier layout with all its rows, and the next open upgrades it.
+TEST(History, AStopDuringTheUpgradeLeavesTheFileForTheNextStart)
+{
+    TestDirs dirs;
+    const QString file = oldFileWithPackets(dirs, 3000);
+    const QString path = QStringLiteral("file:") + file;
+    {
+        HeldUpgrade hold;
+        History h;
+        ASSERT_TRUE(h.open(path));
+        ASSERT_TRUE(waitFor([&hold] { return bool(hold.held); }));
+        h.addPacket(packet(now, "G4ABC"));
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                    QStringLiteral("look"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM pragma_table_info('packets')")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 7) << "no column added";
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM packets")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 3000);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'schema'")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("2"));
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("look"));
+    History again;
+    ASSERT_TRUE(openUpgraded(again, path)) << again.problem().toStdString();
+    EXPECT_EQ(again.packetCount(), 3000);
+    EXPECT_EQ(again.recentPackets(100, QStringLiteral("old7")).size(), 60);
 }
 
 // The reads by callsign follow each station's links; they must give the
