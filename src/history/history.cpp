@@ -540,8 +540,8 @@ void History::stopUpgrade()
     }
     setUpgradeOf(path_, std::nullopt);
     qCInfo(lcHistory).noquote()
-        << QStringLiteral("The upgrade of the history was stopped and undone (%1 packets that "
-                          "waited for it lost); it begins again at the next start")
+        << QStringLiteral("The upgrade of the history was stopped and undone, packets that "
+                          "waited for it lost: %1; it begins again at the next start")
                .arg(pendingPackets_.size());
     upgrade_.reset();
     open_ = false;
