@@ -30,7 +30,7 @@ step() { printf '\n== %s\n' "$*"; }
 
 # The target's libraries, and the build machine's tools.
 target_dev=(qt6-base-dev qt6-serialport-dev qt6-httpserver-dev qt6-websockets-dev
-  libqt6sql6-sqlite libgl-dev libxkbcommon-dev libicu-dev libsystemd-dev)
+  libqt6sql6-sqlite libsqlite3-dev libgl-dev libxkbcommon-dev libicu-dev libsystemd-dev)
 [ $test -eq 0 ] || target_dev+=(libgtest-dev libgmock-dev)
 host=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
   xplanet-images dpkg-dev file lintian gzip)

@@ -14,7 +14,7 @@ if [ "${1:-}" = "--daemon" ]; then daemon=1; shift; fi
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
-  qt6-httpserver-dev qt6-websockets-dev libqt6sql6-sqlite chromium
+  qt6-httpserver-dev qt6-websockets-dev libqt6sql6-sqlite libsqlite3-dev chromium
   libgtest-dev libgmock-dev libbenchmark-dev
   direwolf xplanet-images libicu-dev
   clang libclang-rt-14-dev clang-format
@@ -26,7 +26,7 @@ packages=(
 daemon_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
-  qt6-httpserver-dev qt6-websockets-dev libqt6sql6-sqlite
+  qt6-httpserver-dev qt6-websockets-dev libqt6sql6-sqlite libsqlite3-dev
   xplanet-images libicu-dev libsystemd-dev
 )
 install_options=()

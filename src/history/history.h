@@ -6,7 +6,9 @@
 // A database that cannot be opened or written is reported and left alone:
 // the information point goes on without history.
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QLoggingCategory>
 #include <QObject>
@@ -16,6 +18,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QThread;
@@ -60,18 +63,28 @@ public:
     explicit History(QObject *parent = nullptr);
     ~History() override;
 
+    // Rows kept in memory while a file of an earlier layout is upgraded.
+    static constexpr int maxPendingWhileUpgrading = 200'000;
+
     // Opens (or makes) the database and starts its upkeep. On failure the
     // history is off for this run; problem() says why. keepDays bounds the
-    // rows' age, maxMegabytes (0: none) the file's size.
+    // rows' age, maxMegabytes (0: none) the file's size. A file of an
+    // earlier layout is upgraded on a thread of its own: open returns at
+    // once, the rows wait in memory and the reads give nothing (upgrading())
+    // until it is done; a failed upgrade leaves the file as it was and the
+    // history off.
     bool open(const QString &path, int keepDays = 30, int maxMegabytes = 0);
     // Opens an existing database for the pages' reads only, on a connection
     // of the calling thread: no tables made, no writes, no pruning.
     bool openForReading(const QString &path);
-    bool available() const { return open_; }
+    // Open, and not being upgraded (by this object or, for a reader, by the
+    // writer of the same file in this process).
+    bool available() const;
+    bool upgrading() const;
     // Open and written without a fault since the last success.
-    bool healthy() const { return open_ && problem_.isEmpty(); }
+    bool healthy() const { return available() && problem_.isEmpty(); }
     QString path() const { return path_; }
-    QString problem() const { return problem_; }
+    QString problem() const;
     quint64 errorCount() const { return errors_; }
     QString connectionName() const { return connection_; }
     int keepDays() const { return keepDays_; }
@@ -89,6 +102,10 @@ public:
     // Deletes up to limit rows of each table older than before (ms since
     // the epoch); returns the rows deleted, -1 on failure.
     int pruneStep(qint64 before, int limit);
+    // Deletes the stations none of whose packets are left.
+    static constexpr const char *pruneStationsSql
+        = "DELETE FROM stations WHERE lastid < (SELECT coalesce(min(id), 9223372036854775807) "
+          "FROM packets)";
 
     // Reads (what is waiting is written first).
     QList<PacketRecord> recentPackets(int limit, const QString &callsign = QString());
@@ -100,12 +117,24 @@ public:
     int stationsHeard(const QDateTime &since);
     qint64 packetCount();
 
+    // Tests: called in the upgrade's thread while its statements run; it
+    // may wait, but returns soon once stopping is set.
+    static inline std::function<void(const std::atomic<bool> &stopping)> upgradeTestHook;
+
 Q_SIGNALS:
     // The database failed; the history may be off from now on.
     void failed(const QString &why);
+    // A file of an earlier layout was upgraded (ok) or left as it was.
+    void upgraded(bool ok);
 
 private:
-    void startUpkeep(bool check, bool migrate, qint64 maxBytes);
+    struct Upgrade;
+    void startUpgrade(qint64 maxBytes);
+    void upgradeEnded();
+    void stopUpgrade();
+    bool completeOpen(bool fresh, qint64 maxBytes);
+    bool unusable(const QString &why);
+    void startUpkeep(bool check, qint64 maxBytes);
     void stopUpkeep();
     bool markClean(bool clean);
     bool fail(const QString &why, bool close);
@@ -116,12 +145,22 @@ private:
     bool open_ = false;
     QString problem_;
     quint64 errors_ = 0;
+    bool reader_ = false;
+    std::unique_ptr<Upgrade> upgrade_;
+    qint64 droppedWhileUpgrading_ = 0;
     int keepDays_ = 30;
+    // Each station's number and last packet as the writer left them: the
+    // rows of the stations table it need not read again.
+    struct StationHead
+    {
+        qint64 id = 0;
+        qint64 lastId = 0;
+    };
+    static constexpr int maxStationsKept = 200'000;
+    QHash<QByteArray, StationHead> heads_;
     QList<PacketRecord> pendingPackets_;
     QList<QueryRecord> pendingQueries_;
     QTimer flushTimer_;
-    // Set while the upkeep holds the write lock for long: rows wait.
-    std::shared_ptr<std::atomic<bool>> longWrite_;
     std::unique_ptr<QThread> upkeepThread_;
     QObject *upkeep_ = nullptr; // lives in upkeepThread_
 };

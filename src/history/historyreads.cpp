@@ -81,13 +81,26 @@ QList<PacketRow> packetsBefore(History &history, qint64 beforeId, int limit,
         q.addBindValue(before);
         q.addBindValue(limit);
     } else {
-        q.prepare(QLatin1String(packetColumns)
-                  + QStringLiteral("WHERE id < ? AND (upper(source) = ? OR upper(addressee) = ?) "
-                                   "ORDER BY id DESC LIMIT ?"));
-        q.addBindValue(before);
-        q.addBindValue(call);
-        q.addBindValue(call);
-        q.addBindValue(limit);
+        // The station's own packets along their links, newest first (from
+        // the one before the cursor when the cursor is one of them), and
+        // those addressed to it by their index; then the two merged.
+        q.prepare(
+            QLatin1String(packetColumns)
+            + QStringLiteral(
+                "WHERE id IN (WITH RECURSIVE s(sid, start) AS (SELECT id, coalesce((SELECT prev "
+                "FROM "
+                "packets WHERE id = ? AND station = stations.id), lastid) FROM stations WHERE call "
+                "= ?), chain(id, prev, sid, n) AS (SELECT p.id, p.prev, p.station, p.id < ? FROM "
+                "s JOIN packets p ON p.id = s.start AND p.station = s.sid UNION ALL SELECT p.id, "
+                "p.prev, p.station, c.n + (p.id < ?) FROM chain c JOIN packets p ON p.id = c.prev "
+                "AND p.station = c.sid WHERE c.n < ?) SELECT id FROM chain WHERE id < ? UNION ALL "
+                "SELECT id FROM (SELECT id FROM packets WHERE upper(addressee) = ? AND addressee "
+                "<> '' AND id < ? "
+                "ORDER BY id DESC LIMIT ?)) ORDER BY id DESC LIMIT ?"));
+        for (const QVariant &v :
+             {QVariant(before), QVariant(call), QVariant(before), QVariant(before), QVariant(limit),
+              QVariant(before), QVariant(call), QVariant(before), QVariant(limit), QVariant(limit)})
+            q.addBindValue(v);
     }
     if (!run(q))
         return out;
@@ -134,13 +147,20 @@ QStringList lastLinesFrom(History &history, const QString &source, int limit)
     if (!db.isValid())
         return out;
     QSqlQuery q(db);
-    // The source as written and in upper case (as most write it), so that
-    // its index serves.
-    q.prepare(QStringLiteral("SELECT text FROM packets WHERE source IN (?, ?) AND tx = 0 "
-                             "ORDER BY id DESC LIMIT ?"));
-    q.addBindValue(source);
-    q.addBindValue(source.toUpper());
-    q.addBindValue(limit);
+    // The source as written and in upper case (as most write it), along the
+    // links of its station's packets.
+    q.prepare(QStringLiteral(
+        "WITH RECURSIVE chain(id, prev, sid, hit, n) AS (SELECT p.id, p.prev, p.station, p.tx = 0 "
+        "AND p.source IN (?, ?), p.tx = 0 AND p.source IN (?, ?) FROM stations s JOIN packets "
+        "p ON p.id = s.lastid AND p.station = s.id WHERE s.call = upper(?) UNION ALL SELECT p.id, "
+        "p.prev, p.station, p.tx = 0 AND p.source IN (?, ?), c.n + (p.tx = 0 AND p.source IN "
+        "(?, ?)) FROM chain c JOIN packets p ON p.id = c.prev AND p.station = c.sid WHERE c.n < "
+        "?) SELECT p.text FROM chain c JOIN packets p ON p.id = c.id WHERE c.hit ORDER BY c.id "
+        "DESC LIMIT ?"));
+    const QVariant as(source), upper(source.toUpper());
+    for (const QVariant &v :
+         {as, upper, as, upper, as, as, upper, as, upper, QVariant(limit), QVariant(limit)})
+        q.addBindValue(v);
     if (!run(q))
         return out;
     while (q.next())
@@ -184,19 +204,22 @@ QList<PacketRow> conversationWith(History &history, const QString &station, cons
     if (!db.isValid())
         return out;
     QSqlQuery q(db);
-    // Both halves by source, which is indexed: the peer's packets as heard
-    // (in the case most stations write it, and upper case), and the
-    // station's own to it.
+    // The peer's messages as heard (in the case most stations write it, and
+    // upper case) by its station's messages, and the station's own to it by
+    // their addressee.
     const QString call = peer.trimmed().toUpper();
-    q.prepare(
-        QLatin1String(packetColumns)
-        + QStringLiteral("WHERE id IN (SELECT id FROM packets WHERE source IN (?, ?) AND tx = 0 "
-                         "AND addressee <> '' UNION ALL SELECT id FROM packets WHERE source = ? "
-                         "AND tx = 1 AND upper(addressee) = ?) ORDER BY id DESC LIMIT ?"));
+    q.prepare(QLatin1String(packetColumns)
+              + QStringLiteral(
+                  "WHERE id IN (SELECT id FROM packets WHERE station = (SELECT id FROM stations "
+                  "WHERE call = ?) AND addressee <> '' AND source IN (?, ?) AND tx = 0 UNION "
+                  "ALL SELECT id FROM packets WHERE upper(addressee) = ? AND addressee <> '' AND "
+                  "source = ? AND tx "
+                  "= 1) ORDER BY id DESC LIMIT ?"));
+    q.addBindValue(call);
     q.addBindValue(call);
     q.addBindValue(peer.trimmed());
-    q.addBindValue(station);
     q.addBindValue(call);
+    q.addBindValue(station);
     q.addBindValue(limit);
     if (!run(q))
         return out;

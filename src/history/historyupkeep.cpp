@@ -20,26 +20,10 @@ namespace {
 QAtomicInt upkeepCounter;
 constexpr qint64 dayMs = 24 * 3600'000;
 
-// Set while a statement that holds the write lock long runs.
-class LongWrite
-{
-public:
-    explicit LongWrite(std::atomic<bool> &flag)
-        : flag_(flag)
-    {
-        flag_ = true;
-    }
-    ~LongWrite() { flag_ = false; }
-
-private:
-    std::atomic<bool> &flag_;
-};
-
 } // namespace
 
-HistoryUpkeep::HistoryUpkeep(HistoryUpkeepPlan plan, std::shared_ptr<std::atomic<bool>> longWrite)
+HistoryUpkeep::HistoryUpkeep(HistoryUpkeepPlan plan)
     : plan_(std::move(plan))
-    , longWrite_(std::move(longWrite))
     , connection_(QStringLiteral("guidepost-upkeep-%1").arg(upkeepCounter.fetchAndAddRelaxed(1)))
     , hourly_(this)
     , look_(this)
@@ -113,23 +97,6 @@ void HistoryUpkeep::start()
                          true);
             return;
         }
-    }
-    if (plan_.migrate && !stopping_) {
-        // What an older file lacks, built once: the callsign indexes and the
-        // stations heard. The writer waits meanwhile with its rows in memory.
-        LongWrite hold(*longWrite_);
-        const char *steps[] = {
-            "CREATE INDEX IF NOT EXISTS packets_source_up ON packets(upper(source))",
-            "CREATE INDEX IF NOT EXISTS packets_addressee_up ON packets(upper(addressee))",
-            "DROP INDEX IF EXISTS packets_source",
-            "INSERT INTO stations (call, last) SELECT upper(source), max(t) FROM packets "
-            "WHERE tx = 0 GROUP BY upper(source) ON CONFLICT(call) DO UPDATE SET "
-            "last = max(last, excluded.last)",
-            "INSERT OR REPLACE INTO meta (key, value) VALUES ('schema', '2')",
-        };
-        for (const char *s : steps)
-            if (!exec(QString::fromLatin1(s), "indexes"))
-                break;
     }
     look_.start();
     hourly_.start();
@@ -216,7 +183,7 @@ void HistoryUpkeep::round()
             QThread::msleep(pauseMs);
         }
     }
-    exec(QStringLiteral("DELETE FROM stations WHERE last < %1").arg(before), "stations");
+    exec(QString::fromLatin1(History::pruneStationsSql), "stations");
     // Then the size: the oldest packets go, and the queries before them.
     while (plan_.maxBytes > 0 && !stopping_ && usedBytes() > plan_.maxBytes) {
         QSqlQuery q(QSqlDatabase::database(connection_, false));

@@ -1,17 +1,15 @@
 #pragma once
 // The history's upkeep, on a thread and a database connection of its own so
 // that the station's thread never waits for it: the integrity check after
-// an unclean end, the indexes and counts an older file lacks, pruning by age
-// and by size in small chunks (the space given back), and a look every few
-// seconds whether the file is still there. While it holds a long write the
-// writer leaves its rows waiting instead of waiting for the lock.
+// an unclean end, pruning by age and by size in small chunks (the space given
+// back), checkpoints, and a look every few seconds whether the file is still
+// there.
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <atomic>
-#include <memory>
 
 namespace guidepost {
 
@@ -21,7 +19,6 @@ struct HistoryUpkeepPlan
     int keepDays = 30;
     qint64 maxBytes = 0; // 0: no bound but the age
     bool check = false; // the last run did not end cleanly
-    bool migrate = false; // indexes or counts to build
 };
 
 class HistoryUpkeep : public QObject
@@ -35,7 +32,7 @@ public:
     // writes pages back and syncs them, too long for the station's thread.
     static constexpr int checkpointMs = 1000;
 
-    HistoryUpkeep(HistoryUpkeepPlan plan, std::shared_ptr<std::atomic<bool>> longWrite);
+    explicit HistoryUpkeep(HistoryUpkeepPlan plan);
     ~HistoryUpkeep() override;
 
     // The first round waits this long after the start (the station first).
@@ -66,7 +63,6 @@ private:
     void giveSpaceBack();
 
     HistoryUpkeepPlan plan_;
-    std::shared_ptr<std::atomic<bool>> longWrite_;
     std::atomic<bool> stopping_{false};
     QString connection_;
     bool open_ = false;

@@ -8,7 +8,10 @@
 #include <QHttpServer>
 #include <QJsonDocument>
 #include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QWebSocket>
+
+#include <utility>
 
 namespace guidepost {
 
@@ -16,6 +19,7 @@ WebLive::WebLive(WebRoutes &routes, HistoryRecorder &recorder, QObject *parent)
     : QObject(parent)
     , server_(routes.server())
     , guard_(routes.guard())
+    , recorder_(recorder)
 {
     QHttpServer &server = routes.server();
     const WebGuard &guard = routes.guard();
@@ -40,7 +44,15 @@ WebLive::WebLive(WebRoutes &routes, HistoryRecorder &recorder, QObject *parent)
     connect(&server, &QHttpServer::newWebSocketConnection, this, &WebLive::accept);
     sessionCheck_.setInterval(sessionCheckMs);
     connect(&sessionCheck_, &QTimer::timeout, this, &WebLive::closeEndedSessions);
-    connect(&recorder, &HistoryRecorder::packetRecorded, this, &WebLive::send);
+}
+
+void WebLive::listen(bool on)
+{
+    // Each packet crosses to this thread only while a reader waits for it.
+    if (on && !feed_)
+        feed_ = connect(&recorder_, &HistoryRecorder::packetRecorded, this, &WebLive::send);
+    else if (!on && feed_)
+        disconnect(std::exchange(feed_, {}));
 }
 
 WebLive::~WebLive()
@@ -72,6 +84,7 @@ void WebLive::accept()
         Q_EMIT upgraded(s->peerAddress(), s->peerPort());
         connect(s, &QWebSocket::disconnected, s, &QObject::deleteLater);
         sockets_.append({s, loggedIn ? session : QByteArray()});
+        listen(true);
         if (!sessionCheck_.isActive())
             sessionCheck_.start();
     }
@@ -79,6 +92,10 @@ void WebLive::accept()
 
 void WebLive::send(const PacketRecord &record)
 {
+    const auto idle = qScopeGuard([this] {
+        if (sockets_.isEmpty())
+            listen(false);
+    });
     if (sockets_.isEmpty())
         return;
     const QString text = QString::fromUtf8(
@@ -122,8 +139,10 @@ void WebLive::closeEndedSessions()
         }
         ++i;
     }
-    if (sockets_.isEmpty())
+    if (sockets_.isEmpty()) {
         sessionCheck_.stop();
+        listen(false);
+    }
 }
 
 } // namespace guidepost

@@ -40,6 +40,7 @@ private:
     void accept();
     void send(const PacketRecord &record);
     void closeEndedSessions();
+    void listen(bool on);
 
     QHttpServer &server_;
     const WebGuard &guard_;
@@ -50,6 +51,8 @@ private:
     };
     QList<Reader> sockets_;
     QTimer sessionCheck_;
+    HistoryRecorder &recorder_;
+    QMetaObject::Connection feed_;
 };
 
 } // namespace guidepost

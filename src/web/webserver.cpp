@@ -63,8 +63,8 @@ WebServer::WebServer(Runtime &runtime, HistoryRecorder &recorder, History *histo
     , started_(QDateTime::currentDateTimeUtc())
 {
     // The pages read the history on a connection of their own, in this
-    // thread: the station's writes never wait for them.
-    if (history_ && history_->available()) {
+    // thread: the station's writes never wait for them (nor for an upgrade).
+    if (history_ && (history_->available() || history_->upgrading())) {
         reader_ = std::make_unique<History>();
         if (!reader_->openForReading(history_->path()))
             reader_.reset();

@@ -2,6 +2,7 @@
 // the failures that must leave the information point running.
 
 #include "history/history.h"
+#include "history/historyreads.h"
 #include "history/historyupkeep.h"
 #include "support/testdirs.h"
 #include "support/waitfor.h"
@@ -9,7 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -251,76 +255,416 @@ namespace {
 // An upkeep of path in this thread, as the history's own thread runs it.
 struct Upkeep
 {
-    Upkeep(const QString &path, qint64 maxBytes, bool check, bool migrate)
-        : flag(std::make_shared<std::atomic<bool>>(false))
-        , upkeep({path, 30, maxBytes, check, migrate}, flag)
+    Upkeep(const QString &path, qint64 maxBytes, bool check)
+        : upkeep({path, 30, maxBytes, check})
     {
         QObject::connect(&upkeep, &HistoryUpkeep::fault,
                          [this](const QString &why, bool) { faults << why; });
         QObject::connect(&upkeep, &HistoryUpkeep::checked,
                          [this](const QString &result) { checked << result; });
     }
-    std::shared_ptr<std::atomic<bool>> flag;
     HistoryUpkeep upkeep;
     QStringList faults, checked;
 };
 
 } // namespace
 
-TEST(History, OnlyAnUncleanEndIsCheckedAndAnOlderFileGetsItsIndexes)
+namespace {
+
+// Files of the earlier layouts, as those versions left them.
+struct OldLayout
 {
-    TestDirs dirs;
-    const QString path = dirs.appDir() + QStringLiteral("/guidepost.db");
+    int version;
+    QList<const char *> sql;
+};
+
+const OldLayout oldLayouts[] = {
+    {1,
+     {"CREATE TABLE packets (id INTEGER PRIMARY KEY, t INTEGER NOT NULL, port INTEGER NOT NULL, "
+      "tx INTEGER NOT NULL, source TEXT NOT NULL, addressee TEXT NOT NULL, text TEXT NOT NULL)",
+      "CREATE INDEX packets_t ON packets(t)", "CREATE INDEX packets_source ON packets(source)",
+      "CREATE TABLE queries (id INTEGER PRIMARY KEY, t INTEGER NOT NULL, sender TEXT NOT NULL, "
+      "command TEXT NOT NULL, objects INTEGER NOT NULL, names TEXT NOT NULL)",
+      "CREATE INDEX queries_t ON queries(t)"}},
+    {2,
+     {"CREATE TABLE packets (id INTEGER PRIMARY KEY, t INTEGER NOT NULL, port INTEGER NOT NULL, "
+      "tx INTEGER NOT NULL, source TEXT NOT NULL, addressee TEXT NOT NULL, text TEXT NOT NULL)",
+      "CREATE INDEX packets_t ON packets(t)",
+      "CREATE TABLE queries (id INTEGER PRIMARY KEY, t INTEGER NOT NULL, sender TEXT NOT NULL, "
+      "command TEXT NOT NULL, objects INTEGER NOT NULL, names TEXT NOT NULL)",
+      "CREATE INDEX queries_t ON queries(t)",
+      "CREATE TABLE stations (call TEXT PRIMARY KEY, last INTEGER NOT NULL) WITHOUT ROWID",
+      "CREATE INDEX stations_last ON stations(last)",
+      "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+      "CREATE INDEX packets_source_up ON packets(upper(source))",
+      "CREATE INDEX packets_addressee_up ON packets(upper(addressee))",
+      "INSERT INTO meta (key, value) VALUES ('schema', '2'), ('clean', '1')",
+      // Heard once, its packets since pruned by size: still counted.
+      "INSERT INTO stations (call, last) VALUES ('G4ABC', 1800000000000), ('PRUNED', "
+      "1800000000500)"}},
+};
+
+// Opens the file at path and waits for the upgrade of an earlier layout.
+bool openUpgraded(History &h, const QString &path)
+{
+    if (!h.open(path))
+        return false;
+    waitFor([&h] { return !h.upgrading(); });
+    return h.available();
+}
+
+// Runs sql on a connection of its own to the file at path.
+void runSql(const QString &path, const QList<const char *> &sql)
+{
     {
-        // A file of the earlier layout: no callsign indexes, no stations.
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                    QStringLiteral("old"));
+                                                    QStringLiteral("fixture"));
         db.setDatabaseName(path);
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
-        for (const char *s :
-             {"CREATE TABLE packets (id INTEGER PRIMARY KEY, t INTEGER NOT NULL, port INTEGER NOT "
-              "NULL, tx INTEGER NOT NULL, source TEXT NOT NULL, addressee TEXT NOT NULL, text "
-              "TEXT NOT NULL)",
-              "CREATE INDEX packets_source ON packets(source)",
-              "INSERT INTO packets (t, port, tx, source, addressee, text) VALUES (1800000000000, "
-              "1, 0, 'g4abc', '', 'x'), (1800000000001, 1, 0, 'M0XYZ', 'G4ABC', 'y')"})
-            ASSERT_TRUE(q.exec(QString::fromLatin1(s))) << s;
+        for (const char *s : sql)
+            ASSERT_TRUE(q.exec(QString::fromLatin1(s))) << s << q.lastError().text().toStdString();
         db.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("old"));
-    {
-        History h;
-        ASSERT_TRUE(h.open(QStringLiteral("file:%1").arg(path)));
-        // Never closed cleanly before: the upkeep checks it, and builds what
-        // the older layout lacks.
-        Upkeep u(path, 0, true, true);
-        u.upkeep.start();
-        EXPECT_EQ(u.checked, QStringList{QStringLiteral("ok")});
-        EXPECT_TRUE(u.faults.isEmpty()) << u.faults.join(u'\n').toStdString();
-        QSqlQuery q(QSqlDatabase::database(h.connectionName()));
-        QStringList indexes;
-        ASSERT_TRUE(q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")));
-        while (q.next())
-            indexes << q.value(0).toString();
-        EXPECT_TRUE(indexes.contains(QStringLiteral("packets_addressee_up")))
-            << indexes.join(u' ').toStdString();
-        ASSERT_TRUE(q.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT id FROM packets WHERE "
-                                          "upper(addressee) = 'G4ABC'")));
-        ASSERT_TRUE(q.next());
-        EXPECT_TRUE(q.value(3).toString().contains(QLatin1String("packets_addressee_up")))
-            << q.value(3).toString().toStdString();
-        EXPECT_EQ(h.recentPackets(10, QStringLiteral("G4ABC")).size(), 2);
-        EXPECT_EQ(h.stationsHeard(QDateTime::fromMSecsSinceEpoch(1'800'000'000'000)), 2);
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+}
+
+} // namespace
+
+TEST(History, AFileOfAnEarlierLayoutIsUpgradedInPlaceWithNothingLost)
+{
+    for (const OldLayout &old : oldLayouts) {
+        SCOPED_TRACE(old.version);
+        TestDirs dirs;
+        const QString path = dirs.appDir() + QStringLiteral("/guidepost.db");
+        QList<const char *> sql = old.sql;
+        sql << "INSERT INTO packets (t, port, tx, source, addressee, text) VALUES "
+               "(1800000000000, 1, 0, 'g4abc', '', 'g4abc>APRS:!pos1'), "
+               "(1800000000001, 1, 0, 'M0XYZ', 'G4ABC', 'M0XYZ>APRS::G4ABC    :hi{1'), "
+               "(1800000000002, 2, 1, 'DL0GP', 'M0XYZ', 'DL0GP>APRS::M0XYZ    :?SHOP'), "
+               "(1800000000003, 1, 0, 'G4ABC', '', 'G4ABC>APRS:!pos2'), "
+               "(1800000000004, 1, 0, 'M0XYZ', 'DL0GP', 'M0XYZ>APRS::DL0GP    :ack1')"
+            << "INSERT INTO queries (t, sender, command, objects, names) VALUES (1800000000001, "
+               "'M0XYZ', '?SHOP', 1, 'SHOP')";
+        runSql(path, sql);
+        {
+            History h;
+            ASSERT_TRUE(openUpgraded(h, QStringLiteral("file:%1").arg(path)))
+                << h.problem().toStdString();
+            // New packets join the chains of the old ones.
+            h.addPacket(
+                packet(QDateTime::fromMSecsSinceEpoch(1'800'000'000'010, Qt::UTC), "G4ABC"));
+            h.flush();
+            const QList<PacketRecord> g4abc = h.recentPackets(10, QStringLiteral("G4ABC"));
+            QStringList texts;
+            for (const PacketRecord &r : g4abc)
+                texts << r.text;
+            EXPECT_EQ(texts, (QStringList{"g4abc>APRS:!pos1", "M0XYZ>APRS::G4ABC    :hi{1",
+                                          "G4ABC>APRS:!pos2", "G4ABC>APRS::TEST"}));
+            EXPECT_EQ(lastLinesFrom(h, QStringLiteral("g4abc"), 10),
+                      (QStringList{"G4ABC>APRS::TEST", "G4ABC>APRS:!pos2", "g4abc>APRS:!pos1"}));
+            QStringList talk;
+            for (const PacketRow &r :
+                 conversationWith(h, QStringLiteral("DL0GP"), QStringLiteral("m0xyz"), 10))
+                talk << r.record.text;
+            EXPECT_EQ(talk,
+                      (QStringList{"M0XYZ>APRS::G4ABC    :hi{1", "DL0GP>APRS::M0XYZ    :?SHOP",
+                                   "M0XYZ>APRS::DL0GP    :ack1"}));
+            const QList<HeardRow> heard = heardStations(
+                h, QDateTime::fromMSecsSinceEpoch(1'800'000'000'000, Qt::UTC), 10);
+            ASSERT_EQ(heard.size(), 2);
+            EXPECT_EQ(heard.at(0).callsign, QStringLiteral("G4ABC"));
+            EXPECT_EQ(heard.at(0).packets, 3);
+            EXPECT_EQ(h.stationsHeard(QDateTime::fromMSecsSinceEpoch(1'800'000'000'000)),
+                      old.version == 2 ? 3 : 2);
+            EXPECT_EQ(h.packetCount(), 6);
+            EXPECT_EQ(queriesOf(h, QStringLiteral("M0XYZ"), 10).size(), 1);
+            QSqlQuery q(QSqlDatabase::database(h.connectionName()));
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'schema'")));
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toString(), QStringLiteral("3"));
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN "
+                                              "('packets_source', 'packets_source_up')")));
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toInt(), 0) << "the index on the source's text is gone";
+        }
+        // Upgraded once: the next open finds the current layout.
+        History again;
+        ASSERT_TRUE(again.open(QStringLiteral("file:%1").arg(path)));
+        EXPECT_EQ(again.recentPackets(10, QStringLiteral("G4ABC")).size(), 4);
     }
-    // Closed cleanly now: the next start leaves the file unread.
+}
+
+TEST(History, AFileThatCannotBeUpgradedIsLeftAsItWas)
+{
+    for (const char *fault : {
+             // A later version's file.
+             "UPDATE meta SET value = '9' WHERE key = 'schema'",
+             // A layout this program never made: the upgrade fails half way.
+             "CREATE TABLE stations_before (x)",
+         }) {
+        SCOPED_TRACE(fault);
+        TestDirs dirs;
+        const QString path = dirs.appDir() + QStringLiteral("/guidepost.db");
+        QList<const char *> sql = oldLayouts[1].sql;
+        sql << "INSERT INTO packets (t, port, tx, source, addressee, text) VALUES "
+               "(1800000000000, 1, 0, 'G4ABC', '', 'x')"
+            << fault;
+        runSql(path, sql);
+        {
+            History h;
+            EXPECT_FALSE(openUpgraded(h, QStringLiteral("file:%1").arg(path)));
+            EXPECT_FALSE(h.upgrading());
+            EXPECT_TRUE(h.problem().contains(QLatin1String("not usable")))
+                << h.problem().toStdString();
+            // A reader of the file reads nothing of the earlier layout.
+            History reader;
+            ASSERT_TRUE(reader.openForReading(QStringLiteral("file:%1").arg(path)));
+            EXPECT_FALSE(reader.available());
+            EXPECT_TRUE(reader.problem().contains(QLatin1String("not usable")));
+        }
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                    QStringLiteral("look"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM pragma_table_info('packets')")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 7) << "no column added";
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM packets")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
+        q = QSqlQuery();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("look"));
+    }
+}
+
+namespace {
+
+// A file of layout 2 with packets enough that the upgrade's statements run
+// long enough for the hook to be asked.
+QString oldFileWithPackets(const TestDirs &dirs, int packets)
+{
+    const QString path = dirs.appDir() + QStringLiteral("/guidepost.db");
+    const QByteArray fill = QStringLiteral(
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                "FROM n WHERE i < %1) INSERT INTO packets (t, port, tx, "
+                                "source, addressee, text) SELECT 1800000000000 + i, 1, "
+                                "0, 'OLD' || (i % 50), '', 'old ' || i FROM n")
+                                .arg(packets)
+                                .toLatin1();
+    QList<const char *> sql = oldLayouts[1].sql;
+    sql << fill.constData();
+    runSql(path, sql);
+    return path;
+}
+
+// Holds the upgrade inside its statements until released or stopped.
+struct HeldUpgrade
+{
+    HeldUpgrade()
+    {
+        History::upgradeTestHook = [this](const std::atomic<bool> &stopping) {
+            held = true;
+            while (!released && !stopping)
+                QThread::msleep(1);
+        };
+    }
+    ~HeldUpgrade() { History::upgradeTestHook = nullptr; }
+    std::atomic<bool> held{false};
+    std::atomic<bool> released{false};
+};
+
+} // namespace
+
+// The upgrade of a large file runs beside the station's event loop: open
+// returns at once, the reads tell why they give nothing, and what is heard
+// meanwhile waits and is written after the old rows, in order.
+TEST(History, TheUpgradeRunsBesideTheEventLoopAndKeepsWhatCameMeanwhile)
+{
+    TestDirs dirs;
+    const QString path = QStringLiteral("file:") + oldFileWithPackets(dirs, 3000);
+    HeldUpgrade hold;
+    History h;
+    QList<bool> ends;
+    QObject::connect(&h, &History::upgraded, [&ends](bool ok) { ends << ok; });
+    ASSERT_TRUE(h.open(path)) << h.problem().toStdString();
+    EXPECT_TRUE(h.upgrading());
+    ASSERT_TRUE(waitFor([&hold] { return bool(hold.held); }));
+
+    // The event loop runs while the upgrade holds the file.
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start(1);
+    EXPECT_TRUE(waitFor([&ticks] { return ticks >= 3; }));
+    tick.stop();
+
+    for (int i = 0; i < 5; ++i)
+        h.addPacket(packet(now.addSecs(i), i % 2 ? "M0XYZ" : "G4ABC"));
+    h.addQuery(query(now, "?SHOP"));
+    EXPECT_FALSE(h.flushScheduled());
+    // The reads answer at once with the state, the writer's and a reader's.
+    History reader;
+    ASSERT_TRUE(reader.openForReading(path));
+    for (History *r : {&h, &reader}) {
+        EXPECT_FALSE(r->available());
+        EXPECT_FALSE(r->healthy());
+        EXPECT_TRUE(r->problem().contains(QLatin1String("being upgraded")))
+            << r->problem().toStdString();
+        EXPECT_TRUE(r->recentPackets(10).isEmpty());
+        EXPECT_TRUE(packetsBefore(*r, 0, 10).isEmpty());
+        EXPECT_EQ(r->packetCount(), 0);
+        EXPECT_EQ(r->stationsHeard(now.addDays(-365)), 0);
+    }
+    EXPECT_TRUE(ends.isEmpty());
+
+    hold.released = true;
+    ASSERT_TRUE(waitFor([&ends] { return !ends.isEmpty(); }));
+    EXPECT_EQ(ends, QList<bool>{true});
+    EXPECT_TRUE(h.available());
+    EXPECT_TRUE(h.problem().isEmpty()) << h.problem().toStdString();
+    EXPECT_EQ(h.packetCount(), 3005);
+    QStringList last;
+    for (const PacketRecord &r : h.recentPackets(7))
+        last << r.source;
+    EXPECT_EQ(last, (QStringList{"OLD49", "OLD0", "G4ABC", "M0XYZ", "G4ABC", "M0XYZ", "G4ABC"}));
+    EXPECT_EQ(h.recentPackets(10, QStringLiteral("g4abc")).size(), 3);
+    EXPECT_EQ(h.queriesPerCommand(now.addSecs(-1)).size(), 1);
+    EXPECT_TRUE(reader.available());
+    EXPECT_EQ(packetsBefore(reader, 0, 3).size(), 3);
+    EXPECT_EQ(h.errorCount(), 0u);
+}
+
+// A stop during the upgrade ends it in its statement: the file stays in its
+// earlier layout with all its rows, and the next open upgrades it.
+TEST(History, AStopDuringTheUpgradeLeavesTheFileForTheNextStart)
+{
+    TestDirs dirs;
+    const QString file = oldFileWithPackets(dirs, 3000);
+    const QString path = QStringLiteral("file:") + file;
+    {
+        HeldUpgrade hold;
+        History h;
+        ASSERT_TRUE(h.open(path));
+        ASSERT_TRUE(waitFor([&hold] { return bool(hold.held); }));
+        h.addPacket(packet(now, "G4ABC"));
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                    QStringLiteral("look"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM pragma_table_info('packets')")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 7) << "no column added";
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM packets")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 3000);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'schema'")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("2"));
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("look"));
     History again;
-    ASSERT_TRUE(again.open(QStringLiteral("file:%1").arg(path)));
-    QSqlQuery q(QSqlDatabase::database(again.connectionName()));
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'clean'")) && q.next());
-    EXPECT_EQ(q.value(0).toString(), QStringLiteral("0")) << "marked open while in use";
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'schema'")) && q.next());
-    EXPECT_EQ(q.value(0).toString(), QStringLiteral("2"));
+    ASSERT_TRUE(openUpgraded(again, path)) << again.problem().toStdString();
+    EXPECT_EQ(again.packetCount(), 3000);
+    EXPECT_EQ(again.recentPackets(100, QStringLiteral("old7")).size(), 60);
+}
+
+// The reads by callsign follow each station's links; they must give the
+// rows a plain filter over all packets gives, page by page, also after the
+// oldest rows are pruned.
+TEST(History, ReadsByCallsignGiveTheRowsOfAPlainFilter)
+{
+    TestDirs dirs;
+    const QString path = dirs.appDir() + QStringLiteral("/guidepost.db");
+    History h;
+    ASSERT_TRUE(h.open(QStringLiteral("file:%1").arg(path)));
+    const char *calls[] = {"G4ABC", "g4abc", "M0XYZ", "DL0GP", "F5ZZZ", "ON4AA", "m0xyz"};
+    quint32 seed = 7;
+    auto next = [&seed] { return seed = seed * 1'103'515'245u + 12'345u; };
+    for (int i = 0; i < 3000; ++i) {
+        const char *source = calls[(next() >> 8) % 7];
+        const char *to = (next() >> 8) % 4 == 0 ? calls[(next() >> 8) % 7] : "";
+        PacketRecord r = packet(now.addSecs(i), source, to, qstrcmp(source, "DL0GP") == 0);
+        r.text += QString::number(i);
+        h.addPacket(r);
+        if (i % 700 == 0)
+            h.flush(); // several batches, the links across them
+    }
+    h.flush();
+    QSqlQuery q(QSqlDatabase::database(h.connectionName()));
+    auto plain = [&q](const QString &call, qint64 before, int limit) {
+        q.prepare(QStringLiteral("SELECT id FROM packets WHERE id < ? AND (upper(source) = ? OR "
+                                 "upper(addressee) = ?) ORDER BY id DESC LIMIT ?"));
+        q.addBindValue(before);
+        q.addBindValue(call);
+        q.addBindValue(call);
+        q.addBindValue(limit);
+        QList<qint64> ids;
+        if (q.exec())
+            while (q.next())
+                ids << q.value(0).toLongLong();
+        return ids;
+    };
+    auto check = [&] {
+        for (const char *c : {"G4ABC", "m0xyz", "DL0GP", "ON4AA", "NOBODY"}) {
+            const QString call = QString::fromLatin1(c).toUpper();
+            qint64 cursor = 0;
+            for (int page = 0; page < 4; ++page) {
+                QList<qint64> got;
+                for (const PacketRow &r : packetsBefore(h, cursor, 97, QString::fromLatin1(c)))
+                    got << r.id;
+                ASSERT_EQ(got, plain(call, cursor > 0 ? cursor : (1LL << 62), 97))
+                    << c << " page " << page;
+                if (got.isEmpty())
+                    break;
+                cursor = got.last();
+            }
+        }
+    };
+    check();
+    // The oldest go: the links into them end the walk.
+    ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM packets WHERE id <= 1234")));
+    check();
+    // The lines of a source as written or in upper case, heard only.
+    q.prepare(QStringLiteral("SELECT text FROM packets WHERE source IN ('m0xyz', 'M0XYZ') AND tx "
+                             "= 0 ORDER BY id DESC LIMIT 50"));
+    ASSERT_TRUE(q.exec());
+    QStringList lines;
+    while (q.next())
+        lines << q.value(0).toString();
+    EXPECT_EQ(lastLinesFrom(h, QStringLiteral("m0xyz"), 50), lines);
+    EXPECT_EQ(h.errorCount(), 0u);
+}
+
+// The writer keeps each station's number; a station the upkeep removed
+// (none of its packets left) comes back under it, and no other station
+// takes that number meanwhile.
+TEST(History, AStationRemovedByThePruneComesBackUnderItsNumber)
+{
+    TestDirs dirs;
+    History h;
+    ASSERT_TRUE(h.open(QStringLiteral("file:%1/guidepost.db").arg(dirs.appDir())));
+    h.addPacket(packet(now, "G4ABC"));
+    h.flush();
+    QSqlQuery q(QSqlDatabase::database(h.connectionName()));
+    ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM packets")));
+    ASSERT_TRUE(q.exec(QString::fromLatin1(History::pruneStationsSql)));
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM stations")) && q.next());
+    ASSERT_EQ(q.value(0).toInt(), 0);
+    h.addPacket(packet(now.addSecs(1), "M0XYZ"));
+    h.addPacket(packet(now.addSecs(2), "G4ABC"));
+    h.addPacket(packet(now.addSecs(3), "g4abc"));
+    h.flush();
+    EXPECT_EQ(h.errorCount(), 0u) << h.problem().toStdString();
+    EXPECT_EQ(h.recentPackets(10, QStringLiteral("G4ABC")).size(), 2);
+    EXPECT_EQ(h.recentPackets(10, QStringLiteral("M0XYZ")).size(), 1);
+    EXPECT_EQ(h.stationsHeard(now), 2);
 }
 
 TEST(History, TheSizeBoundPrunesTheOldestAndGivesTheSpaceBack)
@@ -342,7 +686,7 @@ TEST(History, TheSizeBoundPrunesTheOldestAndGivesTheSpaceBack)
     const qint64 before = QFileInfo(path).size();
     ASSERT_GT(before, 2'000'000);
 
-    Upkeep u(path, 500'000, false, false);
+    Upkeep u(path, 500'000, false);
     u.upkeep.start();
     u.upkeep.round();
     EXPECT_TRUE(u.faults.isEmpty()) << u.faults.join(u'\n').toStdString();
@@ -360,7 +704,7 @@ TEST(History, ADeletedFileIsNoticed)
     const QString path = dirs.appDir() + QStringLiteral("/guidepost.db");
     History h;
     ASSERT_TRUE(h.open(QStringLiteral("file:%1").arg(path)));
-    Upkeep u(path, 0, false, false);
+    Upkeep u(path, 0, false);
     u.upkeep.start();
     u.upkeep.lookForFile();
     EXPECT_TRUE(u.faults.isEmpty());
