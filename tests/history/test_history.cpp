@@ -395,6 +395,36 @@ TEST(History, AFileOfAnEarlierLayoutIsUpgradedInPlaceWithNothingLost)
     }
 }
 
+namespace {
+
+// The file at path is still in its earlier layout (schema, unless null),
+// its packets table without a column added and with its rows.
+void expectEarlierLayout(const QString &path, int rows, const char *schema)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                    QStringLiteral("look"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM pragma_table_info('packets')")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 7) << "no column added";
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM packets")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), rows);
+        if (schema) {
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'schema'")));
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toString(), QLatin1String(schema));
+        }
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("look"));
+}
+
+} // namespace
+
 TEST(History, AFileThatCannotBeUpgradedIsLeftAsItWas)
 {
     for (const char *fault : {
@@ -423,20 +453,7 @@ TEST(History, AFileThatCannotBeUpgradedIsLeftAsItWas)
             EXPECT_FALSE(reader.available());
             EXPECT_TRUE(reader.problem().contains(QLatin1String("not usable")));
         }
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                    QStringLiteral("look"));
-        db.setDatabaseName(path);
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM pragma_table_info('packets')")));
-        ASSERT_TRUE(q.next());
-        EXPECT_EQ(q.value(0).toInt(), 7) << "no column added";
-        ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM packets")) && q.next());
-        EXPECT_EQ(q.value(0).toInt(), 1);
-        q = QSqlQuery();
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("look"));
+        expectEarlierLayout(path, 1, nullptr);
     }
 }
 
@@ -551,24 +568,7 @@ TEST(History, AStopDuringTheUpgradeLeavesTheFileForTheNextStart)
         ASSERT_TRUE(waitFor([&hold] { return bool(hold.held); }));
         h.addPacket(packet(now, "G4ABC"));
     }
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                    QStringLiteral("look"));
-        db.setDatabaseName(file);
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM pragma_table_info('packets')")));
-        ASSERT_TRUE(q.next());
-        EXPECT_EQ(q.value(0).toInt(), 7) << "no column added";
-        ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM packets")) && q.next());
-        EXPECT_EQ(q.value(0).toInt(), 3000);
-        ASSERT_TRUE(q.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'schema'")));
-        ASSERT_TRUE(q.next());
-        EXPECT_EQ(q.value(0).toString(), QStringLiteral("2"));
-        q = QSqlQuery();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("look"));
+    expectEarlierLayout(file, 3000, "2");
     History again;
     ASSERT_TRUE(openUpgraded(again, path)) << again.problem().toStdString();
     EXPECT_EQ(again.packetCount(), 3000);

@@ -808,10 +808,7 @@ TEST(Unattended, TncThatNeverReadsNeitherBlocksNorHoldsTheEnding)
     // The bounded wait, kept whole since the TNC never reads.
     const EndingWait w = endingWait(d.err, before);
     EXPECT_EQ(w.ports, QStringLiteral("1")) << d.err.mid(before).right(3000).constData();
-    EXPECT_GT(w.bound, endingWaitMs / 2);
-    EXPECT_LE(w.bound, endingWaitMs);
-    EXPECT_GE(w.took + 1, w.bound);
-    EXPECT_LT(w.took, 2 * endingWaitMs);
+    expectWholeBound(w);
     EXPECT_LT(exitMs, endingWaitMs + 5000);
     // The withdrawals went to the kernel's queue, never to the TNC: named.
     EXPECT_TRUE(d.err.indexOf("not delivered: DL0GP>APZGDP,WIDE1-1,WIDE2-1:;GUIDEPOST_", before)
@@ -1193,10 +1190,7 @@ TEST(Unattended, FourStuckPortsEndWithinOneBoundAndTheLogFlows)
     // bound only: ports that waited in turn would take a bound each.
     const EndingWait w = endingWait(d.err, before);
     EXPECT_EQ(w.ports, QStringLiteral("1, 2, 3, 4")) << d.err.mid(before).right(3000).constData();
-    EXPECT_GT(w.bound, endingWaitMs / 2);
-    EXPECT_LE(w.bound, endingWaitMs);
-    EXPECT_GE(w.took + 1, w.bound);
-    EXPECT_LT(w.took, 2 * endingWaitMs);
+    expectWholeBound(w);
     // Then the naming of every packet not delivered, some ten thousand
     // lines (a second, three under AddressSanitizer, more on a loaded
     // machine).

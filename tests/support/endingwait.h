@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 namespace guidepost::test {
 
 // The wait of the settings line ENDWAIT_MS= that tests write into [PORTS].
@@ -37,6 +39,16 @@ inline EndingWait endingWait(const QByteArray &log, qsizetype from = 0)
     if (const QRegularExpressionMatch e = end.match(text, s.capturedEnd()); e.hasMatch())
         w.took = e.captured(1).toLongLong();
     return w;
+}
+
+// The whole bound was waited (no port read what was sent), and not much
+// more.
+inline void expectWholeBound(const EndingWait &w)
+{
+    EXPECT_GT(w.bound, endingWaitMs / 2);
+    EXPECT_LE(w.bound, endingWaitMs);
+    EXPECT_GE(w.took + 1, w.bound);
+    EXPECT_LT(w.took, 2 * endingWaitMs);
 }
 
 } // namespace guidepost::test
