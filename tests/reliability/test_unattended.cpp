@@ -397,10 +397,11 @@ TEST(Unattended, AprsIsLoginsThatCannotConvergeAreRetriedWithGrowingDelays)
     const QList<qint64> &c = dropping.connections();
     EXPECT_LE(c.size(), 7) << ms << " ms";
     EXPECT_GE(c.size(), 4);
-    // A coarse timer may be 5 % early.
-    EXPECT_GE(c[1] - c[0], unitMs * 95 / 100);
-    for (qsizetype i = 2; i < c.size(); ++i)
-        EXPECT_GT(c[i] - c[i - 1], c[i - 1] - c[i - 2]) << i;
+    // Each gap holds at least its delay (a coarse timer may be 5 % early);
+    // what a login takes comes on top and varies far more than a unit under
+    // emulation, so the gaps themselves need not grow one by one.
+    for (qsizetype i = 1; i < c.size(); ++i)
+        EXPECT_GE(c[i] - c[i - 1], (unitMs << (i - 1)) * 95 / 100) << i;
     for (const int units : {1, 2})
         EXPECT_TRUE(daemons[2]->err.contains(
             QStringLiteral("reconnecting in %1 ms").arg(units * unitMs).toLatin1()))
