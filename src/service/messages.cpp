@@ -52,7 +52,7 @@ void InfoService::handleMessage(const QString &strCallsign, const QString &strEf
 
     // An overheard message that is no query is answered by nobody: it ends
     // here, before its text is copied upper case (capitals change neither
-    // the spaces nor "?" and "!"). About 70 instructions a packet on the
+    // the spaces nor "?" and "!"). About 255 instructions a packet on the
     // benchmark's realistic corpus, where one packet in six is a message
     // between other stations.
     const QStringView trimmed = trimSpacesView(strText);
