@@ -78,8 +78,10 @@ void InfoService::parseAPRSData(const QString &aprsData)
     const QStringView key = space >= 9 ? rest.sliced(space + 1) : rest;
     if (key == lastDataKey)
         return;
-    lastDataKey.resize(0); // keeps the capacity for the next line
-    lastDataKey.append(key);
+    // Written over in place, keeping the capacity: one call into the
+    // library instead of two (about 70 instructions a packet).
+    lastDataKey.resize(key.size());
+    std::copy(key.begin(), key.end(), lastDataKey.data());
 
     // 4. Header and information field.
     const qsizetype lf = findFar(rest, u'\n');
@@ -87,6 +89,11 @@ void InfoService::parseAPRSData(const QString &aprsData)
         return;
     const QStringView header = beforeLf(rest, lf);
     QStringView info = rest.sliced(lf + 1);
+    // Most lines are no message: their information field starts with
+    // neither form's mark, and every step below would end without a trace
+    // (about 150 instructions a packet on the benchmark's realistic corpus).
+    if (info.isEmpty() || (info.front() != u'~' && info.front() != u':'))
+        return;
     const qsizetype nextLf = findFar(info, u'\n');
     if (nextLf == 0)
         return;
