@@ -20,6 +20,7 @@
 #include <QWebSocket>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace guidepost;
 using namespace guidepost::test;
@@ -114,9 +115,14 @@ class Chromium
 public:
     ~Chromium()
     {
+        // Asked to end first: killed, the browser's helper processes live on
+        // for a moment and write into the profile after it is removed.
         if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
+            process_.terminate();
+            if (!process_.waitForFinished(5000)) {
+                process_.kill();
+                process_.waitForFinished(5000);
+            }
         }
     }
 
@@ -127,11 +133,17 @@ public:
         if (exe.isEmpty())
             return {};
         process_.setProgram(exe);
-        process_.setArguments({QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
-                               QStringLiteral("--disable-gpu"), QStringLiteral("--no-first-run"),
-                               QStringLiteral("--remote-debugging-port=0"),
-                               QStringLiteral("--user-data-dir=") + profile_.path(),
-                               QStringLiteral("about:blank")});
+        QStringList arguments{QStringLiteral("--headless"),
+                              QStringLiteral("--disable-gpu"),
+                              QStringLiteral("--no-first-run"),
+                              QStringLiteral("--remote-debugging-port=0"),
+                              QStringLiteral("--user-data-dir=") + profile_.path(),
+                              QStringLiteral("about:blank")};
+        // Chromium refuses to start as root with its sandbox; anyone else
+        // keeps it.
+        if (::geteuid() == 0)
+            arguments.prepend(QStringLiteral("--no-sandbox"));
+        process_.setArguments(arguments);
         process_.start();
         QByteArray err;
         const QRegularExpression listening(
